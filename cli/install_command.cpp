@@ -1,0 +1,7 @@
+#include "cli/commands.h"
+
+namespace cli {
+
+void AddInstallCommand(CLI::App&) {}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"gp4mod: installs mod packages and team settings into Grand Prix 4, and the archive, "
+                 "package, settings and save chores around them."};
+    app.require_subcommand(1);
+    cli::AddInstallCommand(app);
+    cli::AddApplyCommand(app);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::RuntimeError& e) {
+        // A command that ends with a status of its own (a failed check).
+        if (*e.what()) std::cerr << "gp4mod: " << e.what() << '\n';
+        return e.get_exit_code();
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "gp4mod: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include "platform/binary_file.h"
+
+#include "platform/file_error.h"
+#include "platform/le_fields.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+namespace {
+int OpenNative(const std::filesystem::path& path, int flags) {
+    int fd = -1;
+    _wsopen_s(&fd, path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    return fd;
+}
+long long SeekNative(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
+long long ReadNative(int fd, void* data, std::size_t size) {
+    return _read(fd, data, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
+}
+long long WriteNative(int fd, const void* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
+}
+int SyncNative(int fd) { return _commit(fd); }
+int CloseNative(int fd) { return _close(fd); }
+}  // namespace
+#else
+#include <unistd.h>
+namespace {
+int OpenNative(const std::filesystem::path& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+long long SeekNative(int fd, long long offset, int whence) { return ::lseek(fd, offset, whence); }
+long long ReadNative(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
+long long WriteNative(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+int SyncNative(int fd) { return ::fsync(fd); }
+int CloseNative(int fd) { return ::close(fd); }
+}  // namespace
+#endif
+
+namespace platform {
+
+namespace {
+
+
+int OpenOrThrow(const std::filesystem::path& path, int flags) {
+    int fd = OpenNative(path, flags);
+    if (fd < 0) throw FileError(path, DescribeErrno(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        CloseNative(fd);
+        throw FileError(path, DescribeErrno(EISDIR));
+    }
+    return fd;
+}
+
+}  // namespace
+
+BinaryFile BinaryFile::OpenRead(const std::filesystem::path& path) {
+    return BinaryFile(path, OpenOrThrow(path, O_RDONLY));
+}
+
+BinaryFile BinaryFile::OpenReadWrite(const std::filesystem::path& path) {
+    return BinaryFile(path, OpenOrThrow(path, O_RDWR));
+}
+
+BinaryFile BinaryFile::Create(const std::filesystem::path& path) {
+    return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_TRUNC));
+}
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) CloseNative(fd_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+BinaryFile::~BinaryFile() {
+    if (fd_ >= 0) CloseNative(fd_);
+}
+
+void BinaryFile::Fail(int error) const { throw FileError(path_, DescribeErrno(error)); }
+
+std::uint64_t BinaryFile::Length() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) Fail(errno);
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::uint64_t BinaryFile::Position() const {
+    long long at = SeekNative(fd_, 0, SEEK_CUR);
+    if (at < 0) Fail(errno);
+    return static_cast<std::uint64_t>(at);
+}
+
+void BinaryFile::Seek(std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) Fail(EINVAL);
+    if (SeekNative(fd_, static_cast<long long>(offset), SEEK_SET) < 0) Fail(errno);
+}
+
+std::size_t BinaryFile::ReadSome(void* data, std::size_t size) {
+    auto* out = static_cast<unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        long long got = ReadNative(fd_, out + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void BinaryFile::ReadExact(void* data, std::size_t size) {
+    if (ReadSome(data, size) != size) throw FileError(path_, "read past the end of the file");
+}
+
+void BinaryFile::Write(const void* data, std::size_t size) {
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        long long put = WriteNative(fd_, in + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+        }
+        if (put == 0) Fail(ENOSPC);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+std::uint8_t BinaryFile::ReadU8() {
+    std::uint8_t value = 0;
+    ReadExact(&value, 1);
+    return value;
+}
+
+std::uint16_t BinaryFile::ReadU16() {
+    std::uint8_t bytes[2];
+    ReadExact(bytes, sizeof bytes);
+    return LoadU16LE(bytes);
+}
+
+std::uint32_t BinaryFile::ReadU32() {
+    std::uint8_t bytes[4];
+    ReadExact(bytes, sizeof bytes);
+    return LoadU32LE(bytes);
+}
+
+void BinaryFile::WriteU16(std::uint16_t value) {
+    std::uint8_t bytes[2];
+    StoreU16LE(bytes, value);
+    Write(bytes, sizeof bytes);
+}
+
+void BinaryFile::WriteU32(std::uint32_t value) {
+    std::uint8_t bytes[4];
+    StoreU32LE(bytes, value);
+    Write(bytes, sizeof bytes);
+}
+
+void BinaryFile::Flush() {
+    if (SyncNative(fd_) != 0) Fail(errno);
+}
+
+void BinaryFile::Close() {
+    if (fd_ < 0) return;
+    int fd = std::exchange(fd_, -1);
+    if (CloseNative(fd) != 0) Fail(errno);
+}
+
+}  // namespace platform

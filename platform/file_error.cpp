@@ -1,0 +1,29 @@
+#include "platform/file_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+FileError::FileError(const std::filesystem::path& path, std::string_view problem)
+    : std::runtime_error(path.string() + ": " + std::string(problem)),
+      path_(path),
+      problem_(problem) {}
+
+std::string DescribeErrno(int error) {
+    switch (error) {
+    case ENOENT: return "file not found";
+    case ENOTDIR: return "path not found";
+    case EACCES:
+    case EPERM: return "access denied";
+    case EROFS: return "the folder is read-only";
+    case ENOSPC: return "the disk is full";
+    case EISDIR: return "is a folder, not a file";
+    case EBUSY:
+    case ETXTBSY: return "the file is in use";
+    case EEXIST: return "the file already exists";
+    default: return std::strerror(error);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// An input/output failure on one file. The text is what the user sees: the
+// file's path and what went wrong ("file not found", "access denied",
+// "read past the end of the file", ...).
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::filesystem::path& path, std::string_view problem);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::filesystem::path path_;
+    std::string problem_;
+};
+
+// Text for an errno value in the words the tools use ("file not found", ...).
+std::string DescribeErrno(int error);
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+// File system operations the tools need beyond reading and writing one file,
+// and the turning of Windows-style path texts into native paths.
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// True when a regular file (not a folder) exists at `path`.
+bool FileExists(const std::filesystem::path& path);
+
+// Renames `from` to `to`, replacing a file at `to` in one step.
+void RenamePath(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Deletes the file at `path`; a missing file is not an error.
+void RemoveFile(const std::filesystem::path& path);
+
+// Makes `path` absolute against the current working folder.
+std::filesystem::path ExpandPath(const std::filesystem::path& path);
+
+// Turns a path text as the tools compose it ("C:\Games\GP4\\cars.wad",
+// "Grand Prix 4 Path...\cars.wad", "/home/me/gp4\cars.wad") into a native
+// path. "\" and "/" are separators and doubled separators count as one; a
+// drive letter maps through the Wine prefix; a component that does not exist
+// with its exact case is matched without regard to case, as Windows does.
+// A component that matches nothing is kept as written, so the result names
+// the file that would be created there.
+std::filesystem::path ResolveWindowsPath(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "platform/file_system.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using platform::ResolveWindowsPath;
+using test_support::TempFolder;
+using test_support::WorkingFolder;
+
+TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
+    TempFolder folder;
+    folder.Write("Game/Cars.WAD", "x");
+    folder.Write("Game/Sub Folder/f1gstate.sav", "x");
+    const std::string root = folder.path().string();
+    struct Case {
+        std::string text;
+        std::filesystem::path expected;
+    } cases[] = {
+        {root + "\\Game\\Cars.WAD", folder / "Game/Cars.WAD"},
+        {root + "\\game\\\\cars.wad", folder / "Game/Cars.WAD"},
+        {root + "/GAME/sub folder\\F1gstate.sav", folder / "Game/Sub Folder/f1gstate.sav"},
+        {root + "\\Game\\new.wad", folder / "Game/new.wad"},
+        {root + "\\missing\\Cars.WAD", folder / "missing/Cars.WAD"},
+        {root + "\\Game\\", folder / "Game"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
+    }
+}
+
+TEST(ResolveWindowsPath, RelativeTextsCountFromTheWorkingFolder) {
+    TempFolder folder;
+    folder.Write("Pack/Data.bin", "x");
+    WorkingFolder here(folder.path());
+    EXPECT_EQ(ResolveWindowsPath("pack\\data.bin"), std::filesystem::path("Pack/Data.bin"));
+    EXPECT_EQ(ResolveWindowsPath("Grand Prix 4 Path...\\cars.wad"), std::filesystem::path("Grand Prix 4 Path.../cars.wad"));
+}
+
+TEST(ResolveWindowsPath, DriveLettersMapThroughTheWinePrefix) {
+    TempFolder folder;
+    folder.Write("prefix/drive_c/Program Files/GP4/GP4.exe", "x");
+    folder.Write("prefix/dosdevices/placeholder", "");
+    std::filesystem::create_directory_symlink(folder / "prefix/drive_c", folder / "prefix/dosdevices/c:");
+    std::filesystem::create_directory_symlink(folder.path(), folder / "prefix/dosdevices/z:");
+    const char* old = std::getenv("WINEPREFIX");
+    std::string saved = old ? old : "";
+    setenv("WINEPREFIX", (folder / "prefix").c_str(), 1);
+    EXPECT_EQ(ResolveWindowsPath("C:\\program files\\gp4\\gp4.exe"), folder / "prefix/dosdevices/c:/Program Files/GP4/GP4.exe");
+    EXPECT_EQ(ResolveWindowsPath("z:\\PREFIX"), folder / "prefix/dosdevices/z:/prefix");
+    old ? setenv("WINEPREFIX", saved.c_str(), 1) : unsetenv("WINEPREFIX");
+}

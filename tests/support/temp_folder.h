@@ -1,0 +1,50 @@
+#pragma once
+
+// A fresh folder for one test, removed again afterwards, with helpers to lay
+// files into it and read them back byte for byte.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
+
+    // Writes `bytes` to `name` below the folder, making folders on the way.
+    std::filesystem::path Write(std::string_view name, const Bytes& bytes) const;
+    std::filesystem::path Write(std::string_view name, std::string_view text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+Bytes ReadAll(const std::filesystem::path& path);
+Bytes ToBytes(std::string_view text);
+
+// The names of the entries of a folder, sorted: what a run left behind.
+std::vector<std::string> ListFolder(const std::filesystem::path& folder);
+
+// Runs the test body with the working folder set to `folder`, then goes back.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder);
+    ~WorkingFolder();
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace test_support
