@@ -1,0 +1,24 @@
+#pragma once
+
+// Wildcard search of one folder, as the windows use it to find "*.wii" and
+// "*.car" files.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct FoundEntry {
+    std::string name;  // the entry's name, without any folder part
+    bool isFolder = false;
+};
+
+// `pattern` is a Windows-style path text whose last component is the mask
+// ("*.wii", "old.car\*.car"); `*` and `?` are wildcards and names match
+// without regard to case. Hidden and system entries are included; "." and
+// ".." are not. Sorted by name without regard to case. A folder that does
+// not exist gives no entries.
+std::vector<FoundEntry> FindEntries(std::string_view pattern);
+
+}  // namespace platform
