@@ -1,0 +1,30 @@
+#pragma once
+
+// The four tyre position records of the settings go into the car collision
+// mesh, an entry of cars.wad, in place. Only the directory is read, up to
+// the first entry whose name ends in ".ct".
+
+#include "patcher/team_settings.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace patcher {
+
+// Where each TyrePositions record lies within the collision mesh's data.
+inline constexpr std::array<std::uint32_t, kTyreCount> TyreRecordOffsets = {84, 108, 168, 192};
+// The collision mesh data must hold this many bytes to take all four records.
+inline constexpr std::uint32_t kTyreRecordsEnd = 204;
+
+inline constexpr std::string_view kCollisionMeshNotFoundMessage =
+    "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.";
+
+// Writes settings.TyrePositions into the first ".ct" entry of
+// gameFolder + "\cars.wad". A missing entry, or one whose data is too short
+// or lies past the end of the archive, gives a message and writes nothing.
+// A missing archive or a directory cut short throws platform::FileError.
+void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages);
+
+}  // namespace patcher

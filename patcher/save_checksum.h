@@ -1,0 +1,48 @@
+#pragma once
+
+// The teams' tyre types reach the game as save codes in f1gstate.sav, whose
+// checksum is then renewed, and as the tyre brand field of GP4.exe.
+
+#include "patcher/team_settings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace patcher {
+
+inline constexpr std::uint32_t kSaveCodeOffset = 96932;
+// The save code block and the checksum after it, apart.
+inline constexpr std::uint64_t kMinimumSaveLength = 96980;
+inline constexpr std::uint32_t kBridgestoneSaveCode = 0x03350335;  // tyre type 0
+inline constexpr std::uint32_t kOtherSaveCode = 0x03340334;        // any other tyre type
+inline constexpr std::size_t kBrandFieldSize = 16;
+
+inline constexpr std::string_view kSaveNotFoundMessage =
+    "F1gstate.sav file havn't been found. Tyre brands won't be updated\r\n\r\n"
+    "You have to run GP4 once to be able to update tyre brands.";
+inline constexpr std::string_view kUnknownVersionMessage = "Sorry but you are using an unknown version of GP4";
+
+// The save code of one tyre type.
+std::uint32_t SaveCode(std::int32_t tyreType);
+
+// "bridgestone", "michelin" or "mclaren" for tyre types 0, 1 and 2.
+std::optional<std::string_view> TyreBrand(std::int32_t tyreType);
+
+// Offset of the brand field for version bytes 0, 70 and 102.
+std::optional<std::uint32_t> BrandFieldOffset(std::uint8_t gameExeVersion);
+
+// Renews the checksum in the last four bytes of the file at `path` (sum,
+// then rotating value, 16 bits each) and returns it as one 32-bit value.
+// A file shorter than 5 bytes holds no checksum: platform::FileError.
+std::uint32_t SaveChecksum(const std::filesystem::path& path);
+
+// Writes the 11 save codes into gameFolder + "\f1gstate.sav", renews its
+// checksum and writes team 2's tyre brand into gameFolder + "\GP4.exe".
+// Without a save nothing is written (and only a whole write says so).
+void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
+                       bool wholeWrite, MessageSink& messages);
+
+}  // namespace patcher

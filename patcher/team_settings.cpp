@@ -1,0 +1,220 @@
+#include "patcher/team_settings.h"
+
+#include "platform/binary_file.h"
+#include "platform/file_system.h"
+#include "platform/le_fields.h"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace patcher {
+
+bool tarray::Holds(std::uint16_t number) const {
+    return std::find(Items.begin(), Items.end(), number) != Items.end();
+}
+
+std::vector<std::uint16_t> DecodeMask(std::uint16_t mask) {
+    std::vector<std::uint16_t> numbers;
+    unsigned remainder = mask;
+    for (std::uint16_t number = 12; number >= 1; --number) {
+        const unsigned weight = 1u << (number - 1);
+        if (remainder >= weight) {
+            numbers.push_back(number);
+            remainder -= weight;
+        }
+    }
+    return numbers;
+}
+
+std::string StripNulls(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (c != '\0') result.push_back(c);
+    return result;
+}
+
+namespace {
+
+#ifndef _WIN32
+// Windows-1252's lower-case mapping: ASCII, the Latin-1 capitals (but the
+// multiplication sign) and the four capitals it adds at 0x8A to 0x9F.
+unsigned char LowerWindows1252(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: return 0x9A;  // S with caron
+    case 0x8C: return 0x9C;  // ligature OE
+    case 0x8E: return 0x9E;  // Z with caron
+    case 0x9F: return 0xFF;  // Y with diaeresis
+    default: return c;
+    }
+}
+#endif
+
+}  // namespace
+
+std::string LowerCaseAnsi(std::string_view text) {
+    std::string result(text);
+#ifdef _WIN32
+    if (!result.empty()) CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
+#else
+    for (char& c : result) c = static_cast<char>(LowerWindows1252(static_cast<unsigned char>(c)));
+#endif
+    return result;
+}
+
+namespace {
+
+constexpr std::uint64_t kFixedLayoutWithCockpitLength = 580;
+
+template <std::size_t N>
+void ReadBytes(platform::BinaryFile& file, std::array<std::uint8_t, N>& into) {
+    file.ReadExact(into.data(), into.size());
+}
+
+void ReadCamera(platform::BinaryFile& file, CameraRecord& camera) {
+    for (auto& value : camera.Values) value = file.ReadU16();
+    ReadBytes(file, camera.Rest);
+}
+
+void ReadTriple(platform::BinaryFile& file, std::array<std::uint32_t, 3>& triple) {
+    for (auto& value : triple) value = file.ReadU32();
+}
+
+std::uint16_t Doubled(std::uint16_t value) { return static_cast<std::uint16_t>(value * 2); }
+
+// Camera 1's third value is also raised by 10, the others are only doubled.
+void TransformCamera(CameraRecord& camera, std::size_t cameraNumber) {
+    camera.Values[0] = Doubled(camera.Values[0]);
+    camera.Values[1] = Doubled(camera.Values[1]);
+    camera.Values[2] = Doubled(camera.Values[2]);
+    if (cameraNumber == 1) camera.Values[2] = static_cast<std::uint16_t>(camera.Values[2] + 10);
+}
+
+void LoadFixedLayout(TeamSettings& s, platform::BinaryFile& file) {
+    file.Seek(0);
+    for (auto& camera : s.Cameras) ReadCamera(file, camera);
+    s.ChaseCamera1 = file.ReadU16();
+    s.ChaseCamera2 = file.ReadU16();
+    for (auto& e : s.TCamPositions) ReadBytes(file, e);
+    for (auto& e : s.HelmetPositions) ReadBytes(file, e);
+    for (auto& e : s.ArmColors) ReadBytes(file, e);
+    for (auto& e : s.RimColors) ReadBytes(file, e);
+    for (auto& e : s.TyrePositions) ReadBytes(file, e);
+    for (auto& e : s.TyreTypes) e = static_cast<std::int32_t>(file.ReadU32());
+    if (file.Length() == kFixedLayoutWithCockpitLength) {
+        s.Version = 2;
+        ReadTriple(file, s.DashBoard);
+        ReadTriple(file, s.CockpitWheel);
+    }
+    file.Close();
+    // The transforms run only once every field has been read.
+    for (std::size_t i = 0; i < s.Cameras.size(); ++i) TransformCamera(s.Cameras[i], i + 1);
+    s.ChaseCamera1 = Doubled(s.ChaseCamera1);
+    s.ChaseCamera2 = Doubled(s.ChaseCamera2);
+}
+
+// Reads one element per number of `list` into `elements`. A team 12 has no
+// element in the model: its bytes are consumed so later blocks stay in step.
+template <std::size_t N, std::size_t Count>
+void ReadTeamBlock(platform::BinaryFile& file, const tarray& list,
+                   std::array<std::array<std::uint8_t, N>, Count>& elements) {
+    for (std::uint16_t team : list.Items) {
+        std::array<std::uint8_t, N> element{};
+        ReadBytes(file, element);
+        if (team <= Count) elements[team - 1] = element;
+    }
+}
+
+std::string DecodeTeamName(const std::array<std::uint8_t, kTeamNameSize>& field) {
+    const std::string_view bytes(reinterpret_cast<const char*>(field.data()), field.size());
+    // The first byte stays as it is, even a NUL.
+    return std::string(1, bytes[0]) + StripNulls(LowerCaseAnsi(bytes.substr(1)));
+}
+
+void LoadVersionedBlocks(TeamSettings& s, platform::BinaryFile& file) {
+    TChecks& c = s.Checks;
+    for (std::uint16_t camera : c.CameraList.Items) {
+        CameraRecord record;
+        ReadCamera(file, record);
+        TransformCamera(record, camera);
+        s.Cameras[camera - 1] = record;
+    }
+    if (c.CarItemList.Holds(kChaseCamerasItem)) {
+        const std::uint16_t first = file.ReadU16();
+        const std::uint16_t second = file.ReadU16();
+        s.ChaseCamera1 = Doubled(first);
+        s.ChaseCamera2 = Doubled(second);
+    }
+    ReadTeamBlock(file, c.TCamList, s.TCamPositions);
+    ReadTeamBlock(file, c.HelmetList, s.HelmetPositions);
+    if (s.Version == 4) ReadTeamBlock(file, c.ExternalWheelList, s.ExternalWheelPositions);
+    ReadTeamBlock(file, c.ArmColorList, s.ArmColors);
+    ReadTeamBlock(file, c.RimColorList, s.RimColors);
+    for (std::uint16_t team : c.TyreTypeList.Items) {
+        const auto type = static_cast<std::int32_t>(file.ReadU32());
+        if (team <= kTeamCount) s.TyreTypes[team - 1] = type;
+    }
+    if (c.CarItemList.Holds(kTyrePositionsItem))
+        for (auto& e : s.TyrePositions) ReadBytes(file, e);
+    if (c.CarItemList.Holds(kDashBoardItem)) ReadTriple(file, s.DashBoard);
+    if (c.CarItemList.Holds(kCockpitWheelItem)) ReadTriple(file, s.CockpitWheel);
+    if (s.Version == 4) {
+        // Names are filled by position; a twelfth name has no place.
+        for (std::size_t k = 0; k < c.TeamNameList.Items.size(); ++k) {
+            std::array<std::uint8_t, kTeamNameSize> field{};
+            ReadBytes(file, field);
+            if (k < s.TeamNames.size()) s.TeamNames[k] = DecodeTeamName(field);
+        }
+    }
+    file.Close();
+}
+
+}  // namespace
+
+void Importcols(TeamSettings& s, const std::string& path, std::size_t entryCount, MessageSink& messages) {
+    if (entryCount == 0) {
+        messages.Show(std::string(kNoSettingsFileMessage));
+        return;
+    }
+    s.Version = 0;
+    auto file = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(path));
+    const std::uint16_t layout = file.ReadU16();
+    file.Seek(0);
+    if (layout != 3 && layout != 4) {
+        LoadFixedLayout(s, file);
+        return;
+    }
+
+    s.Version = file.ReadU16();
+    s.CameraMask = file.ReadU16();
+    s.TCamMask = file.ReadU16();
+    s.HelmetMask = file.ReadU16();
+    s.ArmColorMask = file.ReadU16();
+    s.RimColorMask = file.ReadU16();
+    s.TyreTypeMask = file.ReadU16();
+    s.CarItemMask = file.ReadU16();
+    if (layout == 4) {
+        s.ExternalWheelMask = file.ReadU16();
+        s.TeamNameMask = file.ReadU16();
+    }
+
+    TChecks& c = s.Checks;
+    c.CameraList.Items = DecodeMask(s.CameraMask);
+    c.TCamList.Items = DecodeMask(s.TCamMask);
+    c.HelmetList.Items = DecodeMask(s.HelmetMask);
+    c.ExternalWheelList.Items = DecodeMask(s.ExternalWheelMask);
+    c.ArmColorList.Items = DecodeMask(s.ArmColorMask);
+    c.RimColorList.Items = DecodeMask(s.RimColorMask);
+    c.TyreTypeList.Items = DecodeMask(s.TyreTypeMask);
+    c.CarItemList.Items = DecodeMask(s.CarItemMask);
+    c.TeamNameList.Items = DecodeMask(s.TeamNameMask);
+
+    LoadVersionedBlocks(s, file);
+}
+
+}  // namespace patcher

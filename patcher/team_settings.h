@@ -1,0 +1,119 @@
+#pragma once
+
+// The team data model of the patcher and the loading of team settings files
+// (*.car) into it. The model lives for the whole run of the program; a load
+// overwrites only what its file carries, so loads lay over earlier loads.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace patcher {
+
+// Where the patcher's plain messages go: a message box in the window,
+// standard output in gp4mod.
+struct MessageSink {
+    virtual ~MessageSink() = default;
+    virtual void Show(const std::string& text) = 0;
+};
+
+inline constexpr std::size_t kCameraCount = 12;
+inline constexpr std::size_t kTeamCount = 11;
+inline constexpr std::size_t kTyreCount = 4;
+inline constexpr std::size_t kTeamNameSize = 32;
+
+// Car-wide items, as numbered in CarItemList.
+inline constexpr std::uint16_t kChaseCamerasItem = 1;
+inline constexpr std::uint16_t kCockpitWheelItem = 2;
+inline constexpr std::uint16_t kDashBoardItem = 3;
+inline constexpr std::uint16_t kTyrePositionsItem = 4;
+
+// A list of numbers decoded from a mask: distinct, 1 to 12, descending.
+struct tarray {
+    std::vector<std::uint16_t> Items;
+
+    bool Holds(std::uint16_t number) const;
+};
+
+// What the last versioned settings file carried; number n is element n-1.
+struct TChecks {
+    tarray CameraList;
+    tarray TCamList;
+    tarray HelmetList;
+    tarray ExternalWheelList;
+    tarray ArmColorList;
+    tarray RimColorList;
+    tarray TyreTypeList;
+    tarray CarItemList;
+    tarray TeamNameList;  // only its length counts: names are filled by position
+};
+
+// A camera record of 20 bytes: three 16-bit values (already transformed by
+// the load) and 14 bytes kept as the file holds them.
+struct CameraRecord {
+    std::array<std::uint16_t, 3> Values{};
+    std::array<std::uint8_t, 14> Rest{};
+};
+
+using Bytes4 = std::array<std::uint8_t, 4>;
+using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes12 = std::array<std::uint8_t, 12>;
+
+struct TeamSettings {
+    // 0: fixed layout of any size but 580 bytes; 2: fixed layout of exactly
+    // 580 bytes; 3 or 4: versioned layout of that version.
+    std::uint16_t Version = 0;
+
+    std::uint16_t CameraMask = 0;
+    std::uint16_t TCamMask = 0;
+    std::uint16_t HelmetMask = 0;
+    std::uint16_t ArmColorMask = 0;
+    std::uint16_t RimColorMask = 0;
+    std::uint16_t TyreTypeMask = 0;
+    std::uint16_t CarItemMask = 0;
+    std::uint16_t ExternalWheelMask = 0;
+    std::uint16_t TeamNameMask = 0;
+
+    std::array<CameraRecord, kCameraCount> Cameras{};
+    std::uint16_t ChaseCamera1 = 0;  // doubled on load
+    std::uint16_t ChaseCamera2 = 0;  // doubled on load
+    std::array<Bytes4, kTeamCount> TCamPositions{};
+    std::array<Bytes8, kTeamCount> HelmetPositions{};
+    std::array<Bytes4, kTeamCount> ArmColors{};
+    std::array<Bytes4, kTeamCount> RimColors{};
+    std::array<Bytes12, kTyreCount> TyrePositions{};
+    std::array<std::int32_t, kTeamCount> TyreTypes{};
+    std::array<std::uint32_t, 3> CockpitWheel{};
+    std::array<std::uint32_t, 3> DashBoard{};
+    std::array<Bytes8, kTeamCount> ExternalWheelPositions{};
+    std::array<std::string, kTeamCount> TeamNames{};  // up to 32 bytes each
+
+    TChecks Checks;
+};
+
+// The message of a load while the window lists no settings file.
+inline constexpr std::string_view kNoSettingsFileMessage =
+    "Sorry but no .car file is present in Gridmender's folder.\r\n\r\nGP4 Datas havn't been updated.";
+
+// Loads the settings file `path` (a Windows-style path text, as the settings
+// box gives it) into `settings`. `entryCount` is how many entries the
+// window's settings box lists: with none, the load only shows its message.
+// A file that cannot be opened or ends before a field or block is complete
+// throws platform::FileError; what was read before stays in the model.
+void Importcols(TeamSettings& settings, const std::string& path, std::size_t entryCount, MessageSink& messages);
+
+// The numbers whose weights make up `mask`, from 12 down to 1. Number k
+// weighs 2^(k-1); a mask of 4096 or more lists all twelve.
+std::vector<std::uint16_t> DecodeMask(std::uint16_t mask);
+
+// The text with every NUL removed, wherever it stands.
+std::string StripNulls(std::string_view text);
+
+// Lower-cases single-byte ANSI text with the current code page's mapping
+// (Windows-1252 off Windows); NUL and other non-letters pass through.
+std::string LowerCaseAnsi(std::string_view text);
+
+}  // namespace patcher
