@@ -1,0 +1,29 @@
+#pragma once
+
+// Decoding of the window's optional picture. libjpeg reports its errors
+// through our own error manager, so a damaged file ends only this decode,
+// never the program.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace patcher {
+
+// Pixels as rows of red, green and blue bytes, top row first.
+struct JpegPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+// The largest side decoded; a larger header is refused before anything is
+// allocated for it.
+inline constexpr int kMaxPictureSide = 8192;
+
+// Decodes the JPEG file at `path`. A missing, unreadable, damaged or cut off
+// file, or one larger than kMaxPictureSide on a side, throws
+// platform::FileError with the file and the fault.
+JpegPicture DecodeJpegFile(const std::filesystem::path& path);
+
+}  // namespace patcher

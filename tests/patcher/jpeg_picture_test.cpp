@@ -1,0 +1,101 @@
+#include "patcher/jpeg_picture.h"
+
+#include "platform/file_error.h"
+#include "tests/patcher/jpeg_test_picture.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using patcher::DecodeJpegFile;
+using test_support::Bytes;
+using test_support::MakeJpeg;
+using test_support::TempFolder;
+
+TEST(JpegPicture, DecodesSizeAndColour) {
+    TempFolder folder;
+    auto path = folder.Write("GP4Image.jpg", MakeJpeg(40, 30, {200, 40, 10}));
+    auto picture = DecodeJpegFile(path);
+    EXPECT_EQ(picture.width, 40);
+    EXPECT_EQ(picture.height, 30);
+    ASSERT_EQ(picture.rgb.size(), 40u * 30u * 3u);
+    // A flat colour survives compression within a few steps.
+    EXPECT_NEAR(picture.rgb[0], 200, 4);
+    EXPECT_NEAR(picture.rgb[1], 40, 4);
+    EXPECT_NEAR(picture.rgb[2], 10, 4);
+    EXPECT_NEAR(picture.rgb.back(), 10, 4);
+}
+
+TEST(JpegPicture, GreyPictureComesOutAsRgb) {
+    TempFolder folder;
+    auto path = folder.Write("grey.jpg", MakeJpeg(8, 5, {128, 0, 0}, 1));
+    auto picture = DecodeJpegFile(path);
+    ASSERT_EQ(picture.rgb.size(), 8u * 5u * 3u);
+    EXPECT_NEAR(picture.rgb[0], 128, 3);
+    EXPECT_EQ(picture.rgb[0], picture.rgb[1]);
+    EXPECT_EQ(picture.rgb[1], picture.rgb[2]);
+}
+
+struct DamagedCase {
+    const char* name;
+    Bytes (*make)();
+    const char* expectedWords;  // part of the reason in the error text
+};
+
+Bytes Good() { return MakeJpeg(64, 64, {10, 120, 240}); }
+Bytes Empty() { return {}; }
+Bytes NotAJpeg() { return test_support::ToBytes("this is a text, not a picture"); }
+Bytes CutInHeader() {
+    auto bytes = Good();
+    bytes.resize(40);
+    return bytes;
+}
+Bytes CutInData() {
+    auto bytes = Good();
+    bytes.resize(bytes.size() - 60);
+    return bytes;
+}
+Bytes TooWide() { return MakeJpeg(patcher::kMaxPictureSide + 1, 1, {0, 0, 0}); }
+
+class DamagedPicture : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedPicture, ThrowsWithFileAndReasonAndTheProcessGoesOn) {
+    TempFolder folder;
+    auto path = folder.Write("GP4Image.jpg", GetParam().make());
+    try {
+        DecodeJpegFile(path);
+        FAIL() << "decoded a damaged picture";
+    } catch (const platform::FileError& error) {
+        std::string text = error.what();
+        EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+        EXPECT_NE(text.find(GetParam().expectedWords), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedPicture,
+    testing::Values(DamagedCase{"Empty", Empty, "Empty input file"}, DamagedCase{"NotAJpeg", NotAJpeg, "JPEG"},
+                    DamagedCase{"CutInHeader", CutInHeader, "JPEG"}, DamagedCase{"CutInData", CutInData, "end"},
+                    DamagedCase{"TooWide", TooWide, "larger than"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegPicture, MissingFileNamesIt) {
+    TempFolder folder;
+    auto path = folder / "GP4Image.jpg";
+    EXPECT_THROW(
+        {
+            try {
+                DecodeJpegFile(path);
+            } catch (const platform::FileError& error) {
+                EXPECT_EQ(std::string(error.what()), path.string() + ": file not found");
+                throw;
+            }
+        },
+        platform::FileError);
+}
+
+}  // namespace
