@@ -39,6 +39,11 @@ std::optional<std::uint32_t> BrandFieldOffset(std::uint8_t gameExeVersion);
 // A file shorter than 5 bytes holds no checksum: platform::FileError.
 std::uint32_t SaveChecksum(const std::filesystem::path& path);
 
+// Refuses, with platform::FileError, a gameFolder + "\GP4.exe" that exists
+// but ends before the brand field of `gameExeVersion`. A missing file passes:
+// the brand is written only when there is a save.
+void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVersion);
+
 // Writes the 11 save codes into gameFolder + "\f1gstate.sav", renews its
 // checksum and writes team 2's tyre brand into gameFolder + "\GP4.exe".
 // Without a save nothing is written (and only a whole write says so).

@@ -1,0 +1,52 @@
+#include "patcher/car_archive_tyres.h"
+
+#include "platform/binary_file.h"
+#include "platform/file_system.h"
+
+namespace patcher {
+
+namespace {
+
+constexpr std::size_t kNameFieldSize = 128;
+
+bool EndsWithCt(const std::string& name) { return name.size() >= 3 && name.compare(name.size() - 3, 3, ".ct") == 0; }
+
+}  // namespace
+
+void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages) {
+    auto wad = platform::BinaryFile::OpenReadWrite(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
+    const std::uint32_t count = wad.ReadU32();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char field[kNameFieldSize];
+        wad.ReadExact(field, sizeof field);
+        // Every NUL of the field goes, so bytes after the first NUL count too.
+        const std::string name = StripNulls(std::string_view(field, sizeof field));
+        const std::uint32_t offset = wad.ReadU32();
+        const std::uint32_t size = wad.ReadU32();
+        if (!EndsWithCt(name)) continue;
+
+        // The records must lie inside the entry's data and inside the file.
+        const std::uint64_t length = wad.Length();
+        std::string problem;
+        if (size < kTyreRecordsEnd)
+            problem = "its data holds " + std::to_string(size) + " bytes, fewer than the " +
+                      std::to_string(kTyreRecordsEnd) + " that the tyre positions need";
+        else if (std::uint64_t{offset} + size > length)
+            problem = "its data (" + std::to_string(size) + " bytes at offset " + std::to_string(offset) +
+                      ") runs past the end of " + wad.path().string() + " (" + std::to_string(length) + " bytes)";
+        if (!problem.empty()) {
+            messages.Show("Impossible to update " + name + " in the wad: " + problem +
+                          ".\r\n\r\nTyre Positions won't be updated.");
+            return;
+        }
+        for (std::size_t k = 0; k < kTyreCount; ++k) {
+            wad.Seek(std::uint64_t{offset} + TyreRecordOffsets[k]);
+            wad.Write(settings.TyrePositions[k].data(), settings.TyrePositions[k].size());
+        }
+        wad.Close();
+        return;
+    }
+    messages.Show(std::string(kCollisionMeshNotFoundMessage));
+}
+
+}  // namespace patcher

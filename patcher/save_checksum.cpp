@@ -1,0 +1,148 @@
+#include "patcher/save_checksum.h"
+
+#include "platform/binary_file.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "platform/le_fields.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace patcher {
+
+namespace {
+
+constexpr std::size_t kChecksumBlockSize = 2048;
+constexpr std::uint16_t kSumAddend = 0x8065;
+constexpr std::uint16_t kRotatingAddend = 0x8465;
+
+void RequireBrandField(const std::filesystem::path& exePath, std::uint64_t length, std::uint32_t offset) {
+    const std::uint64_t needed = std::uint64_t{offset} + kBrandFieldSize;
+    if (length < needed)
+        throw platform::FileError(exePath, "is too short for a GP4 executable (" + std::to_string(length) +
+                                               " bytes, the tyre brand field needs " + std::to_string(needed) + ")");
+}
+
+std::filesystem::path BrandExecutablePath(const std::string& gameFolder) {
+    return platform::ResolveWindowsPath(gameFolder + "\\GP4.exe");
+}
+
+// Writes the save codes unless the save is too short to hold them apart
+// from its checksum; says so then, and reports whether it wrote.
+bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& settings, MessageSink& messages) {
+    auto save = platform::BinaryFile::OpenReadWrite(savePath);
+    const std::uint64_t length = save.Length();
+    if (length < kMinimumSaveLength) {
+        messages.Show(savePath.string() + " is too short for a GP4 save (" + std::to_string(length) +
+                      " bytes, at least " + std::to_string(kMinimumSaveLength) +
+                      " needed). Tyre brands won't be updated");
+        return false;
+    }
+    std::array<std::uint8_t, 4 * kTeamCount> codes{};
+    for (std::size_t team = 0; team < kTeamCount; ++team)
+        platform::StoreU32LE(&codes[4 * team], SaveCode(settings.TyreTypes[team]));
+    save.Seek(kSaveCodeOffset);
+    save.Write(codes.data(), codes.size());
+    save.Close();
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t SaveCode(std::int32_t tyreType) { return tyreType == 0 ? kBridgestoneSaveCode : kOtherSaveCode; }
+
+std::optional<std::string_view> TyreBrand(std::int32_t tyreType) {
+    switch (tyreType) {
+    case 0: return "bridgestone";
+    case 1: return "michelin";
+    case 2: return "mclaren";
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::uint32_t> BrandFieldOffset(std::uint8_t gameExeVersion) {
+    switch (gameExeVersion) {
+    case 0: return 2352536;
+    case 70: return 2353176;
+    case 102: return 2374416;
+    default: return std::nullopt;
+    }
+}
+
+std::uint32_t SaveChecksum(const std::filesystem::path& path) {
+    auto file = platform::BinaryFile::OpenReadWrite(path);
+    const std::uint64_t length = file.Length();
+    if (length < 5)
+        throw platform::FileError(path, "is too short to hold a checksum (" + std::to_string(length) +
+                                            " bytes, at least 5 needed)");
+    const std::uint8_t first = file.ReadU8();
+    std::uint16_t sum = first;
+    std::uint16_t rotating = first;
+    // Bytes 1 to length - 5: all but the first and the checksum itself.
+    std::uint64_t remaining = length - 5;
+    std::array<std::uint8_t, kChecksumBlockSize> block;
+    while (remaining > 0) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
+        file.ReadExact(block.data(), take);
+        for (std::size_t i = 0; i < take; ++i) {
+            sum = static_cast<std::uint16_t>(sum + block[i]);
+            rotating = static_cast<std::uint16_t>(((rotating << 3) | (rotating >> 13)) + block[i]);
+        }
+        remaining -= take;
+    }
+    sum = static_cast<std::uint16_t>(sum + kSumAddend);
+    rotating = static_cast<std::uint16_t>(rotating + kRotatingAddend);
+    file.Seek(length - 4);
+    file.WriteU16(sum);
+    file.WriteU16(rotating);
+    file.Close();
+    return sum | (std::uint32_t{rotating} << 16);
+}
+
+void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVersion) {
+    const auto offset = BrandFieldOffset(gameExeVersion);
+    if (!offset) return;
+    const auto exePath = BrandExecutablePath(gameFolder);
+    std::error_code ec;
+    const auto length = std::filesystem::file_size(exePath, ec);
+    if (ec) return;  // a missing executable fails when the brand is written
+    RequireBrandField(exePath, length, *offset);
+}
+
+void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
+                       bool wholeWrite, MessageSink& messages) {
+    const auto savePath = platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav");
+    if (!platform::FileExists(savePath)) {
+        if (wholeWrite) messages.Show(std::string(kSaveNotFoundMessage));
+        return;
+    }
+    if (!WriteSaveCodes(savePath, settings, messages)) return;
+    SaveChecksum(savePath);
+
+    const auto exePath = BrandExecutablePath(gameFolder);
+    auto exe = platform::BinaryFile::OpenReadWrite(exePath);
+    const auto offset = BrandFieldOffset(gameExeVersion);
+    if (!offset) {
+        messages.Show(std::string(kUnknownVersionMessage));
+        exe.Close();
+        return;
+    }
+    const std::int32_t team2Type = settings.TyreTypes[1];
+    const auto brand = TyreBrand(team2Type);
+    if (!brand) {
+        // No brand to write: the field keeps the brand it has.
+        messages.Show("Team 2's tyre type is " + std::to_string(team2Type) +
+                      ", which names no tyre brand (0 bridgestone, 1 michelin, 2 mclaren). The tyre brand won't be "
+                      "updated");
+        exe.Close();
+        return;
+    }
+    RequireBrandField(exePath, exe.Length(), *offset);
+    std::array<std::uint8_t, kBrandFieldSize> field{};
+    std::copy(brand->begin(), brand->end(), field.begin());
+    exe.Seek(*offset);
+    exe.Write(field.data(), field.size());
+    exe.Close();
+}
+
+}  // namespace patcher
