@@ -1,0 +1,126 @@
+#include "installer/archive_rebuild.h"
+
+#include "platform/file_copy.h"
+#include "platform/file_system.h"
+#include "platform/replace_file.h"
+
+#include <algorithm>
+#include <string>
+
+namespace installer {
+
+namespace {
+
+// An archive name is a file name inside the game folder. A downloaded
+// package must not reach any other file the user can write.
+bool LeavesGameFolder(std::string_view name) {
+    if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
+    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        return true;
+    std::size_t at = 0;
+    while (at <= name.size()) {
+        std::size_t end = std::min(name.find_first_of("\\/", at), name.size());
+        if (name.substr(at, end - at) == "..") return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
+    return std::string(gameFolder) + std::string(FieldText(target.archiveName));
+}
+
+platform::BinaryFile OpenSource(std::string_view source) {
+    auto fullPath = platform::ExpandPath(platform::ResolveWindowsPath(source));
+    try {
+        return platform::BinaryFile::OpenRead(fullPath);
+    } catch (const platform::FileError&) {
+        throw CannotOpenFile(fullPath.string());
+    }
+}
+
+std::uint32_t SourceLength(std::string_view source) {
+    auto file = OpenSource(source);
+    std::uint64_t length = file.Length();
+    if (length > UINT32_MAX) throw platform::FileError(file.path(), "is larger than the 4 GiB an archive entry can hold");
+    return static_cast<std::uint32_t>(length);
+}
+
+// The first element from the head on whose name equals `name`; the
+// sentinel's empty name takes part.
+ArchiveEntry* FindEntry(ArchiveEntryList& entries, std::string_view name) {
+    for (ArchiveEntry* entry = &entries.head(); entry; entry = entry->next.get())
+        if (FieldText(entry->name) == name) return entry;
+    return nullptr;
+}
+
+void MergePackageFiles(PackageTarget& target, ArchiveEntryList& entries, ProgressSink& progress) {
+    for (std::uint32_t k = 0; k < target.fileCount; ++k) {
+        LowerCaseName(target.EntryNameSlot(k));
+        const std::string_view entryName = target.EntryName(k);
+        const std::string_view source = target.SourceName(k);
+        const std::uint32_t size = SourceLength(source);
+        if (ArchiveEntry* found = FindEntry(entries, entryName)) {
+            found->replace = 1;
+            found->size = size;
+            found->source = MakeNameField(source);
+        } else {
+            auto added = std::make_unique<ArchiveEntry>();
+            added->name = MakeNameField(entryName);
+            added->source = MakeNameField(source);
+            added->size = size;
+            added->replace = 1;
+            entries.Append(std::move(added));
+            ++target.entryCount;
+        }
+        progress.Step();
+    }
+}
+
+}  // namespace
+
+void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress) {
+    // Nothing changes until every archive has been found and checked.
+    std::int64_t total = 0;
+    for (const PackageTarget& target : model.targets) {
+        const std::string_view name = FieldText(target.archiveName);
+        if (LeavesGameFolder(name)) throw RefusedArchiveName(std::string(name));
+        const std::string text = ArchivePathText(target, gameFolder);
+        const auto path = platform::ResolveWindowsPath(text);
+        if (!platform::FileExists(path)) throw MissingArchive(text);
+        auto archive = platform::BinaryFile::OpenRead(path);
+        ArchiveEntryList directory;
+        total += ReadDirectory(archive, directory) + 2 * std::int64_t{target.fileCount};
+    }
+    // The meter's range is a signed 32-bit number.
+    progress.SetMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
+    for (PackageTarget& target : model.targets) RebuildArchive(target, gameFolder, progress);
+    progress.Reset();
+}
+
+void RebuildArchive(PackageTarget& target, std::string_view gameFolder, ProgressSink& progress) {
+    const std::string text = ArchivePathText(target, gameFolder);
+    const auto archivePath = platform::ResolveWindowsPath(text);
+    const auto backupPath = platform::ResolveWindowsPath(text + ".bak");
+
+    auto old = platform::BinaryFile::OpenRead(archivePath);
+    ArchiveEntryList entries;
+    target.entryCount = ReadDirectory(old, entries);
+    MergePackageFiles(target, entries, progress);
+
+    platform::ReplacementFile replacement(archivePath);
+    platform::BinaryFile& out = replacement.file();
+    WriteArchive(out, entries, target.entryCount, [&](const ArchiveEntry& entry) {
+        if (entry.replace) {
+            auto source = OpenSource(FieldText(entry.source));
+            platform::CopyBytes(source, 0, entry.size, out);
+        } else {
+            platform::CopyBytes(old, entry.offset, entry.size, out);
+        }
+        progress.Step();
+    });
+    old.Close();
+    replacement.CommitKeepingBackup(backupPath);
+}
+
+}  // namespace installer

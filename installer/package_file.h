@@ -1,0 +1,63 @@
+#pragma once
+
+// A mod package file (*.wii): title, author, the archives to change with
+// their pairs of source file and entry name, and a follow-up command.
+
+#include "installer/wad_archive.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace installer {
+
+struct PackageTarget {
+    NameField archiveName{};
+    // fileCount slots of 128 bytes each, as read from the file.
+    std::vector<char> sourceNames;
+    std::vector<char> entryNames;
+    std::uint32_t fileCount = 0;
+    // Entries of the rebuilt archive; set by the install run.
+    std::uint32_t entryCount = 0;
+    std::unique_ptr<PackageTarget> next;
+    PackageTarget* prev = nullptr;
+
+    std::span<char> EntryNameSlot(std::uint32_t k);
+    std::string_view SourceName(std::uint32_t k) const;
+    std::string_view EntryName(std::uint32_t k) const;
+};
+
+using PackageTargetList = SentinelList<PackageTarget>;
+
+struct PackageFile {
+    std::string title;
+    std::string author;
+    PackageTargetList targets;
+    std::string command;
+};
+
+// A package file that ends before the fields its counts promise, or whose
+// 128-byte field holds no NUL. The text names the file and the field.
+class DamagedPackage : public platform::FileError {
+public:
+    using FileError::FileError;
+};
+
+// The title of the package file `file`.
+std::string ReadPackageTitle(const std::filesystem::path& file);
+
+// Fills the empty `model` from the package file `file`. On any error the
+// model stays as it was.
+void LoadPackage(const std::filesystem::path& file, PackageFile& model);
+
+// The first source path of each target whose file does not exist, in target
+// order; relative paths count from the working folder.
+std::vector<std::string> FindMissingSources(const PackageFile& model);
+
+// Unlinks and frees every target, from the last back to the sentinel.
+void ReleaseTargets(PackageFile& model);
+
+}  // namespace installer

@@ -1,0 +1,109 @@
+#include "installer/wad_archive.h"
+
+#include "platform/le_fields.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace installer {
+
+namespace {
+
+// Directory entries read per call, so that a long directory costs few reads
+// and a short one no more memory than it needs.
+constexpr std::uint64_t kEntriesPerRead = 1024;
+
+std::string EntryLabel(std::uint32_t index, std::string_view name) {
+    return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
+}
+
+}  // namespace
+
+std::string_view FieldText(std::span<const char> field) {
+    const void* nul = std::memchr(field.data(), 0, field.size());
+    std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.data()) : field.size();
+    return {field.data(), length};
+}
+
+NameField MakeNameField(std::string_view text) {
+    NameField field{};
+    std::copy_n(text.begin(), std::min(text.size(), kNameFieldSize - 1), field.begin());
+    return field;
+}
+
+void LowerCaseName(std::span<char> name) {
+    for (char& c : name) {
+        if (c == 0) break;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+}
+
+std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& entries) {
+    const std::uint64_t length = archive.Length();
+    if (length < kCountFieldSize)
+        throw DamagedArchive(archive.path(), "is too short for a WAD archive (" + std::to_string(length) + " bytes)");
+    archive.Seek(0);
+    const std::uint32_t count = archive.ReadU32();
+    if (kCountFieldSize + kDirectoryEntrySize * count > length)
+        throw DamagedArchive(archive.path(), "its directory of " + std::to_string(count) +
+                                                 " entries runs past the end of the file (" +
+                                                 std::to_string(length) + " bytes)");
+
+    std::vector<std::uint8_t> block(
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, kEntriesPerRead) * kDirectoryEntrySize));
+    std::uint32_t index = 0;
+    while (index < count) {
+        const auto inBlock = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - index, kEntriesPerRead));
+        archive.ReadExact(block.data(), inBlock * kDirectoryEntrySize);
+        for (std::uint32_t i = 0; i < inBlock; ++i, ++index) {
+            const std::uint8_t* field = block.data() + i * kDirectoryEntrySize;
+            auto entry = std::make_unique<ArchiveEntry>();
+            std::memcpy(entry->name.data(), field, kNameFieldSize);
+            std::string_view name = FieldText(entry->name);
+            if (name.size() == kNameFieldSize)
+                throw DamagedArchive(archive.path(), "entry " + std::to_string(index) + ": its name field holds no NUL");
+            // Only the name is kept: the bytes after its NUL are zero.
+            std::fill(entry->name.begin() + static_cast<std::ptrdiff_t>(name.size()), entry->name.end(), 0);
+            entry->offset = platform::LoadU32LE(field + kNameFieldSize);
+            entry->size = platform::LoadU32LE(field + kNameFieldSize + 4);
+            if (std::uint64_t{entry->offset} + entry->size > length)
+                throw DamagedArchive(archive.path(), EntryLabel(index, name) + ": its data (offset " +
+                                                         std::to_string(entry->offset) + ", size " +
+                                                         std::to_string(entry->size) +
+                                                         ") passes the end of the file (" +
+                                                         std::to_string(length) + " bytes)");
+            LowerCaseName(entry->name);
+            entry->source = entry->name;
+            entries.Append(std::move(entry));
+        }
+    }
+    return count;
+}
+
+void WriteArchive(platform::BinaryFile& out, const ArchiveEntryList& entries, std::uint32_t count,
+                  const std::function<void(const ArchiveEntry&)>& writeData) {
+    std::vector<std::uint8_t> directory(static_cast<std::size_t>(kCountFieldSize + kDirectoryEntrySize * count));
+    platform::StoreU32LE(directory.data(), count);
+    std::uint64_t runningOffset = kCountFieldSize + kDirectoryEntrySize * count;
+    std::uint32_t written = 0;
+    for (const ArchiveEntry& entry : entries) {
+        if (written == count) throw std::logic_error("WriteArchive: the list holds more entries than its count");
+        std::uint8_t* field = directory.data() + kCountFieldSize + kDirectoryEntrySize * written;
+        std::memcpy(field, entry.name.data(), kNameFieldSize);
+        platform::StoreU32LE(field + kNameFieldSize, static_cast<std::uint32_t>(runningOffset));
+        platform::StoreU32LE(field + kNameFieldSize + 4, entry.size);
+        runningOffset += entry.size;
+        // An offset past 4 GiB would wrap and point into other entries' data.
+        if (runningOffset > UINT32_MAX)
+            throw platform::FileError(out.path(), "the archive would pass 4 GiB, more than its offsets can address");
+        ++written;
+    }
+    if (written != count) throw std::logic_error("WriteArchive: the list holds fewer entries than its count");
+    out.Write(directory.data(), directory.size());
+    for (const ArchiveEntry& entry : entries) writeData(entry);
+}
+
+}  // namespace installer
