@@ -3,11 +3,170 @@
 #include <iostream>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+#endif
+
 namespace platform {
 
-// Placeholder until the desktop opener lands.
-void OpenThroughDesktop(std::string_view command) {
-    std::cerr << "not started (no desktop opener yet): " << std::string(command) << '\n';
+namespace {
+
+void ReportFailure(std::string_view command, std::string_view problem) {
+    std::cerr << "cannot open \"" << command << "\" through the desktop: " << problem << '\n';
 }
+
+}  // namespace
+
+#ifdef _WIN32
+
+void OpenThroughDesktop(std::string_view command) {
+    const std::string file(command);
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) ReportFailure(command, "the shell gave error " + std::to_string(result));
+}
+
+#else
+
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+    return text.size() >= ending.size() &&
+           std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+bool IsWindowsProgram(std::string_view command) {
+    return EndsWithIgnoringCase(command, ".exe") || EndsWithIgnoringCase(command, ".bat") ||
+           EndsWithIgnoringCase(command, ".com");
+}
+
+// The full path of `program` in the first PATH folder that holds it as an
+// executable file; an empty PATH entry is the working folder.
+std::optional<std::string> FindOnPath(std::string_view program) {
+    const char* variable = std::getenv("PATH");
+    const std::string_view path = variable ? variable : "/usr/bin:/bin";
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find(':', at);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string folder(end > at ? path.substr(at, end - at) : std::string_view("."));
+        const std::string candidate = folder + "/" + std::string(program);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// What the program is handed: a URL as it is; a path of an existing file as
+// the native path it resolves to; anything else as it is. A relative path
+// that starts with "-" gets "./" so that it is never read as an option.
+std::string TargetFor(std::string_view command) {
+    std::string target(command);
+    if (command.find("://") == std::string_view::npos) {
+        const std::filesystem::path resolved = ResolveWindowsPath(command);
+        std::error_code ec;
+        if (!resolved.empty() && std::filesystem::exists(resolved, ec)) target = resolved.string();
+    }
+    if (!target.empty() && target[0] == '-') target = "./" + target;
+    return target;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    ssize_t written;
+    do {
+        written = ::write(fd, data, size);
+    } while (written < 0 && errno == EINTR);
+    return written == static_cast<ssize_t>(size);
+}
+
+// Starts `program` with the one argument `argument` in a process of its own
+// session whose parent has already ended, so it is nobody's zombie and
+// nobody waits for it. Returns the errno of a failed start, 0 on success.
+// Between fork and exec only async-signal-safe calls are made.
+int StartDetached(const std::string& program, const std::string& argument) {
+    std::string name = std::filesystem::path(program).filename().string();
+    std::string argumentCopy = argument;
+    char* const argv[] = {name.data(), argumentCopy.data(), nullptr};
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (middle == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execv(program.c_str(), argv);
+            const int error = errno;
+            WriteAll(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        if (child < 0) {
+            const int error = errno;
+            WriteAll(report[1], &error, sizeof error);
+        }
+        ::_exit(0);
+    }
+
+    ::close(report[1]);
+    // The pipe closes at the exec (close-on-exec) or carries the errno of the failure.
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+}  // namespace
+
+void OpenThroughDesktop(std::string_view command) {
+    if (command.empty()) {
+        ReportFailure(command, "there is nothing to open");
+        return;
+    }
+    std::optional<std::string> program;
+    if (IsWindowsProgram(command)) program = FindOnPath("wine");
+    if (!program) program = FindOnPath("xdg-open");
+    if (!program) {
+        ReportFailure(command, IsWindowsProgram(command) ? "neither wine nor xdg-open is found on PATH"
+                                                         : "xdg-open is not found on PATH");
+        return;
+    }
+    if (const int error = StartDetached(*program, TargetFor(command)))
+        ReportFailure(command, *program + " cannot be started: " + DescribeErrno(error));
+}
+
+#endif
 
 }  // namespace platform

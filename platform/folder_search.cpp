@@ -11,33 +11,65 @@ namespace platform {
 
 namespace {
 
+char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// `*` matches any run of characters, `?` any one; letters match without
+// regard to ASCII case. Backtracks only to the last `*`, so the cost stays
+// at most mask length times name length.
 bool MaskMatches(std::string_view mask, std::string_view name) {
-    auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-    if (mask.empty()) return name.empty();
-    if (mask[0] == '*') {
-        for (std::size_t skip = 0; skip <= name.size(); ++skip)
-            if (MaskMatches(mask.substr(1), name.substr(skip))) return true;
-        return false;
+    std::size_t m = 0, n = 0;
+    std::size_t starAt = std::string_view::npos, resumeAt = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starAt = m++;
+            resumeAt = n;
+        } else if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            m = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
     }
-    if (name.empty()) return false;
-    if (mask[0] != '?' && lower(mask[0]) != lower(name[0])) return false;
-    return MaskMatches(mask.substr(1), name.substr(1));
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+bool FoldedLess(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y));
+    });
+}
+
+// Without regard to case first; names that differ only in case then stand in
+// byte order, so "A.car" comes before "a.car" and the order never varies.
+bool ComesBefore(const FoundEntry& a, const FoundEntry& b) {
+    if (FoldedLess(a.name, b.name)) return true;
+    if (FoldedLess(b.name, a.name)) return false;
+    return a.name < b.name;
 }
 
 }  // namespace
 
-// First cut: matching and sorting; the platform issue refines it.
 std::vector<FoundEntry> FindEntries(std::string_view pattern) {
-    auto cut = pattern.find_last_of("\\/");
-    std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-    std::filesystem::path folder = cut == std::string_view::npos ? std::filesystem::path(".")
-                                                                 : ResolveWindowsPath(pattern.substr(0, cut + 1));
+    const auto cut = pattern.find_last_of("\\/");
+    const std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+    std::filesystem::path folder =
+        cut == std::string_view::npos ? std::filesystem::path(".") : ResolveWindowsPath(pattern.substr(0, cut + 1));
+    if (folder.empty()) folder = ".";
+
     std::vector<FoundEntry> found;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        auto name = it->path().filename().string();
-        if (MaskMatches(mask, name)) found.push_back({name, it->is_directory(ec)});
+        std::string name = it->path().filename().string();
+        if (!MaskMatches(mask, name)) continue;
+        std::error_code typeError;
+        const bool isFolder = it->is_directory(typeError);
+        found.push_back({std::move(name), isFolder});
     }
+    std::sort(found.begin(), found.end(), ComesBefore);
     return found;
 }
 

@@ -1,8 +1,130 @@
 #include "platform/registry.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <algorithm>
+#else
+#include "platform/binary_file.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "platform/wine_prefix.h"
+#include "platform/wine_registry.h"
+
+#include <cctype>
+#include <cstdint>
+#include <iostream>
+#include <vector>
+#endif
+
 namespace platform {
 
-// Placeholder until the Wine hive reader lands: the key never opens.
-MachineText ReadMachineText(std::string_view, std::string_view) { return {}; }
+namespace {
+
+std::string_view WithoutLeadingBackslash(std::string_view keyPath) {
+    while (!keyPath.empty() && keyPath.front() == '\\') keyPath.remove_prefix(1);
+    return keyPath;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+// The game's folder is a short text; anything far longer is not its value.
+constexpr DWORD kLongestText = 1 << 20;
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
+}  // namespace
+
+MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName) {
+    const std::string path(WithoutLeadingBackslash(keyPath));
+    const std::string name(valueName);
+    HKEY key = nullptr;
+    // The game is a 32-bit program: its key lies in the 32-bit view of 64-bit Windows.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS &&
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    MachineText result;
+    result.keyOpened = true;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && IsText(type) &&
+        size <= kLongestText) {
+        std::string data(size, '\0');
+        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+                ERROR_SUCCESS &&
+            IsText(type)) {
+            data.resize(std::min<std::size_t>(size, data.size()));
+            data.resize(std::min(data.size(), data.find('\0')));
+            result.value = std::move(data);
+        }
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+#else
+
+namespace {
+
+// A prefix's system.reg is a few megabytes; a far larger file is not one.
+constexpr std::uint64_t kLargestHive = 256u << 20;
+
+bool StartsWithSoftware(std::string_view path) {
+    constexpr std::string_view kSoftware = "software\\";
+    if (path.size() < kSoftware.size()) return false;
+    for (std::size_t i = 0; i < kSoftware.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[i])) != kSoftware[i]) return false;
+    return true;
+}
+
+// The key as a 32-bit program sees it first (below Wow6432Node in a 64-bit
+// prefix), then in the plain location.
+std::vector<std::string> KeyViews(std::string_view path) {
+    std::vector<std::string> views;
+    if (StartsWithSoftware(path))
+        views.push_back(std::string(path.substr(0, 9)) + "Wow6432Node\\" + std::string(path.substr(9)));
+    views.emplace_back(path);
+    return views;
+}
+
+}  // namespace
+
+MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName) {
+    auto prefix = WinePrefixFolder();
+    if (!prefix) return {};
+    const auto hivePath = *prefix / "system.reg";
+    if (!FileExists(hivePath)) return {};
+
+    std::string hive;
+    try {
+        auto file = BinaryFile::OpenRead(hivePath);
+        const std::uint64_t length = file.Length();
+        if (length > kLargestHive) {
+            std::cerr << FileError(hivePath, "too large for a registry file; its keys are not read").what() << '\n';
+            return {};
+        }
+        hive.resize(static_cast<std::size_t>(length));
+        file.ReadExact(hive.data(), hive.size());
+    } catch (const FileError& error) {
+        std::cerr << error.what() << '\n';
+        return {};
+    }
+
+    for (const auto& view : KeyViews(WithoutLeadingBackslash(keyPath))) {
+        HiveLookup lookup = LookUpWineHive(hive, view, valueName);
+        if (!lookup.damage.empty()) {
+            std::cerr << FileError(hivePath, "damaged at " + lookup.damage + "; its keys are not read").what() << '\n';
+            return {};
+        }
+        if (lookup.found.keyOpened) return lookup.found;
+    }
+    return {};
+}
+
+#endif
 
 }  // namespace platform

@@ -1,0 +1,33 @@
+#include "platform/native_folder.h"
+
+#include "platform/drive_letters.h"
+#include "platform/file_system.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+std::string NativeFolderText(std::string_view windowsPath) {
+#ifdef _WIN32
+    return std::string(windowsPath);
+#else
+    const std::filesystem::path resolved = ResolveWindowsPath(windowsPath);
+    const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
+                          std::isalpha(static_cast<unsigned char>(windowsPath[0]));
+    if (!hasDrive) return resolved.string();
+    const auto root = DriveRoot(windowsPath[0]);
+    if (!root) return resolved.string();
+
+    // Show where the drive link leads (".wine/drive_c"), not the link itself.
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(*root, ec);
+    if (ec) return resolved.string();
+    const std::filesystem::path rest = resolved.lexically_relative(*root);
+    if (rest.empty() || rest == ".") return target.string();
+    return (target / rest).string();
+#endif
+}
+
+}  // namespace platform
