@@ -56,6 +56,8 @@ struct TChecks {
 struct CameraRecord {
     std::array<std::uint16_t, 3> Values{};
     std::array<std::uint8_t, 14> Rest{};
+
+    bool operator==(const CameraRecord&) const = default;
 };
 
 using Bytes4 = std::array<std::uint8_t, 4>;

@@ -1,0 +1,435 @@
+#include "patcher/team_settings.h"
+#include "platform/file_error.h"
+#include "platform/le_fields.h"
+#include "tests/support/patcher_fixture.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace std::string_literals;
+using patcher::DecodeMask;
+using patcher::Importcols;
+using patcher::TeamSettings;
+using test_support::ByteWriter;
+using test_support::Bytes;
+using test_support::HeaderMasks;
+using test_support::NameField;
+using test_support::RecordingSink;
+using test_support::TempFolder;
+using test_support::VersionedHeader;
+
+namespace {
+
+template <std::size_t N, std::size_t M>
+Bytes Flatten(const std::array<std::array<std::uint8_t, N>, M>& elements) {
+    Bytes out;
+    for (const auto& e : elements) out.insert(out.end(), e.begin(), e.end());
+    return out;
+}
+
+template <typename T, std::size_t M>
+Bytes FlattenU32(const std::array<T, M>& values) {
+    ByteWriter w;
+    for (auto v : values) w.U32(static_cast<std::uint32_t>(v));
+    return w.bytes();
+}
+
+Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t size) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+}
+
+// A model as an earlier load left it: every byte 0xEE, lists and masks set.
+TeamSettings EarlierLoad() {
+    TeamSettings s;
+    for (auto& c : s.Cameras) {
+        c.Values = {0xEEEE, 0xEEEE, 0xEEEE};
+        c.Rest.fill(0xEE);
+    }
+    s.ChaseCamera1 = s.ChaseCamera2 = 0xEEEE;
+    for (auto& e : s.TCamPositions) e.fill(0xEE);
+    for (auto& e : s.HelmetPositions) e.fill(0xEE);
+    for (auto& e : s.ArmColors) e.fill(0xEE);
+    for (auto& e : s.RimColors) e.fill(0xEE);
+    for (auto& e : s.TyrePositions) e.fill(0xEE);
+    for (auto& e : s.ExternalWheelPositions) e.fill(0xEE);
+    s.TyreTypes.fill(static_cast<std::int32_t>(0xEEEEEEEE));
+    s.DashBoard.fill(0xEEEEEEEE);
+    s.CockpitWheel.fill(0xEEEEEEEE);
+    s.TeamNames.fill("earlier");
+    s.Version = 4;
+    s.CameraMask = s.ExternalWheelMask = s.TeamNameMask = 6;
+    s.Checks.CameraList.Items = {3, 2};
+    s.Checks.ExternalWheelList.Items = {3, 2};
+    s.Checks.TeamNameList.Items = {3, 2};
+    return s;
+}
+
+struct Loaded {
+    TempFolder folder;
+    RecordingSink messages;
+};
+
+void Load(TeamSettings& s, Loaded& at, const Bytes& file, const std::string& name = "team.car") {
+    at.folder.Write(name, file);
+    Importcols(s, (at.folder / name).string(), 1, at.messages);
+}
+
+}  // namespace
+
+TEST(DecodeMask, ListsNumbersByWeightFromTwelveDown) {
+    const std::vector<std::uint16_t> all{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    struct Case {
+        std::uint16_t mask;
+        std::vector<std::uint16_t> numbers;
+    } cases[] = {
+        {0, {}}, {1, {1}}, {5, {3, 1}}, {9, {4, 1}}, {20, {5, 3}}, {2048, {12}}, {2049, {12, 1}},
+        {4095, all}, {4096, all}, {65535, all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(DecodeMask(c.mask), c.numbers);
+    }
+}
+
+TEST(StripNulls, RemovesEveryNulAndKeepsTheOrder) {
+    struct Case {
+        std::string text, expected;
+    } cases[] = {{"", ""}, {"abc", "abc"}, {"\0a\0\0bc\0"s, "abc"}, {"\0\0\0"s, ""}, {"car_collision_mesh.ct\0xy"s, "car_collision_mesh.ctxy"}};
+    for (const auto& c : cases) EXPECT_EQ(patcher::StripNulls(c.text), c.expected);
+}
+
+TEST(LowerCaseAnsi, MapsWindows1252CapitalsIncludingAccented) {
+    struct Case {
+        std::string text, expected;
+    } cases[] = {
+        {"ALPHA Team 7", "alpha team 7"},
+        {"\xC0\xC9\xD6\xDE", "\xE0\xE9\xF6\xFE"},  // A grave, E acute, O diaeresis, thorn
+        {"\xD7\xDF\xFF", "\xD7\xDF\xFF"},          // multiplication sign, sharp s, y diaeresis stay
+        {"\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"},  // S caron, OE, Z caron, Y diaeresis
+        {"A\0B"s, "a\0b"s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(patcher::LowerCaseAnsi(c.text), c.expected);
+}
+
+// Every field of the fixed layout lands where the file holds it; the two
+// trailing items only from a file of exactly 580 bytes.
+TEST(ImportcolsFixed, ReadsEveryFieldByLengthOfFile) {
+    struct Field {
+        const char* name;
+        std::size_t offset, size;
+        std::function<Bytes(const TeamSettings&)> get;
+    };
+    const std::vector<Field> fields = {
+        {"TCamPositions", 244, 44, [](const TeamSettings& s) { return Flatten(s.TCamPositions); }},
+        {"HelmetPositions", 288, 88, [](const TeamSettings& s) { return Flatten(s.HelmetPositions); }},
+        {"ArmColors", 376, 44, [](const TeamSettings& s) { return Flatten(s.ArmColors); }},
+        {"RimColors", 420, 44, [](const TeamSettings& s) { return Flatten(s.RimColors); }},
+        {"TyrePositions", 464, 48, [](const TeamSettings& s) { return Flatten(s.TyrePositions); }},
+        {"TyreTypes", 512, 44, [](const TeamSettings& s) { return FlattenU32(s.TyreTypes); }},
+    };
+    struct Case {
+        std::size_t length;
+        std::uint16_t version;
+    } cases[] = {{556, 0}, {580, 2}, {600, 0}, {579, 0}, {581, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const Bytes file = test_support::FixedSettingsFile(c.length, static_cast<std::uint32_t>(c.length));
+        TeamSettings s = EarlierLoad();
+        const TeamSettings before = s;
+        Loaded at;
+        Load(s, at, file);
+        EXPECT_EQ(s.Version, c.version);
+        for (const auto& f : fields) EXPECT_EQ(f.get(s), Slice(file, f.offset, f.size)) << f.name;
+        for (std::size_t i = 0; i < 12; ++i) {
+            const auto& camera = s.Cameras[i];
+            const std::uint8_t* raw = &file[20 * i];
+            const int plus = i == 0 ? 10 : 0;
+            EXPECT_EQ(camera.Values[0], std::uint16_t(platform::LoadU16LE(raw) * 2)) << i;
+            EXPECT_EQ(camera.Values[1], std::uint16_t(platform::LoadU16LE(raw + 2) * 2)) << i;
+            EXPECT_EQ(camera.Values[2], std::uint16_t(platform::LoadU16LE(raw + 4) * 2 + plus)) << i;
+            EXPECT_EQ(Bytes(camera.Rest.begin(), camera.Rest.end()), Slice(file, 20 * i + 6, 14)) << i;
+        }
+        EXPECT_EQ(s.ChaseCamera1, std::uint16_t(platform::LoadU16LE(&file[240]) * 2));
+        EXPECT_EQ(s.ChaseCamera2, std::uint16_t(platform::LoadU16LE(&file[242]) * 2));
+        if (c.version == 2) {
+            EXPECT_EQ(FlattenU32(s.DashBoard), Slice(file, 556, 12));
+            EXPECT_EQ(FlattenU32(s.CockpitWheel), Slice(file, 568, 12));
+        } else {
+            EXPECT_EQ(s.DashBoard, before.DashBoard);
+            EXPECT_EQ(s.CockpitWheel, before.CockpitWheel);
+        }
+        // What only versioned files carry is left as the earlier load left it.
+        EXPECT_EQ(s.Checks.CameraList.Items, before.Checks.CameraList.Items);
+        EXPECT_EQ(s.CameraMask, before.CameraMask);
+        EXPECT_EQ(s.ExternalWheelPositions, before.ExternalWheelPositions);
+        EXPECT_EQ(s.TeamNames, before.TeamNames);
+        EXPECT_TRUE(at.messages.shown.empty());
+    }
+}
+
+TEST(Importcols, TransformsCamerasAndChaseValuesInBothLayouts) {
+    const Bytes cameraRest = test_support::Pattern(14, 77);
+    auto camera = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+        return ByteWriter().U16(a).U16(b).U16(c).Raw(cameraRest).bytes();
+    };
+    // Fixed: cameras 1 and 2 stored as 100, 200, 300; chase 0x8000 and 7.
+    Bytes fixed(556, 0);
+    test_support::Put(fixed, 0, camera(100, 200, 300));
+    test_support::Put(fixed, 20, camera(100, 200, 300));
+    test_support::Put(fixed, 40, camera(0x8000, 0xFFFF, 0xFFFB));
+    test_support::PutU16(fixed, 240, 0x8000);
+    test_support::PutU16(fixed, 242, 7);
+    // Versioned: cameras 1 and 2 with the chase block, no other block.
+    const Bytes versioned = ByteWriter()
+                                .Raw(VersionedHeader(3, {.camera = 3, .carItem = 1}))
+                                .Raw(camera(100, 200, 300))  // camera 2 comes first
+                                .Raw(camera(100, 200, 300))
+                                .U16(0x8000)
+                                .U16(7)
+                                .bytes();
+    for (const Bytes* file : std::initializer_list<const Bytes*>{&fixed, &versioned}) {
+        TeamSettings s;
+        Loaded at;
+        Load(s, at, *file);
+        EXPECT_EQ(s.Cameras[0].Values, (std::array<std::uint16_t, 3>{200, 400, 610}));
+        EXPECT_EQ(s.Cameras[1].Values, (std::array<std::uint16_t, 3>{200, 400, 600}));
+        EXPECT_EQ(Bytes(s.Cameras[0].Rest.begin(), s.Cameras[0].Rest.end()), cameraRest);
+        EXPECT_EQ(s.ChaseCamera1, 0);
+        EXPECT_EQ(s.ChaseCamera2, 14);
+        if (file == &fixed) {
+            EXPECT_EQ(s.Cameras[2].Values, (std::array<std::uint16_t, 3>{0, 0xFFFE, 0xFFF6}));
+        }
+    }
+}
+
+TEST(Importcols, FirstValueThreeOrFourSelectsTheVersionedLayout) {
+    for (std::uint16_t first : {3, 4}) {
+        Bytes file(556, 0);
+        test_support::PutU16(file, 0, first);
+        TeamSettings s;
+        Loaded at;
+        Load(s, at, file);
+        EXPECT_EQ(s.Version, first);
+        EXPECT_EQ(s.Cameras[0].Values[2], 0) << "no fixed-layout transform ran";
+    }
+}
+
+// Blocks follow the header in their fixed order, whatever the order of the
+// numbers in the lists; item 5 and up carry nothing.
+TEST(ImportcolsVersioned, ReadsBlocksInTheirFixedOrder) {
+    const Bytes tyres = test_support::Pattern(48, 9);
+    const Bytes file = ByteWriter()
+                           .Raw(VersionedHeader(4, {.tCam = 0b10011, .rimColor = 0b10000, .tyreType = 2,
+                                                    .carItem = 0b11111, .externalWheel = 4, .teamName = 20}))
+                           .U16(50).U16(60)                         // chase cameras (item 1)
+                           .U32(0x05050505).U32(0x02020202).U32(0x01010101)  // t-cam 5, 2, 1
+                           .Raw(Bytes(8, 0x33))                     // external wheel of team 3
+                           .U32(0x55555555)                         // rim colour of team 5
+                           .U32(2)                                  // tyre type of team 2
+                           .Raw(tyres)                              // tyre positions (item 4)
+                           .U32(31).U32(32).U32(33)                 // dash board (item 3)
+                           .U32(21).U32(22).U32(23)                 // cockpit wheel (item 2)
+                           .Raw(NameField("ALPHA")).Raw(NameField("BETA"))
+                           .bytes();
+    TeamSettings s = EarlierLoad();
+    const TeamSettings before = s;
+    Loaded at;
+    Load(s, at, file);
+    EXPECT_EQ(s.Version, 4);
+    EXPECT_EQ(s.Checks.CarItemList.Items, (std::vector<std::uint16_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(s.Checks.TCamList.Items, (std::vector<std::uint16_t>{5, 2, 1}));
+    EXPECT_EQ(s.Checks.CameraList.Items, std::vector<std::uint16_t>{});
+    EXPECT_EQ(s.ChaseCamera1, 100);
+    EXPECT_EQ(s.ChaseCamera2, 120);
+    EXPECT_EQ(s.TCamPositions[4], (patcher::Bytes4{5, 5, 5, 5}));
+    EXPECT_EQ(s.TCamPositions[1], (patcher::Bytes4{2, 2, 2, 2}));
+    EXPECT_EQ(s.TCamPositions[0], (patcher::Bytes4{1, 1, 1, 1}));
+    EXPECT_EQ(s.TCamPositions[2], before.TCamPositions[2]);
+    EXPECT_EQ(s.ExternalWheelPositions[2], (patcher::Bytes8{0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33}));
+    EXPECT_EQ(s.RimColors[4], (patcher::Bytes4{0x55, 0x55, 0x55, 0x55}));
+    EXPECT_EQ(s.TyreTypes[1], 2);
+    EXPECT_EQ(s.TyreTypes[0], before.TyreTypes[0]);
+    EXPECT_EQ(Flatten(s.TyrePositions), tyres);
+    EXPECT_EQ(s.DashBoard, (std::array<std::uint32_t, 3>{31, 32, 33}));
+    EXPECT_EQ(s.CockpitWheel, (std::array<std::uint32_t, 3>{21, 22, 23}));
+    EXPECT_EQ(s.TeamNames[0], "Alpha");
+    EXPECT_EQ(s.TeamNames[1], "Beta");
+    EXPECT_EQ(s.TeamNames[2], "earlier");
+    // Untouched blocks keep the earlier load's data.
+    EXPECT_EQ(s.Cameras, before.Cameras);
+    EXPECT_EQ(s.HelmetPositions, before.HelmetPositions);
+    EXPECT_EQ(s.ArmColors, before.ArmColors);
+}
+
+TEST(ImportcolsVersioned, ChaseValuesStartRightAfterTheHeader) {
+    for (std::uint16_t version : {3, 4}) {
+        const Bytes file = ByteWriter().Raw(VersionedHeader(version, {.carItem = 1})).U16(1).U16(2).bytes();
+        TeamSettings s;
+        Loaded at;
+        Load(s, at, file);
+        EXPECT_EQ(s.ChaseCamera1, 2);
+        EXPECT_EQ(s.ChaseCamera2, 4);
+    }
+}
+
+TEST(ImportcolsVersioned, TeamNamesKeepTheFirstByteAndLowerTheRest) {
+    struct Case {
+        std::string field, name;
+    } cases[] = {
+        {"ALPHA TEAM", "Alpha team"},
+        {"AB\0CD"s, "Abcd"},
+        {"", "\0"s},
+        {"\0XY"s, "\0xy"s},
+        {"\xC9QUIPE \xC0", "\xC9quipe \xE0"},
+        {std::string(32, 'Q'), "Q" + std::string(31, 'q')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = ByteWriter().Raw(VersionedHeader(4, {.teamName = 1})).Raw(NameField(c.field)).bytes();
+        TeamSettings s;
+        Loaded at;
+        Load(s, at, file);
+        EXPECT_EQ(s.TeamNames[0], c.name);
+    }
+}
+
+// A twelfth team has no element: its bytes are consumed and dropped, and
+// the blocks after it are read in step.
+TEST(ImportcolsVersioned, TeamTwelveIsConsumedButNotStored) {
+    struct Case {
+        const char* list;
+        HeaderMasks masks;
+        std::size_t elementSize;
+        std::function<Bytes(const TeamSettings&)> get;
+    };
+    const std::vector<Case> cases = {
+        {"TCam", {.tCam = 0x801}, 4, [](const TeamSettings& s) { return Flatten(s.TCamPositions); }},
+        {"Helmet", {.helmet = 0x801}, 8, [](const TeamSettings& s) { return Flatten(s.HelmetPositions); }},
+        {"ExternalWheel", {.externalWheel = 0x801}, 8,
+         [](const TeamSettings& s) { return Flatten(s.ExternalWheelPositions); }},
+        {"ArmColor", {.armColor = 0x801}, 4, [](const TeamSettings& s) { return Flatten(s.ArmColors); }},
+        {"RimColor", {.rimColor = 0x801}, 4, [](const TeamSettings& s) { return Flatten(s.RimColors); }},
+        {"TyreType", {.tyreType = 0x801}, 4, [](const TeamSettings& s) { return FlattenU32(s.TyreTypes); }},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.list);
+        c.masks.carItem = 2;  // the cockpit wheel block comes after every team block
+        const Bytes file = ByteWriter()
+                               .Raw(VersionedHeader(4, c.masks))
+                               .Repeat(c.elementSize, 0x12)  // team 12
+                               .Repeat(c.elementSize, 0x01)  // team 1
+                               .U32(7).U32(8).U32(9)
+                               .bytes();
+        TeamSettings s = EarlierLoad();
+        Bytes expected = c.get(s);
+        std::fill_n(expected.begin(), c.elementSize, 0x01);
+        Loaded at;
+        Load(s, at, file);
+        EXPECT_EQ(c.get(s), expected);
+        EXPECT_EQ(s.CockpitWheel, (std::array<std::uint32_t, 3>{7, 8, 9}));
+    }
+}
+
+TEST(ImportcolsVersioned, TwelveNamesStoreElevenAndCameraTwelveIsValid) {
+    ByteWriter w;
+    w.Raw(VersionedHeader(4, {.camera = 0x800, .teamName = 0xFFFF}));
+    w.U16(1).U16(2).U16(3).Repeat(14, 0xC1);
+    for (int k = 0; k < 12; ++k) w.Raw(NameField("T" + std::to_string(k)));
+    TeamSettings s;
+    Loaded at;
+    Load(s, at, w.bytes());
+    EXPECT_EQ(s.Checks.TeamNameList.Items.size(), 12u);
+    EXPECT_EQ(s.TeamNames[0], "T0");
+    EXPECT_EQ(s.TeamNames[10], "T10");
+    EXPECT_EQ(s.Cameras[11].Values, (std::array<std::uint16_t, 3>{2, 4, 6}));
+}
+
+TEST(ImportcolsVersioned, LaysLoadsOverEarlierLoads) {
+    const auto camera = [](std::uint8_t fill) { return ByteWriter().U16(fill).U16(fill).U16(fill).Repeat(14, fill).bytes(); };
+    ByteWriter first;
+    first.Raw(VersionedHeader(4, {.camera = 0xFFF, .externalWheel = 1, .teamName = 1}));
+    for (int n = 12; n >= 1; --n) first.Raw(camera(static_cast<std::uint8_t>(n)));
+    first.Repeat(8, 0xAB).Raw(NameField("FIRST"));
+    const Bytes second = ByteWriter().Raw(VersionedHeader(3, {.camera = 2})).Raw(camera(0x77)).bytes();
+
+    TeamSettings s;
+    Loaded at;
+    Load(s, at, first.bytes(), "first.car");
+    Load(s, at, second, "second.car");
+    EXPECT_EQ(s.Version, 3);
+    EXPECT_EQ(s.Checks.CameraList.Items, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(s.Cameras[1].Values[0], 0xEE);
+    for (std::uint16_t n : {1, 3, 12}) EXPECT_EQ(s.Cameras[n - 1].Rest[0], n) << n;
+    // Version 3 reads no external wheel or name block, but rebuilds their
+    // lists from the masks the first load left.
+    EXPECT_EQ(s.ExternalWheelPositions[0][0], 0xAB);
+    EXPECT_EQ(s.TeamNames[0], "First");
+    EXPECT_EQ(s.Checks.ExternalWheelList.Items, std::vector<std::uint16_t>{1});
+    EXPECT_EQ(s.Checks.TeamNameList.Items, std::vector<std::uint16_t>{1});
+}
+
+TEST(Importcols, WithoutListedFilesOnlyShowsItsMessage) {
+    TeamSettings s = EarlierLoad();
+    const TeamSettings before = s;
+    RecordingSink messages;
+    Importcols(s, "missing.car", 0, messages);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+              "Sorry but no .car file is present in Gridmender's folder.\r\n\r\nGP4 Datas havn't been updated.");
+    EXPECT_EQ(s.Version, before.Version);
+    EXPECT_EQ(s.Cameras, before.Cameras);
+}
+
+// A file cut short fails at the field it cannot complete; what was read
+// before stays, untransformed in the fixed layout.
+TEST(Importcols, FilesCutShortFailWithTheFileAndTheReason) {
+    const Bytes fixed = test_support::FixedSettingsFile(555, 3);
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::uint16_t version;
+    } cases[] = {
+        {"empty file", {}, 0},
+        {"one byte", {3}, 0},
+        {"fixed layout of 555 bytes", fixed, 0},
+        {"version 4 header cut short", Slice(VersionedHeader(4, {}), 0, 19), 4},
+        {"camera block cut short", ByteWriter().Raw(VersionedHeader(3, {.camera = 3})).Repeat(30, 1).bytes(), 3},
+        {"team names cut short", ByteWriter().Raw(VersionedHeader(4, {.teamName = 3})).Repeat(40, 'a').bytes(), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TeamSettings s = EarlierLoad();
+        Loaded at;
+        at.folder.Write("cut.car", c.file);
+        const auto path = at.folder / "cut.car";
+        try {
+            Importcols(s, path.string(), 1, at.messages);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_EQ(e.problem(), "read past the end of the file");
+        }
+        EXPECT_EQ(s.Version, c.version);
+    }
+    TeamSettings s;
+    Loaded at;
+    at.folder.Write("cut.car", fixed);
+    EXPECT_THROW(Importcols(s, (at.folder / "cut.car").string(), 1, at.messages), platform::FileError);
+    EXPECT_EQ(s.Cameras[0].Values[0], platform::LoadU16LE(&fixed[0])) << "cameras stay untransformed";
+    EXPECT_EQ(Flatten(s.RimColors), Slice(fixed, 420, 44));
+}
+
+TEST(Importcols, MissingFileIsNotFound) {
+    TempFolder folder;
+    TeamSettings s;
+    RecordingSink messages;
+    try {
+        Importcols(s, (folder / "none.car").string(), 1, messages);
+        FAIL() << "no error";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(e.problem(), "file not found");
+    }
+}
