@@ -1,0 +1,311 @@
+#include "patcher/ChoosePath.h"
+
+#include "patcher/exe_patch_map.h"
+#include "patcher/jpeg_picture.h"
+#include "platform/binary_file.h"
+#include "platform/file_system.h"
+#include "platform/folder_search.h"
+#include "platform/native_folder.h"
+#include "platform/registry.h"
+#include "ui/error_box.h"
+#include "ui/message_box.h"
+#include "ui/window_size.h"
+
+#include "ui_ChoosePath.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QPixmap>
+#include <QResizeEvent>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr ui::Border kBorder = ui::kSizeableBorder;
+
+// The group box keeps its caption and frame out of what its aligned
+// controls share.
+constexpr QMargins kGroupBoxFrame{2, 15, 2, 2};
+
+const char* const kNoSettingsFileLine = "No setting files is present in the Gridmender's folder.";
+const char* const kCountLinePattern = "  - %d %s";
+
+QString FromNative(const std::string& text) { return QString::fromLocal8Bit(text); }
+std::string ToNative(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// Windows-1252, the code page the settings folder's texts are written in.
+QString FromAnsi(std::string_view bytes) {
+    static constexpr std::array<char16_t, 32> k80To9F = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text.append(byte >= 0x80 && byte <= 0x9F ? QChar(k80To9F[byte - 0x80]) : QChar(byte));
+    }
+    return text;
+}
+
+// The lines of a text file as a string list loads them: CR LF, LF or CR end
+// a line, and a break at the very end adds no empty line.
+QStringList ReadTextLines(const std::string& pathText) {
+    auto file = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(pathText));
+    std::string bytes(file.Length(), '\0');
+    file.ReadExact(bytes.data(), bytes.size());
+    file.Close();
+
+    QStringList lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        lines << FromAnsi(std::string_view(bytes).substr(start, end - start));
+        start = end;
+        if (start < bytes.size()) start += bytes.compare(start, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return lines;
+}
+
+bool FileExistsAt(const QString& pathText) {
+    return platform::FileExists(platform::ResolveWindowsPath(ToNative(pathText)));
+}
+
+// Controls take their side of what is left of the parent in the order top,
+// bottom, left, right; a control aligned to the client fills the rest.
+void ArrangeAligned(QWidget& parent, QRect free) {
+    for (const char* side : {"alTop", "alBottom", "alLeft", "alRight", "alClient"}) {
+        const QLatin1String align(side);
+        for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->property("align").toString() != align) continue;
+            const int width = child->width();
+            const int height = child->height();
+            if (align == QLatin1String("alTop")) {
+                child->setGeometry(free.left(), free.top(), free.width(), height);
+                free.setTop(free.top() + height);
+            } else if (align == QLatin1String("alBottom")) {
+                child->setGeometry(free.left(), free.bottom() + 1 - height, free.width(), height);
+                free.setBottom(free.bottom() - height);
+            } else if (align == QLatin1String("alLeft")) {
+                child->setGeometry(free.left(), free.top(), width, free.height());
+                free.setLeft(free.left() + width);
+            } else if (align == QLatin1String("alRight")) {
+                child->setGeometry(free.right() + 1 - width, free.top(), width, free.height());
+                free.setRight(free.right() - width);
+            } else {
+                child->setGeometry(free);
+            }
+        }
+    }
+}
+
+TOpenDialog::Answer& TestAnswer() {
+    static TOpenDialog::Answer answer;
+    return answer;
+}
+
+// "name|mask|name|mask" as Qt's dialog wants it: "name (mask)" joined by ";;".
+QString QtFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters.join(";;");
+}
+
+}  // namespace
+
+bool TOpenDialog::Execute(QWidget* parent) {
+    std::optional<QString> chosen;
+    if (TestAnswer()) {
+        chosen = TestAnswer()(*this);
+    } else {
+        const QString start = FromNative(platform::ResolveWindowsPath(ToNative(InitialDir)).string());
+        const QString name = QFileDialog::getOpenFileName(parent, QString(), start, QtFilter(Filter));
+        if (!name.isEmpty()) chosen = name;
+    }
+    if (!chosen) return false;
+    FileName = *chosen;
+    return true;
+}
+
+void TOpenDialog::SetTestAnswer(Answer answer) { TestAnswer() = std::move(answer); }
+
+void WindowMessages::Show(const std::string& text) { ui::ShowMessage(FromNative(text), window_); }
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
+    ui->setupUi(this);
+    OpenDialog1.Filter = "GP4 exe file|*.exe";
+    connect(ui->LMDExport, &QPushButton::clicked, this, &TForm1::LMDExportClick);
+    connect(ui->LMDButton2, &QPushButton::clicked, this, &TForm1::BrowseClick);
+    connect(ui->LMDButton1, &QPushButton::clicked, this, &TForm1::LMDButton1Click);
+    RealignControls();
+    ui::RunGuarded([this] { FormCreate(); }, this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    ui->LMDEdit->setText(FromNative(FindGameFolder() + "\\GP4.exe"));
+
+    QStringList names;
+    for (const std::string& name : ListFilesEx("", "*.car", true, false)) names << FromNative(name);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    ui->ComboBox1->addItems(names);
+    if (!names.isEmpty()) ui->ComboBox1->setCurrentIndex(0);
+
+    Displaytext();
+
+    // A damaged picture is reported and the window stays as designed.
+    if (FileExistsAt("GP4Image.jpg")) ui::RunGuarded([this] { ShowPicture(); }, this);
+
+    ui->Memo1->setProperty("align", "alClient");
+    RealignControls();
+
+    ui::PinOuterSize(*this, kBorder, ui::OuterSize(*this, kBorder));
+}
+
+void TForm1::ShowPicture() {
+    const patcher::JpegPicture picture = patcher::DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg"));
+    const int w = picture.width;
+    const int h = picture.height;
+    ui->Image1->resize(w, h);
+    if (h < w) {
+        ui->Image1->setProperty("align", "alTop");
+        ui::SetOuterSize(*this, kBorder, {w + 8, h + 264});
+    } else {
+        ui::SetOuterSize(*this, kBorder, {ui::OuterSize(*this, kBorder).width(), h + 100});
+        ui->Image1->setProperty("align", "alLeft");
+        ui::SetOuterSize(*this, kBorder, {w + 340, h + 100});
+    }
+    RealignControls();
+    ui->LMDEdit->resize(ui->GroupBox1->width() - 219, ui->LMDEdit->height());
+    ui->ComboBox1->resize(ui->GroupBox1->width() - 181, ui->ComboBox1->height());
+
+    const QImage image(picture.rgb.data(), w, h, static_cast<qsizetype>(w) * 3, QImage::Format_RGB888);
+    ui->Image1->setPixmap(QPixmap::fromImage(image));  // copies the pixels
+}
+
+void TForm1::RealignControls() {
+    ArrangeAligned(*this, rect());
+    ArrangeAligned(*ui->GroupBox1, ui->GroupBox1->rect().marginsRemoved(kGroupBoxFrame));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    RealignControls();
+}
+
+std::vector<std::string> TForm1::ListFilesEx(const std::string& prefix, const std::string& mask, bool descend,
+                                             bool includeFolders) {
+    std::vector<std::string> found;
+    for (const platform::FoundEntry& entry : platform::FindEntries(prefix + mask)) {
+        if (entry.name == "." || entry.name == "..") continue;
+        if (!entry.isFolder) {
+            found.push_back(prefix + entry.name);
+        } else if (descend) {
+            auto inner = ListFilesEx(prefix + entry.name + "\\", mask, descend, includeFolders);
+            found.insert(found.end(), inner.begin(), inner.end());
+        } else if (includeFolders) {
+            found.push_back(prefix + entry.name);
+        }
+    }
+    if (includeFolders) found.push_back(prefix);
+    return found;
+}
+
+std::string TForm1::FindGameFolder() {
+    const platform::MachineText directory =
+        platform::ReadMachineText("\\" + std::string(platform::kGameInstallKey), platform::kGameInstallValue);
+    if (!directory.keyOpened || !directory.value) return {};
+    if (!platform::FileExists(platform::ResolveWindowsPath(*directory.value + "\\GP4.exe"))) return {};
+    // Shown in the path box, so as the folder a user of this system knows it.
+    return platform::NativeFolderText(*directory.value);
+}
+
+void TForm1::Displaytext() {
+    QPlainTextEdit& memo = *ui->Memo1;
+    memo.clear();
+    if (FileExistsAt("Main.txt"))
+        for (const QString& line : ReadTextLines("Main.txt")) memo.appendPlainText(line);
+    if (ui->ComboBox1->count() == 0) {
+        memo.appendPlainText(kNoSettingsFileLine);
+        return;
+    }
+
+    const patcher::TChecks& checks = TeamSettings.Checks;
+    auto addCount = [&memo](const patcher::tarray& list, const char* label) {
+        if (!list.Items.empty())
+            memo.appendPlainText(QString::asprintf(kCountLinePattern, static_cast<int>(list.Items.size()), label));
+    };
+    for (int i = 0; i < ui->ComboBox1->count(); ++i) {
+        const QString name = ui->ComboBox1->itemText(i);
+        const QString description = name.left(name.size() - 3) + "txt";
+        if (FileExistsAt(description)) {
+            for (const QString& line : ReadTextLines(ToNative(description))) memo.appendPlainText(line);
+            continue;
+        }
+        Importcols(ToNative(name));
+        if (TeamSettings.Version <= 2) continue;
+
+        memo.appendPlainText("- " + name.left(name.size() - 4) + " will install :");
+        addCount(checks.CameraList, " Cameras");
+        addCount(checks.TCamList, " teams t-cam positions");
+        addCount(checks.HelmetList, " teams helmets positions");
+        addCount(checks.ArmColorList, " teams arms colors");
+        addCount(checks.RimColorList, " teams rims colors");
+        addCount(checks.TyreTypeList, " teams tyre types");
+        for (std::uint16_t item : checks.CarItemList.Items) {
+            switch (item) {
+            case patcher::kChaseCamerasItem: memo.appendPlainText("  - Chase Cameras"); break;
+            case patcher::kCockpitWheelItem: memo.appendPlainText("  - Cockpit Steering Wheel position"); break;
+            case patcher::kDashBoardItem: memo.appendPlainText("  - Dash Board Position"); break;
+            case patcher::kTyrePositionsItem: memo.appendPlainText("  - Tyres Positions"); break;
+            default: break;
+            }
+        }
+        if (TeamSettings.Version == 4) {
+            addCount(checks.ExternalWheelList, " teams external steering wheel positions");
+            addCount(checks.TeamNameList, " team names");
+        }
+    }
+}
+
+void TForm1::Importcols(const std::string& path) {
+    patcher::Importcols(TeamSettings, path, static_cast<std::size_t>(ui->ComboBox1->count()), messages_);
+}
+
+void TForm1::Exportcols() {
+    patcher::Exportcols(ToNative(ui->LMDEdit->text()), ToNative(ui->ComboBox1->currentText()), TeamSettings,
+                        messages_);
+}
+
+void TForm1::LMDExportClick() {
+    ui::RunGuarded(
+        [this] {
+            if (ui->ComboBox1->count() == 0) return;
+            Importcols(ToNative(ui->ComboBox1->currentText()));
+            Exportcols();
+        },
+        this);
+}
+
+void TForm1::BrowseClick() {
+    ui::RunGuarded(
+        [this] {
+            OpenDialog1.InitialDir = FromNative(FindGameFolder() + "\\GP4.exe");
+            OpenDialog1.Execute(this);
+            ui->LMDEdit->setText(OpenDialog1.FileName);
+        },
+        this);
+}
+
+void TForm1::LMDButton1Click() {
+    close();
+    QApplication::quit();
+}
