@@ -13,12 +13,13 @@ std::string NativeFolderText(std::string_view windowsPath) {
 #ifdef _WIN32
     return std::string(windowsPath);
 #else
-    const std::filesystem::path resolved = ResolveWindowsPath(windowsPath);
     const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
                           std::isalpha(static_cast<unsigned char>(windowsPath[0]));
-    if (!hasDrive) return resolved.string();
+    if (!hasDrive) return ResolveWindowsPath(windowsPath).string();
+    // A drive the prefix lacks: the user sees the path as the registry has it.
     const auto root = DriveRoot(windowsPath[0]);
-    if (!root) return resolved.string();
+    if (!root) return std::string(windowsPath);
+    const std::filesystem::path resolved = ResolveWindowsPath(windowsPath);
 
     // Show where the drive link leads (".wine/drive_c"), not the link itself.
     std::error_code ec;

@@ -298,7 +298,8 @@ HiveLookup LookUpWineHive(std::string_view hiveText, std::string_view keyPath, s
     try {
         if (hiveText.find('\0') != std::string_view::npos) throw HiveDamage("the file holds NUL bytes");
         std::string_view line;
-        if (!lines.Next(line) || line != kHeader) lines.Fail("no \"WINE REGISTRY Version 2\" header");
+        if (!lines.Next(line)) throw HiveDamage("the file is empty");
+        if (line != kHeader) lines.Fail("no \"WINE REGISTRY Version 2\" header");
 
         bool inKey = false;
         bool inWantedKey = false;
