@@ -32,11 +32,13 @@ std::uint32_t GetU32(const Bytes& bytes, std::size_t at);
 struct PackagePair {
     std::string source;
     std::string entry;
+    bool operator==(const PackagePair&) const = default;
 };
 
 struct PackageTargetSpec {
     std::string archive;
     std::vector<PackagePair> pairs;
+    bool operator==(const PackageTargetSpec&) const = default;
 };
 
 struct PackageSpec {
@@ -44,6 +46,7 @@ struct PackageSpec {
     std::string author;
     std::vector<PackageTargetSpec> targets;
     std::string command;
+    bool operator==(const PackageSpec&) const = default;
 };
 
 // A package file; each text ends with a NUL inside its length.
