@@ -1,0 +1,384 @@
+#include "installer/archive_rebuild.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wad_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using installer::CannotOpenFile;
+using installer::DamagedArchive;
+using installer::InstallPackage;
+using installer::LoadPackage;
+using installer::MissingArchive;
+using installer::PackageFile;
+using installer::PackageTarget;
+using installer::ProgressSink;
+using installer::RefusedArchiveName;
+using test_support::Bytes;
+using test_support::MakePackage;
+using test_support::MakeWad;
+using test_support::PackageSpec;
+using test_support::Pattern;
+using test_support::PutU32;
+using test_support::TempFolder;
+using test_support::WadEntryAt;
+using test_support::WadOffsetAt;
+using test_support::WadSizeAt;
+using test_support::WorkingFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Path below a folder -> content; what a folder holds, file by file.
+using Files = std::map<std::string, Bytes>;
+
+void Lay(const fs::path& folder, const Files& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) {
+        auto path = folder / name;
+        fs::create_directories(path.parent_path());
+        auto out = platform::BinaryFile::Create(path);
+        out.Write(bytes.data(), bytes.size());
+    }
+}
+
+Files Snapshot(const fs::path& folder) {
+    Files files;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.is_regular_file()) files[fs::relative(item.path(), folder).generic_string()] = test_support::ReadAll(item.path());
+    return files;
+}
+
+class RecordingProgress : public ProgressSink {
+public:
+    void SetMaximum(std::int32_t maximum) override { log.push_back("maximum " + std::to_string(maximum)); }
+    void Step() override {
+        ++steps;
+        if (onStep) onStep(steps);
+    }
+    void Reset() override { log.push_back("reset after " + std::to_string(steps) + " steps"); }
+
+    std::vector<std::string> log;
+    int steps = 0;
+    std::function<void(int)> onStep;
+};
+
+// A game folder and a package folder (the working folder) side by side.
+class InstallRun {
+    TempFolder folder_;
+
+public:
+    InstallRun(const Files& game, const Files& sources, const PackageSpec& package)
+        : gameFolder_(folder_ / "game"), packFolder_(folder_ / "pack") {
+        Lay(gameFolder_, game);
+        Lay(packFolder_, sources);
+        Lay(folder_ / "outside", {{"evil.wad", MakeWad({})}});
+        LoadPackage(Lay1("package.wii", MakePackage(package)), model);
+    }
+
+    void Install() {
+        WorkingFolder here(packFolder_);
+        InstallPackage(model, gameFolder_.string() + "\\", progress);
+    }
+
+    Files Game() const { return Snapshot(gameFolder_); }
+    Files Pack() const { return Snapshot(packFolder_); }
+    Files Outside() const { return Snapshot(folder_ / "outside"); }
+    fs::path PackPath(const std::string& name) const { return packFolder_ / name; }
+    std::string GameText() const { return gameFolder_.string() + "\\"; }
+    fs::path GamePath(const std::string& name) const { return gameFolder_ / name; }
+
+    PackageFile model;
+    RecordingProgress progress;
+
+private:
+    fs::path Lay1(const std::string& name, const Bytes& bytes) {
+        Lay(folder_.path(), {{name, bytes}});
+        return folder_ / name;
+    }
+
+    fs::path gameFolder_;
+    fs::path packFolder_;
+};
+
+const Bytes kTex = Pattern(300, 1);
+const Bytes kMesh = Pattern(256, 2);
+const Bytes kMap = Pattern(77, 3);
+const Bytes kNewTex = Pattern(500, 4);
+const Bytes kNewMesh = Pattern(260, 5);
+const Bytes kExtra = Pattern(33, 6);
+
+const Bytes kCars = MakeWad({{"Cars\\RB.TEX", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}});
+const Bytes kMaps = MakeWad({{"map.dat", kMap}});
+
+// kCars as the game might have it: names with junk after their NUL, data
+// out of order, overlapping, and bytes no entry covers.
+Bytes UntidyCars() {
+    Bytes bytes = MakeWad({{"Cars\\RB.TEX", {}}, {"EMPTY.bin", {}}, {"car_collision_mesh.CT", {}}});
+    const auto dataStart = static_cast<std::uint32_t>(bytes.size());
+    bytes[WadEntryAt(0) + 12] = 'J';
+    bytes.insert(bytes.end(), 9, 0xEE);
+    bytes.insert(bytes.end(), kMesh.begin(), kMesh.end());
+    bytes.insert(bytes.end(), kTex.begin(), kTex.end());
+    PutU32(bytes, WadOffsetAt(0), dataStart + 9 + 256);
+    PutU32(bytes, WadSizeAt(0), 300);
+    PutU32(bytes, WadOffsetAt(1), dataStart + 20);
+    PutU32(bytes, WadOffsetAt(2), dataStart + 9);
+    PutU32(bytes, WadSizeAt(2), 256);
+    return bytes;
+}
+
+const Bytes kCarsTidy = MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}});
+
+struct InstallCase {
+    std::string label;
+    Files game;
+    Files sources;
+    PackageSpec package;
+    Files gameAfter;
+    std::vector<std::string> progress;
+    std::vector<std::uint32_t> entryCounts;
+    std::vector<std::vector<std::string>> entryNames;
+};
+
+}  // namespace
+
+TEST(InstallPackage, RebuildsEachArchiveAndKeepsItsBackup) {
+    const InstallCase cases[] = {
+        {"no targets change no file",
+         {{"cars.wad", kCars}},
+         {},
+         {"t", "a", {}, ""},
+         {{"cars.wad", kCars}},
+         {"maximum 0", "reset after 0 steps"},
+         {},
+         {}},
+        {"a target without files tidies its archive",
+         {{"cars.wad", UntidyCars()}},
+         {},
+         {"t", "a", {{"cars.wad", {}}}, ""},
+         {{"cars.wad", kCarsTidy}, {"cars.wad.bak", UntidyCars()}},
+         {"maximum 3", "reset after 3 steps"},
+         {3},
+         {{}}},
+        {"replaces by name whatever the case, the last entry too, and adds in pair order",
+         {{"cars.wad", kCars}},
+         {{"new.tex", kNewTex}, {"Sub/Mesh.ct", kNewMesh}, {"extra.bin", kExtra}, {"zero.bin", {}}},
+         {"t",
+          "a",
+          {{"cars.wad",
+            {{"new.tex", "CARS\\rb.Tex"},
+             {"sub\\mesh.ct", "Car_Collision_Mesh.CT"},
+             {"zero.bin", "Added\\Zero.BIN"},
+             {"extra.bin", "added\\extra.bin"}}}},
+          ""},
+         {{"cars.wad", MakeWad({{"cars\\rb.tex", kNewTex},
+                                {"empty.bin", {}},
+                                {"car_collision_mesh.ct", kNewMesh},
+                                {"added\\zero.bin", {}},
+                                {"added\\extra.bin", kExtra}})},
+          {"cars.wad.bak", kCars}},
+         {"maximum 11", "reset after 9 steps"},
+         {5},
+         {{"cars\\rb.tex", "car_collision_mesh.ct", "added\\zero.bin", "added\\extra.bin"}}},
+        {"an earlier backup is replaced",
+         {{"cars.wad", kCars}, {"cars.wad.bak", Bytes{1, 2, 3}}},
+         {{"extra.bin", kExtra}},
+         {"t", "a", {{"cars.wad", {{"extra.bin", "x"}}}}, ""},
+         {{"cars.wad", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kExtra}})},
+          {"cars.wad.bak", kCars}},
+         {"maximum 5", "reset after 5 steps"},
+         {4},
+         {{"x"}}},
+        {"an archive named twice is rebuilt twice, in order",
+         {{"cars.wad", kCars}, {"maps.wad", kMaps}},
+         {{"extra.bin", kExtra}, {"new.tex", kNewTex}},
+         {"t",
+          "a",
+          {{"cars.wad", {{"extra.bin", "x"}}}, {"maps.wad", {{"new.tex", "MAP.DAT"}}}, {"CARS.wad", {{"new.tex", "X"}}}},
+          ""},
+         {{"cars.wad", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kNewTex}})},
+          {"cars.wad.bak", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kExtra}})},
+          {"maps.wad", MakeWad({{"map.dat", kNewTex}})},
+          {"maps.wad.bak", kMaps}},
+         // The pre-pass counts the archive as it was, twice.
+         {"maximum 13", "reset after 12 steps"},
+         {4, 1, 4},
+         {{"x"}, {"map.dat"}, {"x"}}},
+        {"the later of two pairs with one entry name wins",
+         {{"maps.wad", kMaps}},
+         {{"extra.bin", kExtra}, {"new.tex", kNewTex}, {"one.bin", Bytes{1}}},
+         {"t",
+          "a",
+          {{"maps.wad", {{"extra.bin", "Dup.bin"}, {"new.tex", "dup.BIN"}, {"one.bin", "map.dat"}, {"extra.bin", "MAP.dat"}}}},
+          ""},
+         {{"maps.wad", MakeWad({{"map.dat", kExtra}, {"dup.bin", kNewTex}})}, {"maps.wad.bak", kMaps}},
+         {"maximum 9", "reset after 6 steps"},
+         {2},
+         {{"dup.bin", "dup.bin", "map.dat", "map.dat"}}},
+        {"an empty entry name replaces and adds nothing",
+         {{"maps.wad", kMaps}},
+         {{"extra.bin", kExtra}},
+         {"t", "a", {{"maps.wad", {{"extra.bin", ""}}}}, ""},
+         {{"maps.wad", kMaps}, {"maps.wad.bak", kMaps}},
+         {"maximum 3", "reset after 2 steps"},
+         {1},
+         {{""}}},
+        {"of two names that differ in case only the first is replaced",
+         {{"maps.wad", MakeWad({{"Tex", kTex}, {"TEX", kMap}})}},
+         {{"extra.bin", kExtra}},
+         {"t", "a", {{"maps.wad", {{"extra.bin", "tEx"}}}}, ""},
+         {{"maps.wad", MakeWad({{"tex", kExtra}, {"tex", kMap}})}, {"maps.wad.bak", MakeWad({{"Tex", kTex}, {"TEX", kMap}})}},
+         {"maximum 4", "reset after 3 steps"},
+         {2},
+         {{"tex"}}},
+        {"archive names match the folder whatever their case; a crashed run's leftover goes",
+         {{"Data/Cars.wad", kCars}, {"Data/Cars.wad.new", Bytes{9, 9}}},
+         {},
+         {"t", "a", {{"DATA\\\\cars.WAD", {}}}, ""},
+         {{"Data/Cars.wad", kCarsTidy}, {"Data/cars.WAD.bak", kCars}},
+         {"maximum 3", "reset after 3 steps"},
+         {3},
+         {{}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        InstallRun run(c.game, c.sources, c.package);
+        const Files sourcesBefore = run.Pack();
+        run.Install();
+        EXPECT_EQ(run.Game(), c.gameAfter);
+        EXPECT_EQ(run.Pack(), sourcesBefore);
+        EXPECT_EQ(run.progress.log, c.progress);
+        std::size_t t = 0;
+        for (const PackageTarget& target : run.model.targets) {
+            ASSERT_LT(t, c.entryCounts.size());
+            EXPECT_EQ(target.entryCount, c.entryCounts[t]);
+            std::vector<std::string> names;
+            for (std::uint32_t k = 0; k < target.fileCount; ++k) names.emplace_back(target.EntryName(k));
+            EXPECT_EQ(names, c.entryNames[t]);
+            ++t;
+        }
+        EXPECT_EQ(t, c.entryCounts.size());
+    }
+}
+
+TEST(InstallPackage, RefusesBeforeAnythingChanges) {
+    Bytes damaged = kMaps;
+    PutU32(damaged, WadSizeAt(0), 78);
+    struct Case {
+        std::string label;
+        PackageSpec package;
+        Files game;
+        std::function<std::string(const InstallRun&)> message;
+    };
+    const Files game = {{"cars.wad", kCars}, {"cars.wad.bak", kMaps}, {"maps.wad", kMaps}};
+    auto withSecond = [](const std::string& archive) {
+        return PackageSpec{"t", "a", {{"cars.wad", {}}, {archive, {}}}, ""};
+    };
+    auto refused = [](const std::string& name) {
+        return [name](const InstallRun&) {
+            return "The package names an archive outside the game folder, so it is not installed: " + name;
+        };
+    };
+    std::vector<Case> cases = {
+        {"a missing archive", withSecond("nope.wad"), game,
+         [](const InstallRun& run) { return "The required file doesn't exist:\n" + run.GameText() + "nope.wad"; }},
+        {"a damaged archive", withSecond("maps.wad"), {{"cars.wad", kCars}, {"maps.wad", damaged}},
+         [](const InstallRun& run) {
+             return run.GameText().substr(0, run.GameText().size() - 1) +
+                    "/maps.wad: entry 0 \"map.dat\": its data (offset 140, size 78) passes the end of the file (217 bytes)";
+         }},
+        {"an archive shorter than its count", withSecond("maps.wad"), {{"cars.wad", kCars}, {"maps.wad", Bytes{1}}},
+         [](const InstallRun& run) {
+             return run.GameText().substr(0, run.GameText().size() - 1) +
+                    "/maps.wad: is too short for a WAD archive (1 bytes)";
+         }},
+    };
+    for (std::string name : {"..\\outside\\evil.wad", "../outside/evil.wad", "sub\\..\\..\\outside\\evil.wad", "..",
+                             "\\tmp\\evil.wad", "/tmp/evil.wad", "C:\\evil.wad", "c:evil.wad"})
+        cases.push_back({"archive name " + name, withSecond(name), game, refused(name)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        InstallRun run(c.game, {}, c.package);
+        const Files outside = run.Outside();
+        try {
+            run.Install();
+            ADD_FAILURE() << "no error";
+        } catch (const MissingArchive& e) {
+            EXPECT_EQ(e.what(), c.message(run));
+        } catch (const DamagedArchive& e) {
+            EXPECT_EQ(e.what(), c.message(run));
+        } catch (const RefusedArchiveName& e) {
+            EXPECT_EQ(e.what(), c.message(run));
+        }
+        EXPECT_EQ(run.Game(), c.game);
+        EXPECT_EQ(run.Outside(), outside);
+        EXPECT_TRUE(run.progress.log.empty());
+    }
+}
+
+TEST(InstallPackage, AFailingRebuildLeavesItsArchiveAndBackupAsTheyWere) {
+    const Files game = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak", Bytes{7, 7, 7}}};
+    const Files firstRebuilt = {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps},
+                                {"maps.wad.bak", Bytes{7, 7, 7}}};
+    // A folder in the backup's place: the last rename fails, after the new
+    // archive is already in place, so the run has to put the old one back.
+    const Files backupBlocked = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}};
+    const PackageSpec package{
+        "t", "a", {{"cars.wad", {}}, {"maps.wad", {{"extra.bin", "new.bin"}, {"source.bin", "map.dat"}}}}, ""};
+    struct Case {
+        std::string label;
+        Files game;
+        Files sources;
+        std::function<void(InstallRun&)> arrange;
+        std::function<std::string(const InstallRun&)> message;
+        Files gameAfter;
+    };
+    const auto cannotOpen = [](const InstallRun& run) { return "Cannot open file " + run.PackPath("source.bin").string(); };
+    const Case cases[] = {
+        {"a source that is missing", game, {{"extra.bin", kExtra}}, nullptr, cannotOpen, firstRebuilt},
+        {"a source that is a folder", game, {{"extra.bin", kExtra}, {"source.bin/inner", kExtra}}, nullptr, cannotOpen,
+         firstRebuilt},
+        {"a source that shrinks before its data is copied", game, {{"extra.bin", kExtra}, {"source.bin", kNewTex}},
+         [](InstallRun& run) {
+             // Steps 1-3 are cars.wad's entries, 4-5 the pairs of maps.wad.
+             run.progress.onStep = [&run](int step) {
+                 if (step == 5) fs::resize_file(run.PackPath("source.bin"), 10);
+             };
+         },
+         [](const InstallRun& run) { return run.PackPath("source.bin").string() + ": read past the end of the file"; },
+         firstRebuilt},
+        {"a source larger than an entry can be", game, {{"extra.bin", kExtra}, {"source.bin", {}}},
+         [](InstallRun& run) { fs::resize_file(run.PackPath("source.bin"), (std::uint64_t{1} << 32) + 1); },
+         [](const InstallRun& run) {
+             return run.PackPath("source.bin").string() + ": is larger than the 4 GiB an archive entry can hold";
+         },
+         firstRebuilt},
+        {"a backup that cannot be replaced", backupBlocked, {{"extra.bin", kExtra}, {"source.bin", kNewTex}}, nullptr,
+         [](const InstallRun& run) {
+             return run.GamePath("maps.wad.bak.new").string() + ": cannot be renamed to " +
+                    run.GamePath("maps.wad.bak").string() + ": is a folder, not a file";
+         },
+         {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        InstallRun run(c.game, c.sources, package);
+        if (c.arrange) c.arrange(run);
+        try {
+            run.Install();
+            ADD_FAILURE() << "no error";
+        } catch (const CannotOpenFile& e) {
+            EXPECT_EQ(e.what(), c.message(run));
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.what(), c.message(run));
+        }
+        EXPECT_EQ(run.Game(), c.gameAfter);
+        EXPECT_EQ(run.progress.log, std::vector<std::string>{"maximum 8"});
+    }
+}
