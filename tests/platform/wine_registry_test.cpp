@@ -17,10 +17,10 @@ namespace {
 
 constexpr char kInstallDir[] = "Software\\Infogrames\\Grand Prix 4\\1.00\\Install Dir";
 
-// Laid out as Wine writes a 64-bit prefix's system.reg: a 32-bit program's
-// keys below Wow6432Node, long binary values wrapped with "\".
+// Laid out as Wine writes a 64-bit prefix's system.reg: escapes in key and
+// value texts, link keys, binary values wrapped over lines with "\".
 const std::string kHive = R"(WINE REGISTRY Version 2
-;; All keys relative to \\Machine
+;; All keys relative to REGISTRY\\Machine
 
 #arch=win64
 
@@ -29,6 +29,16 @@ const std::string kHive = R"(WINE REGISTRY Version 2
 "Component Information"=hex:00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\
   00,00,00,00
 "Identifier"="AT compatible"
+
+[Software\\Classes\\Wow6432Node\\CLSID] 1700000000
+#time=1da2b3c4d5e6f70
+#link
+"SymbolicLinkValue"=hex(6):5c,00,52,00,65,00,67,00,69,00,73,00,74,00,72,00,79,\
+  00,5c,00,4d,00
+
+[System\\CurrentControlSet\\Enum\\DISPLAY\\Default_Monitor\\0002] 1700000000
+@=hex(ffff0007):03,00,00,00
+"Fonts"=str(7):"MSGOTHIC.TTC,MS UI Gothic\0SIMSUN.TTC,SimSun\0"
 
 [Software\\Infogrames\\Grand Prix 4\\1.00\\Install Dir] 1700000001
 #time=1da2b3c4d5e6f71
@@ -46,7 +56,7 @@ const std::string kHive = R"(WINE REGISTRY Version 2
 "Directory"="C:\\below"
 
 )"
-    "[Software\\\\Mods\\\\Caf\\x00e9 \\\"Gold\\\"] 1700000004\n"
+    "[Software\\\\Mods\\\\Caf\\x00e9a \\[1\\]] 1700000004\n"
     "\"Directory\"=\"D:\\\\Jeux\\\\Caf\\x00e9 \\\"Gold\\\"\\\\\xe2\x80\x9cGP4\xe2\x80\x9d\"\n";
 
 struct Found {
@@ -79,13 +89,14 @@ TEST(LookUpWineHive, FindsKeysAndTextValuesAsWineWritesThem) {
         {kInstallDir, "Hex Text", true, "C:\\GP4"},
         {kInstallDir, "Number", true, std::nullopt},
         {kInstallDir, "Binary", true, std::nullopt},
+        {"System\\CurrentControlSet\\Enum\\DISPLAY\\Default_Monitor\\0002", "Fonts", true, std::nullopt},
         {kInstallDir, "Missing", true, std::nullopt},
         {"Software\\Infogrames\\Grand Prix 4\\1.00\\Empty Key", "Directory", true, std::nullopt},
         // A key that only has subkeys exists, but "Directory" belongs to the subkey.
         {"Software\\Infogrames\\Grand Prix 4\\1.00\\Only Below", "Directory", true, std::nullopt},
         {"Software\\Infogrames\\Grand Prix 4\\1.00\\Install", "Directory", false, std::nullopt},
         {"Software\\Infogrames\\Grand Prix 5\\1.00\\Install Dir", "Directory", false, std::nullopt},
-        {"Software\\Mods\\Caf\xc3\xa9 \"GOLD\"", "directory", true,
+        {"Software\\Mods\\CAF\xc3\xa9" "A [1]", "directory", true,
          "D:\\Jeux\\Caf\xc3\xa9 \"Gold\"\\\xe2\x80\x9cGP4\xe2\x80\x9d"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,66 @@
+#include "platform/folder_search.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using platform::FindEntries;
+using test_support::TempFolder;
+using test_support::WorkingFolder;
+
+namespace {
+
+class FindEntriesTest : public ::testing::Test {
+protected:
+    FindEntriesTest() {
+        for (const char* name : {"b.car", "A.car", "a.car", "C.CAR", ".hidden.car", "readme.txt", "x.carx", "car",
+                                 "old.car/x.car", "old.car/Y.CAR", "old.car/notes.txt"})
+            folder_.Write(name, "x");
+    }
+
+    static std::vector<std::string> Names(const std::vector<platform::FoundEntry>& entries) {
+        std::vector<std::string> names;
+        for (const auto& entry : entries) names.push_back(entry.name);
+        return names;
+    }
+
+    TempFolder folder_;
+};
+
+}  // namespace
+
+TEST_F(FindEntriesTest, FlagsFilesAndFoldersAndSortsWithoutRegardToCase) {
+    WorkingFolder here(folder_.path());
+    const auto found = FindEntries("*.car");
+    ASSERT_EQ(Names(found), (std::vector<std::string>{".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "old.car"}));
+    for (const auto& entry : found) EXPECT_EQ(entry.isFolder, entry.name == "old.car") << entry.name;
+}
+
+TEST_F(FindEntriesTest, MasksMatchLikeAWindowsFolderSearch) {
+    WorkingFolder here(folder_.path());
+    const std::string absolute = folder_.path().string();
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"?.car", {"A.car", "a.car", "b.car", "C.CAR"}},
+        {"???", {"car"}},
+        {"*car", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "car", "old.car"}},
+        {"*.*", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "old.car", "readme.txt", "x.carx"}},
+        {"*", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "car", "old.car", "readme.txt", "x.carx"}},
+        {"README.TXT", {"readme.txt"}},
+        {"*.c?r*", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "old.car", "x.carx"}},
+        {"*.wii", {}},
+        {"OLD.CAR\\*.car", {"x.car", "Y.CAR"}},
+        {absolute + "\\old.car\\\\*", {"notes.txt", "x.car", "Y.CAR"}},
+        {absolute + "/Old.Car/?.car", {"x.car", "Y.CAR"}},
+        {"missing\\*.car", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(Names(FindEntries(c.pattern)), c.names);
+    }
+}
