@@ -1,7 +1,116 @@
+// gp4mod install: the installer window's Install, without a window.
+
 #include "cli/commands.h"
+#include "installer/archive_rebuild.h"
+#include "installer/package_file.h"
+#include "platform/file_system.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace cli {
 
-void AddInstallCommand(CLI::App&) {}
+namespace {
+
+// The install meter on a terminal: a percentage redrawn in place on stderr.
+// It keeps the window meter's rules: a maximum of 0 keeps the old range, and
+// a step past the maximum leaves the meter full.
+class TerminalProgress : public installer::ProgressSink {
+public:
+    TerminalProgress() : shown_(isatty(fileno(stderr)) != 0) {}
+    ~TerminalProgress() override { EndLine(); }
+
+    void SetMaximum(std::int32_t maximum) override {
+        if (maximum > 0) maximum_ = maximum;
+        Draw();
+    }
+    void Step() override {
+        if (value_ < maximum_) ++value_;
+        Draw();
+    }
+    void Reset() override {
+        value_ = 0;
+        EndLine();
+    }
+
+private:
+    void Draw() {
+        if (!shown_) return;
+        int percent = static_cast<int>(100LL * value_ / maximum_);
+        if (percent == drawn_) return;
+        drawn_ = percent;
+        std::fprintf(stderr, "\rInstalling... %3d%%", percent);
+        std::fflush(stderr);
+    }
+    void EndLine() {
+        if (drawn_ < 0) return;
+        std::fputc('\n', stderr);
+        drawn_ = -1;
+    }
+
+    bool shown_;
+    std::int32_t maximum_ = 100;
+    std::int32_t value_ = 0;
+    int drawn_ = -1;
+};
+
+// The game folder as the installer's window keeps it: the folder text and a
+// "\". A relative folder counts from where gp4mod was started.
+std::string GameFolderText(const std::string& game) {
+    bool absolute = !game.empty() && (game[0] == '/' || game[0] == '\\' || (game.size() >= 2 && game[1] == ':'));
+    return (absolute ? game : platform::ExpandPath(game).string()) + "\\";
+}
+
+void RunInstall(const std::string& packageArgument, const std::string& gameArgument) {
+    const std::string gameFolder = GameFolderText(gameArgument);
+    const auto package = platform::ExpandPath(packageArgument);
+    // Source paths of a package count from the folder that holds it.
+    std::filesystem::current_path(package.parent_path());
+
+    installer::PackageFile model;
+    installer::LoadPackage(package, model);
+    std::cout << "Package: " << model.title << '\n';
+    for (const auto& missing : installer::FindMissingSources(model))
+        std::cerr << "The required file doesn't exist:\n" << missing << '\n';
+    std::cout.flush();
+
+    {
+        TerminalProgress progress;
+        installer::InstallPackage(model, gameFolder, progress);
+    }
+    for (const auto& target : model.targets) {
+        const std::string name(installer::FieldText(target.archiveName));
+        std::cout << name << ": " << target.entryCount << " entries; the archive as it was is kept as " << name
+                  << ".bak\n";
+    }
+    std::cout << "Installation Done!\n";
+    if (!model.command.empty()) std::cout << "Follow-up command (not started): " << model.command << '\n';
+    installer::ReleaseTargets(model);
+}
+
+}  // namespace
+
+void AddInstallCommand(CLI::App& app) {
+    auto* command = app.add_subcommand(
+        "install", "Install a mod package (*.wii) into the game's WAD archives, keeping each archive as it was "
+                   "beside it with .bak appended.");
+    auto package = std::make_shared<std::string>();
+    auto game = std::make_shared<std::string>();
+    command->add_option("PACKAGE", *package, "the package file; its relative source paths count from its folder")
+        ->required();
+    command->add_option("--game", *game, "the game folder, which holds the WAD archives")->required();
+    command->callback([package, game] { RunInstall(*package, *game); });
+}
 
 }  // namespace cli
