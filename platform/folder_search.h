@@ -17,8 +17,10 @@ struct FoundEntry {
 // `pattern` is a Windows-style path text whose last component is the mask
 // ("*.wii", "old.car\*.car"); `*` and `?` are wildcards and names match
 // without regard to case. Hidden and system entries are included; "." and
-// ".." are not. Sorted by name without regard to case. A folder that does
-// not exist gives no entries.
+// ".." are not. Sorted by name without regard to case; names that differ
+// only in case follow in byte order ("A.car" before "a.car"). Case means the
+// ASCII letters, as in ResolveWindowsPath. A folder counts as one when it is
+// a folder or a link to one. A folder that does not exist gives no entries.
 std::vector<FoundEntry> FindEntries(std::string_view pattern);
 
 }  // namespace platform

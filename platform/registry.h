@@ -19,8 +19,14 @@ struct MachineText {
 };
 
 // Reads text value `valueName` of `keyPath` ("SOFTWARE\...", a leading "\"
-// allowed). On Windows the registry itself; elsewhere the machine hive of the
-// Wine prefix.
+// allowed). The 32-bit view of the registry is looked at first, then the
+// native one; the first view in which the key opens gives the answer. Plain
+// and expandable strings are text values, returned unexpanded and cut at the
+// first NUL. On Windows this is the registry itself. Elsewhere it is the
+// system.reg of the Wine prefix (WINEPREFIX, else ~/.wine), where the 32-bit
+// view is the key below "Software\Wow6432Node"; texts come back as UTF-8, as
+// native file names are. A missing prefix or file opens no key, and so does a
+// damaged file, which is also named on the standard error stream.
 MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName);
 
 }  // namespace platform
