@@ -212,6 +212,10 @@ TEST_F(ReadMachineTextTest, LooksBelowWow6432NodeFirstThenAtThePlainKey) {
         {"both locations", header + plain + wow, true, "C:\\Program Files (x86)\\GP4"},
         {"32-bit prefix", header + plain, true, "C:\\Program Files\\GP4"},
         {"32-bit view without the value", header + wowWithoutValue + plain, true, std::nullopt},
+        {"written by hand, a native folder, no time stamp",
+         "WINE REGISTRY Version 2\n[Software\\\\Infogrames\\\\Grand Prix 4\\\\1.00\\\\Install Dir]\n"
+         "\"Directory\"=\"/home/me/GP4\"\n",
+         true, "/home/me/GP4"},
         {"no such key", header, false, std::nullopt},
         {"damaged", header + plain + "\"Broken\n", false, std::nullopt},
     };
