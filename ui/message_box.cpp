@@ -18,9 +18,12 @@ void SetMessageHook(MessageHook* hook) { g_hook = hook; }
 bool PresentBox(const ShownBox& box, QWidget* parent) {
     if (g_hook != nullptr) return g_hook->Show(box);
     switch (box.kind) {
-        case BoxKind::Message:
-            QMessageBox::information(parent, box.title, box.text, QMessageBox::Ok);
+        case BoxKind::Message: {
+            // A plain box: no icon, as the fixed texts speak for themselves.
+            QMessageBox plain(QMessageBox::NoIcon, box.title, box.text, QMessageBox::Ok, parent);
+            plain.exec();
             return false;
+        }
         case BoxKind::Error:
             QMessageBox::critical(parent, box.title, box.text, QMessageBox::Ok);
             return false;
