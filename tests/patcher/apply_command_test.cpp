@@ -1,0 +1,123 @@
+// gp4mod apply, run as a program on a fake game folder.
+
+#include "platform/le_fields.h"
+#include "tests/support/patcher_fixture.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using test_support::ByteWriter;
+using test_support::Bytes;
+using test_support::FakeGame;
+using test_support::ReadAll;
+using test_support::SameBytes;
+using test_support::TempFolder;
+using test_support::VersionedHeader;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Outcome RunGp4mod(const TempFolder& folder, const std::vector<std::string>& args) {
+    std::string command = Quote(GP4MOD_PATH) + " apply";
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " >" + Quote((folder / "out.txt").string()) + " 2>" + Quote((folder / "err.txt").string());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(folder / "out.txt"), Slurp(folder / "err.txt")};
+}
+
+const std::string kFinal = "Datas from ";
+
+}  // namespace
+
+// Later files lie over earlier ones; every message comes out in order, the
+// final one naming the last file as given.
+TEST(Gp4modApply, LaysFilesOverEachOtherAndPrintsEveryMessage) {
+    FakeGame game(102);
+    TempFolder work;
+    // The first sets team 2's tyre type to 1, the second writes rim 7 only.
+    const Bytes first = ByteWriter().Raw(VersionedHeader(3, {.tyreType = 2})).U32(1).bytes();
+    const Bytes second = ByteWriter().Raw(VersionedHeader(4, {.rimColor = 1 << 6})).U32(0xA1B2C3D4).bytes();
+    const auto firstPath = work.Write("first.car", first);
+    const auto secondPath = work.Write("second.car", second);
+    std::filesystem::remove(game.save);
+    const Outcome o = RunGp4mod(work, {firstPath.string(), secondPath.string(), "--exe", game.ExeText()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Datas from " + secondPath.string() + " have been successfully installed.\n");
+    EXPECT_EQ(o.err, "");
+    Bytes exe = game.exeBytes;
+    test_support::PutU32(exe, 579277, 0xA1B2C3D4);
+    EXPECT_TRUE(SameBytes(exe, ReadAll(game.exe)));
+
+    // With the save back, the tyre type of the first file reaches the brand.
+    game.folder.Write("f1gstate.sav", game.saveBytes);
+    const Outcome again = RunGp4mod(work, {firstPath.string(), secondPath.string(), "--exe", game.ExeText()});
+    EXPECT_EQ(again.status, 0);
+    const Bytes after = ReadAll(game.exe);
+    EXPECT_EQ(std::string(after.begin() + 2374416, after.begin() + 2374424), "michelin");
+}
+
+TEST(Gp4modApply, MessagesOfTheRunComeBeforeTheFinalOne) {
+    FakeGame game(5);
+    test_support::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
+    game.folder.Write("cars.wad", game.wadBytes);
+    TempFolder work;
+    const auto settings = work.Write("classic.car", test_support::FixedSettingsFile(556, 1));
+    const Outcome o = RunGp4mod(work, {settings.string(), "--exe", game.ExeText()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.\n"
+              "Sorry but you are using an unknown version of GP4\n"
+              "Datas from " + settings.string() + " have been successfully installed.\n");
+}
+
+TEST(Gp4modApply, ErrorsAndWrongUsageEndWithTheirStatus) {
+    FakeGame game(102);
+    TempFolder work;
+    const auto settings = work.Write("classic.car", test_support::FixedSettingsFile(556, 1));
+    const auto missing = (work / "missing.car").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // what stderr starts with
+    } cases[] = {
+        {"missing settings file", {settings.string(), missing, "--exe", game.ExeText()}, 1,
+         "gp4mod: " + missing + ": file not found\n"},
+        {"missing executable", {settings.string(), "--exe", (game.folder / "none.exe").string()}, 1,
+         "gp4mod: " + (game.folder / "none.exe").string() + ": file not found\n"},
+        {"no --exe", {settings.string()}, 2, "--exe is required"},
+        {"no settings file", {"--exe", game.ExeText()}, 2, "SETTINGS is required"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = RunGp4mod(work, c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
+        EXPECT_EQ(o.out.find(kFinal), std::string::npos);
+        EXPECT_TRUE(SameBytes(game.exeBytes, ReadAll(game.exe)));
+        EXPECT_TRUE(SameBytes(game.saveBytes, ReadAll(game.save)));
+    }
+}
