@@ -154,6 +154,8 @@ TEST_F(InstallerWindowTest, ThreePackagesGiveThreeRowsInTheListingLayout) {
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(window->windowTitle(), "Packsmith");
     EXPECT_TRUE(boxes.boxes().empty());
+    // The design's "Grand Prix 4 Path..." is no change of the path box.
+    EXPECT_EQ(window->GameFolder(), "");
 }
 
 TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
@@ -207,8 +209,8 @@ TEST_F(InstallerWindowTest, TheRegistryFillsThePathBoxAndTheInstallRebuildsTheAr
     Open();
     const fs::path gameFolder = fs::canonical(prefix / "drive_c/Games/GP4");
     EXPECT_EQ(PathBox().Text(), QString::fromStdString(gameFolder.string()));
-    Pick(0);
     EXPECT_EQ(window->GameFolder(), QString::fromStdString(gameFolder.string()) + "\\");
+    Pick(0);
     Install();
     EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
     EXPECT_EQ(ReadAll(gameFolder / "cars.wad"), NewCars());
