@@ -132,7 +132,8 @@ private:
 std::string ReadEscaped(const LineReader& lines, std::string_view line, std::size_t& at, char close) {
     TextBuilder text;
     while (true) {
-        if (at >= line.size()) lines.Fail(close == ']' ? "a key name without its closing \"]\"" : "a text without its closing quote");
+        if (at >= line.size())
+            lines.Fail(close == ']' ? "a key name without its closing \"]\"" : "a text without its closing quote");
         char c = line[at++];
         if (c == close) return text.Finish();
         if (c != '\\') {
@@ -162,7 +163,8 @@ std::string ReadEscaped(const LineReader& lines, std::string_view line, std::siz
             default:
                 if (c >= '0' && c <= '7') {
                     std::uint32_t unit = static_cast<std::uint32_t>(c - '0');
-                    for (int digits = 1; digits < 3 && at < line.size() && line[at] >= '0' && line[at] <= '7'; ++digits, ++at)
+                    auto isOctal = [&] { return at < line.size() && line[at] >= '0' && line[at] <= '7'; };
+                    for (int digits = 1; digits < 3 && isOctal(); ++digits, ++at)
                         unit = unit * 8 + static_cast<std::uint32_t>(line[at] - '0');
                     text.Unit(unit);
                 } else {
@@ -268,7 +270,8 @@ std::optional<std::string> ReadValueData(LineReader& lines, std::string_view dat
         return std::nullopt;
     }
     if (consume("dword:")) {
-        if (data.size() < 1 || data.size() > 8 || !std::all_of(data.begin(), data.end(), [](char c) { return HexDigit(c) >= 0; }))
+        const bool allHex = std::all_of(data.begin(), data.end(), [](char c) { return HexDigit(c) >= 0; });
+        if (data.empty() || data.size() > 8 || !allHex)
             lines.Fail("a dword value that is not 1 to 8 hex digits");
         return std::nullopt;
     }
