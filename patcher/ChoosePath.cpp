@@ -139,6 +139,9 @@ void WindowMessages::Show(const std::string& text) { ui::ShowMessage(FromNative(
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
+    // Labels size themselves to their text, as in the designer.
+    ui->Label1->adjustSize();
+    ui->Label2->adjustSize();
     OpenDialog1.Filter = "GP4 exe file|*.exe";
     connect(ui->LMDExport, &QPushButton::clicked, this, &TForm1::LMDExportClick);
     connect(ui->LMDButton2, &QPushButton::clicked, this, &TForm1::BrowseClick);
@@ -230,6 +233,12 @@ std::string TForm1::FindGameFolder() {
 
 void TForm1::Displaytext() {
     QPlainTextEdit& memo = *ui->Memo1;
+    // Adding lines scrolls to the end; the reader starts at the top, also
+    // when a load stops the summary half way.
+    struct ShowFromTheTop {
+        QPlainTextEdit& memo;
+        ~ShowFromTheTop() { memo.moveCursor(QTextCursor::Start); }
+    } showFromTheTop{memo};
     memo.clear();
     if (FileExistsAt("Main.txt"))
         for (const QString& line : ReadTextLines("Main.txt")) memo.appendPlainText(line);

@@ -6,11 +6,14 @@
 #include "ui/window_size.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     ui::SetApplicationTitle("Gridmender 2.3");
+    // The window's font is Windows' own; elsewhere the nearest narrow sans.
+    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"});
 
     TForm1 Form1;
     // Centred on the screen, counting the border the way the window does.

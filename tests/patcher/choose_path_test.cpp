@@ -134,6 +134,8 @@ struct SummaryCase {
     QStringList expected;
 };
 
+void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
+
 class Summary : public GridmenderWindow, public testing::WithParamInterface<SummaryCase> {};
 
 TEST_P(Summary, Lines) {
@@ -232,6 +234,8 @@ struct PictureCase {
     QSize outer;
     QRect image;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
 
 class PictureSizes : public GridmenderWindow, public testing::WithParamInterface<PictureCase> {};
 

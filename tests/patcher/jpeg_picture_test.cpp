@@ -46,6 +46,8 @@ struct DamagedCase {
     const char* expectedWords;  // part of the reason in the error text
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
+
 Bytes Good() { return MakeJpeg(64, 64, {10, 120, 240}); }
 Bytes Empty() { return {}; }
 Bytes NotAJpeg() { return test_support::ToBytes("this is a text, not a picture"); }
