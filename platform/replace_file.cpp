@@ -102,4 +102,14 @@ void ReplacementFile::CommitKeepingBackup(const std::filesystem::path& backup) {
     committed_ = true;
 }
 
+void ReplacementFile::Commit() {
+    file_.Flush();
+    file_.Close();
+    RenamePath(temporary_, target_);
+#ifndef _WIN32
+    SyncFolder(target_.parent_path());
+#endif
+    committed_ = true;
+}
+
 }  // namespace platform

@@ -29,6 +29,9 @@ public:
     // there is kept at `backup`, replacing any file there. When this throws,
     // the target and the backup are as they were and the new file is gone.
     void CommitKeepingBackup(const std::filesystem::path& backup);
+    // Flushes the new file and puts it at the target, replacing any file
+    // there. When this throws, the target is as it was and the new file gone.
+    void Commit();
 
 private:
     std::filesystem::path target_;
