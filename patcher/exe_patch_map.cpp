@@ -46,8 +46,7 @@ constexpr std::uint32_t kCameraRecordSize = 20;
 constexpr std::uint32_t kRimSlotSize = 8;
 constexpr std::uint16_t kRimOwnOffsetTeam = 5;
 
-// The writes of one run, gathered first so that each can be checked
-// against the file before anything is written.
+// The writes of one run, gathered before the first of them is made.
 class WritePlan {
 public:
     void Add(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
@@ -66,12 +65,6 @@ public:
         std::uint8_t bytes[4];
         platform::StoreU32LE(bytes, value);
         Add(offset, bytes, sizeof bytes);
-    }
-
-    std::uint64_t End() const {
-        std::uint64_t end = 0;
-        for (const auto& w : writes_) end = std::max(end, w.offset + w.bytes.size());
-        return end;
     }
 
     void ApplyTo(platform::BinaryFile& file) const {
