@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Opens Gridmender on the sample game folder. Its working folder holds the
+# sample settings files (one of each layout, one with a description text), a
+# "Main.txt" and a picture "GP4Image.jpg". A Wine prefix of the demo's own
+# holds the game's registry entry, so the path box fills itself.
+#
+# With a display the window opens for you to use. Without one (or with
+# --headless) it runs under Xvfb: it installs the first settings file and
+# leaves screenshots in out/ (gridmender.png, gridmender-installed.png).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build
+demo=$root/out/gridmender-demo
+shots=$root/out
+
+# Inside Xvfb: drive the real window the way a user would.
+if [ "${1:-}" = --drive ]; then
+  cd "$demo/settings"
+  "$build/patcher/Gridmender" &
+  pid=$!
+  window=$(xdotool search --sync --onlyvisible --name '^Gridmender 2.3$' | head -1)
+  sleep 1
+  import -window "$window" "$shots/gridmender.png"
+  # Install, at the right of the group box along the bottom edge. The
+  # 180 x 240 picture makes the window 512 x 306 inside.
+  xdotool mousemove --window "$window" 462 265 click 1
+  sleep 2
+  import -window root -crop 1024x768+0+0 "$shots/gridmender-installed.png"
+  # Close the message boxes, then the window.
+  xdotool key Return
+  sleep 0.5
+  xdotool key Return
+  sleep 0.5
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  exit 0
+fi
+
+headless=0
+if [ "${1:-}" = --headless ] || [ -z "${DISPLAY:-}" ]; then headless=1; fi
+
+scripts/install-deps.sh
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target Gridmender make_sample_game make_sample_settings
+
+rm -rf "$demo"
+mkdir -p "$demo"
+"$build/samples/make_sample_game" "$demo"
+game=$demo/game
+settings=$demo/settings
+mkdir -p "$settings"
+"$build/samples/make_sample_settings" "$settings"
+printf 'Gridmender sample pack\r\nPick a settings file below and press Install.\r\n\r\n' >"$settings/Main.txt"
+convert -size 180x240 -seed 4 plasma:steelblue-orange "$settings/GP4Image.jpg"
+
+# Wine maps drive Z: to the root folder; the registry names the game by it,
+# as a Windows program would see it (backslashes doubled in the hive).
+prefix=$demo/wineprefix
+mkdir -p "$prefix/dosdevices"
+ln -sfn / "$prefix/dosdevices/z:"
+cat >"$prefix/system.reg" <<HIVE
+WINE REGISTRY Version 2
+;; All keys relative to \\\\Machine
+
+[Software\\\\Infogrames\\\\Grand Prix 4\\\\1.00\\\\Install Dir] 1700000000
+"Directory"="Z:${game//\//\\\\}"
+HIVE
+export WINEPREFIX=$prefix
+
+echo "Game folder:     $game"
+echo "Settings folder: $settings"
+if [ "$headless" = 0 ]; then
+  cd "$settings"
+  exec "$build/patcher/Gridmender"
+fi
+
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
+echo "Screenshots: $shots/gridmender.png $shots/gridmender-installed.png"
+echo "The game folder after the install:"
+ls -l "$game"
