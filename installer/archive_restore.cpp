@@ -1,0 +1,40 @@
+#include "installer/archive_restore.h"
+
+#include "installer/wad_archive.h"
+#include "platform/file_copy.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "platform/replace_file.h"
+
+namespace installer {
+
+namespace {
+
+// Names match without regard to case, as the install matched them.
+std::filesystem::path ResolveNative(const std::filesystem::path& path) {
+    return platform::ResolveWindowsPath(platform::ExpandPath(path).string());
+}
+
+}  // namespace
+
+std::filesystem::path BackupPathOf(const std::filesystem::path& archive) {
+    return platform::ResolveWindowsPath(ResolveNative(archive).string() + ".bak");
+}
+
+void RestoreArchive(const std::filesystem::path& archiveArgument) {
+    const auto archive = ResolveNative(archiveArgument);
+    const auto backupPath = BackupPathOf(archive);
+    if (!platform::FileExists(backupPath))
+        throw platform::FileError(archive, "has no backup to restore (" + backupPath.string() + " not found)");
+    auto backup = platform::BinaryFile::OpenRead(backupPath);
+    // A backup that is not a sound archive would break the game.
+    ArchiveEntryList directory;
+    ReadDirectory(backup, directory);
+
+    platform::ReplacementFile replacement(archive);
+    platform::CopyBytes(backup, 0, backup.Length(), replacement.file());
+    backup.Close();
+    replacement.Commit();
+}
+
+}  // namespace installer

@@ -1,0 +1,98 @@
+#include "installer/package_writer.h"
+
+#include "installer/contained_name.h"
+#include "platform/le_fields.h"
+#include "platform/replace_file.h"
+
+#include <cstring>
+
+namespace installer {
+
+namespace {
+
+void RequireFieldText(std::string_view text, std::string_view what) {
+    if (text.find('\0') != std::string_view::npos)
+        throw RefusedPackageText("the " + std::string(what) + " holds a NUL, which would cut it short");
+    if (text.size() >= kNameFieldSize)
+        throw RefusedPackageText("the " + std::string(what) + " \"" + std::string(text) + "\" is " +
+                                 std::to_string(text.size()) + " bytes long; its field holds at most " +
+                                 std::to_string(kNameFieldSize - 1));
+}
+
+void RequireNamed(std::string_view text, std::string_view what) {
+    RequireFieldText(text, what);
+    if (text.empty()) throw RefusedPackageText("the " + std::string(what) + " is empty");
+}
+
+class Bytes {
+public:
+    void U32(std::uint32_t value) {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + 4);
+        platform::StoreU32LE(bytes_.data() + at, value);
+    }
+    void Raw(const char* data, std::size_t size) {
+        bytes_.insert(bytes_.end(), reinterpret_cast<const std::uint8_t*>(data),
+                      reinterpret_cast<const std::uint8_t*>(data) + size);
+    }
+    // A length-prefixed text; the NUL that ends it counts in its length.
+    void Text(const std::string& text) {
+        U32(static_cast<std::uint32_t>(text.size() + 1));
+        Raw(text.c_str(), text.size() + 1);
+    }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<PackageTarget> MakePackageTarget(std::string_view archiveName, const std::vector<PackagePair>& pairs) {
+    RequireNamed(archiveName, "archive name");
+    if (LeavesFolder(archiveName))
+        throw RefusedPackageText("the archive name \"" + std::string(archiveName) +
+                                 "\" leads out of the game folder; name an archive inside it, such as cars.wad");
+    const std::string target = "target " + std::string(archiveName);
+    auto made = std::make_unique<PackageTarget>();
+    made->archiveName = MakeNameField(archiveName);
+    made->fileCount = static_cast<std::uint32_t>(pairs.size());
+    made->sourceNames.assign(pairs.size() * kNameFieldSize, '\0');
+    made->entryNames.assign(pairs.size() * kNameFieldSize, '\0');
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        RequireNamed(pairs[k].source, "source name of " + target);
+        RequireNamed(pairs[k].entry, "entry name of " + target);
+        std::memcpy(made->sourceNames.data() + k * kNameFieldSize, pairs[k].source.data(), pairs[k].source.size());
+        std::memcpy(made->entryNames.data() + k * kNameFieldSize, pairs[k].entry.data(), pairs[k].entry.size());
+    }
+    return made;
+}
+
+void WritePackage(const PackageFile& model, const std::filesystem::path& file) {
+    for (const auto* text : {&model.title, &model.author})
+        if (text->find('\0') != std::string::npos)
+            throw RefusedPackageText(std::string(text == &model.title ? "the title" : "the author") +
+                                     " holds a NUL, which would cut it short");
+    RequireFieldText(model.command, "command");
+
+    Bytes out;
+    out.Text(model.title);
+    out.Text(model.author);
+    std::uint32_t targetCount = 0;
+    for ([[maybe_unused]] const PackageTarget& target : model.targets) ++targetCount;
+    out.U32(targetCount);
+    for (const PackageTarget& target : model.targets) {
+        out.Raw(target.archiveName.data(), target.archiveName.size());
+        out.U32(target.fileCount);
+        out.Raw(target.sourceNames.data(), target.sourceNames.size());
+        out.Raw(target.entryNames.data(), target.entryNames.size());
+    }
+    const NameField command = MakeNameField(model.command);
+    out.Raw(command.data(), command.size());
+
+    platform::ReplacementFile replacement(file);
+    replacement.file().Write(out.bytes().data(), out.bytes().size());
+    replacement.Commit();
+}
+
+}  // namespace installer

@@ -1,0 +1,124 @@
+#include "installer/wad_inspection.h"
+
+#include "installer/wad_archive.h"
+#include "platform/le_fields.h"
+
+#include <algorithm>
+#include <span>
+
+namespace installer {
+
+namespace {
+
+constexpr std::uint64_t kEntriesPerRead = 1024;
+
+std::string Label(std::uint32_t index, std::string_view name) {
+    return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
+}
+
+std::string Span(std::uint32_t offset, std::uint32_t size) {
+    return "offset " + std::to_string(offset) + ", size " + std::to_string(size);
+}
+
+struct RawEntry {
+    std::uint32_t index;
+    std::string name;
+    bool hasNul;
+    std::uint32_t offset;
+    std::uint32_t size;
+};
+
+// The first `count` directory entries from the current position, read in
+// blocks; the caller has checked that they lie inside the file.
+std::vector<RawEntry> ReadRawEntries(platform::BinaryFile& archive, std::uint32_t count) {
+    std::vector<RawEntry> entries;
+    entries.reserve(count);
+    std::vector<std::uint8_t> block(
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, kEntriesPerRead) * kDirectoryEntrySize));
+    std::uint32_t index = 0;
+    while (index < count) {
+        const auto inBlock = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - index, kEntriesPerRead));
+        archive.ReadExact(block.data(), inBlock * kDirectoryEntrySize);
+        for (std::uint32_t i = 0; i < inBlock; ++i, ++index) {
+            const std::uint8_t* field = block.data() + i * kDirectoryEntrySize;
+            std::string_view name = FieldText({reinterpret_cast<const char*>(field), kNameFieldSize});
+            entries.push_back({index, std::string(name), name.size() < kNameFieldSize,
+                               platform::LoadU32LE(field + kNameFieldSize),
+                               platform::LoadU32LE(field + kNameFieldSize + 4)});
+        }
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::vector<StoredEntry> ReadStoredDirectory(platform::BinaryFile& archive) {
+    ArchiveEntryList checked;
+    const std::uint32_t count = ReadDirectory(archive, checked);
+    archive.Seek(kCountFieldSize);
+    std::vector<StoredEntry> entries;
+    entries.reserve(count);
+    for (RawEntry& raw : ReadRawEntries(archive, count))
+        entries.push_back({std::move(raw.name), raw.offset, raw.size});
+    return entries;
+}
+
+ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
+    ArchiveFindings findings;
+    findings.length = archive.Length();
+    const std::uint64_t length = findings.length;
+    if (length < kCountFieldSize) {
+        findings.problems.push_back("the file is too short for a WAD archive (" + std::to_string(length) +
+                                    " bytes)");
+        return findings;
+    }
+    archive.Seek(0);
+    findings.count = archive.ReadU32();
+    const std::uint64_t directoryEnd = kCountFieldSize + kDirectoryEntrySize * findings.count;
+    const auto inFile = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(findings.count, (length - kCountFieldSize) / kDirectoryEntrySize));
+    if (inFile < findings.count)
+        findings.problems.push_back("its directory of " + std::to_string(findings.count) +
+                                    " entries runs past the end of the file (" + std::to_string(length) +
+                                    " bytes); only the first " + std::to_string(inFile) + " lie inside it");
+
+    std::vector<RawEntry> entries = ReadRawEntries(archive, inFile);
+    std::vector<const RawEntry*> withData;
+    for (const RawEntry& entry : entries) {
+        if (!entry.hasNul)
+            findings.problems.push_back("entry " + std::to_string(entry.index) + ": its name field holds no NUL");
+        if (std::uint64_t{entry.offset} + entry.size > length) {
+            findings.problems.push_back(Label(entry.index, entry.name) + ": its data (" +
+                                        Span(entry.offset, entry.size) + ") passes the end of the file (" +
+                                        std::to_string(length) + " bytes)");
+        } else if (entry.size > 0) {
+            if (entry.offset < directoryEnd)
+                findings.problems.push_back(Label(entry.index, entry.name) + ": its data (" +
+                                            Span(entry.offset, entry.size) +
+                                            ") overlaps the header and directory, which end at byte " +
+                                            std::to_string(directoryEnd));
+            withData.push_back(&entry);
+        }
+    }
+
+    // Sorted by offset, an entry overlaps an earlier one exactly when it
+    // starts before the furthest end seen so far.
+    std::stable_sort(withData.begin(), withData.end(),
+                     [](const RawEntry* a, const RawEntry* b) { return a->offset < b->offset; });
+    const RawEntry* furthest = nullptr;
+    for (const RawEntry* entry : withData) {
+        if (furthest) {
+            const std::uint64_t furthestEnd = std::uint64_t{furthest->offset} + furthest->size;
+            if (entry->offset < furthestEnd)
+                findings.problems.push_back(Label(entry->index, entry->name) + " (" +
+                                            Span(entry->offset, entry->size) + ") overlaps " +
+                                            Label(furthest->index, furthest->name) + " (" +
+                                            Span(furthest->offset, furthest->size) + ")");
+            if (std::uint64_t{entry->offset} + entry->size <= furthestEnd) continue;
+        }
+        furthest = entry;
+    }
+    return findings;
+}
+
+}  // namespace installer
