@@ -26,6 +26,11 @@ int ColumnListBox::HeaderHeight() const { return header()->height(); }
 
 void ColumnListBox::SetHeaderHeight(int height) { header()->setFixedHeight(height); }
 
+void ColumnListBox::SetRowHeight(int height) {
+    rowHeight_ = height;
+    for (int row = 0; row < RowCount(); ++row) SetRowText(Row(row), RowText(row));
+}
+
 void ColumnListBox::SetSectionWidth(int section, int width) { header()->resizeSection(section, width); }
 
 void ColumnListBox::FixSectionWidth(int section, int width) {
@@ -80,6 +85,7 @@ QTreeWidgetItem& ColumnListBox::Row(int row) const {
 
 void ColumnListBox::SetRowText(QTreeWidgetItem& item, const QString& text) {
     item.setData(0, kRowTextRole, text);
+    item.setSizeHint(0, rowHeight_ > 0 ? QSize(0, rowHeight_) : QSize());
     const QStringList parts = text.split(kSeparator);
     for (int column = 0; column < columnCount(); ++column)
         item.setText(column, column < parts.size() ? parts[column] : QString());

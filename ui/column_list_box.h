@@ -13,12 +13,16 @@ namespace ui {
 class ColumnListBox : public QTreeWidget {
     Q_OBJECT
     Q_PROPERTY(int headerHeight READ HeaderHeight WRITE SetHeaderHeight)
+    Q_PROPERTY(int rowHeight READ RowHeight WRITE SetRowHeight)
 
 public:
     explicit ColumnListBox(QWidget* parent = nullptr);
 
     int HeaderHeight() const;
     void SetHeaderHeight(int height);
+    // Every row's height in pixels; 0 (the start) takes it from the font.
+    int RowHeight() const { return rowHeight_; }
+    void SetRowHeight(int height);
     void SetSectionWidth(int section, int width);
     // The user cannot change this section's width.
     void FixSectionWidth(int section, int width);
@@ -44,6 +48,8 @@ signals:
 private:
     QTreeWidgetItem& Row(int row) const;
     void SetRowText(QTreeWidgetItem& item, const QString& text);
+
+    int rowHeight_ = 0;
 };
 
 }  // namespace ui

@@ -158,6 +158,17 @@ TEST_F(InstallerWindowTest, ThreePackagesGiveThreeRowsInTheListingLayout) {
     EXPECT_EQ(window->GameFolder(), "");
 }
 
+TEST_F(InstallerWindowTest, EveryRowFitsTheSizedList) {
+    for (char c = 'a'; c < 'a' + 9; ++c) AddPackage(std::string(1, c) + ".wii", {"Package " + std::string(1, c), "", {}, ""});
+    Open();
+    ASSERT_EQ(List().RowCount(), 9);
+    EXPECT_EQ(List().height(), 9 * 15 + 32);
+    EXPECT_EQ(OuterSize(), QSize(329, 9 * 15 + 75));
+    const QRect last = List().visualItemRect(List().topLevelItem(8));
+    EXPECT_EQ(last.height(), 15);
+    EXPECT_LE(last.bottom(), List().viewport()->height());
+}
+
 TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     root.Write("work/cars.wii.txt", "not a package");
     fs::create_directories(work / "folder.wii");
