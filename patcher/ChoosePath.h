@@ -70,8 +70,6 @@ public:
     void Importcols(const std::string& path);
     void Exportcols();
 
-    const patcher::TeamSettings& Settings() const { return TeamSettings; }
-
     TOpenDialog OpenDialog1;
 
 public slots:
