@@ -4,16 +4,15 @@
 #include "patcher/ChoosePath.h"
 #include "ui/message_box.h"
 #include "ui/window_size.h"
+#include "ui/windows_font.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     ui::SetApplicationTitle("Gridmender 2.3");
-    // The window's font is Windows' own; elsewhere the nearest narrow sans.
-    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"});
+    ui::SubstituteWindowsFonts();
 
     TForm1 Form1;
     // Centred on the screen, counting the border the way the window does.
