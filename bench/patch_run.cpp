@@ -1,0 +1,114 @@
+// Measures the patch run on a full-size game folder: time per run and the
+// memory it adds, which stay small because the executable is never read
+// whole, only the directory of cars.wad is read, and the save is summed in
+// blocks. Also times the save checksum alone.
+//
+//   patch_run [RUNS]
+
+#include "patcher/exe_patch_map.h"
+#include "patcher/save_checksum.h"
+#include "patcher/team_settings.h"
+#include "platform/le_fields.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kExeLength = 2'700'000;
+constexpr std::size_t kSaveLength = 97'000;
+constexpr std::size_t kWadEntries = 4000;  // the collision mesh last
+constexpr std::size_t kWadEntryData = 4096;
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "patch_run: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+// Written in pieces, so that laying the folder down raises no peak of its own.
+void WriteCarsWad(const std::filesystem::path& path) {
+    const std::size_t dataStart = 4 + 136 * kWadEntries;
+    std::vector<std::uint8_t> directory(dataStart, 0);
+    platform::StoreU32LE(directory.data(), kWadEntries);
+    for (std::size_t i = 0; i < kWadEntries; ++i) {
+        std::uint8_t* entry = &directory[4 + 136 * i];
+        const std::string name = i + 1 == kWadEntries ? "car_collision_mesh.ct" : "entry_" + std::to_string(i) + ".gpx";
+        std::copy(name.begin(), name.end(), entry);
+        platform::StoreU32LE(entry + 128, static_cast<std::uint32_t>(dataStart + i * kWadEntryData));
+        platform::StoreU32LE(entry + 132, kWadEntryData);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(directory.data()), static_cast<std::streamsize>(directory.size()));
+    const std::vector<char> data(kWadEntryData, 0x5A);
+    for (std::size_t i = 0; i < kWadEntries; ++i) out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) {
+        std::fprintf(stderr, "patch_run: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Quiet : patcher::MessageSink {
+    void Show(const std::string&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const auto folder = std::filesystem::temp_directory_path() / ("gp4-patch-run-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::vector<std::uint8_t> exe(kExeLength, 0x33);
+        exe[patcher::kGameExeVersionOffset] = patcher::kGameExeVersion102;
+        WriteFile(folder / "GP4.exe", exe);
+        WriteCarsWad(folder / "cars.wad");
+        WriteFile(folder / "f1gstate.sav", std::vector<std::uint8_t>(kSaveLength, 0x11));
+    }
+    patcher::TeamSettings settings;
+    settings.Version = 2;  // the whole write: every block of the map
+    Quiet messages;
+    const std::string pathBox = (folder / "GP4.exe").string();
+
+    const long peakBefore = PeakKilobytes();
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i) patcher::Exportcols(pathBox, "bench.car", settings, messages);
+    const std::chrono::duration<double, std::milli> runTime = Clock::now() - start;
+    const long peakAfter = PeakKilobytes();
+
+    const int sums = runs * 20;
+    const auto sumStart = Clock::now();
+    for (int i = 0; i < sums; ++i) patcher::SaveChecksum(folder / "f1gstate.sav");
+    const std::chrono::duration<double, std::milli> sumTime = Clock::now() - sumStart;
+
+    std::printf("game folder: GP4.exe %zu bytes, cars.wad %zu entries (mesh last), f1gstate.sav %zu bytes\n",
+                kExeLength, kWadEntries, kSaveLength);
+    std::printf("patch run (whole write): %.3f ms per run over %d runs\n", runTime.count() / runs, runs);
+    std::printf("peak memory: %ld KiB before the runs, %ld KiB after (+%ld KiB)\n", peakBefore, peakAfter,
+                peakAfter - peakBefore);
+    std::printf("save checksum: %.3f ms per %zu-byte save over %d runs\n", sumTime.count() / sums, kSaveLength, sums);
+
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}
