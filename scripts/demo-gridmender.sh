@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$root/build
+build=${BUILD_DIR:-$root/build}  # BUILD_DIR: another build folder
 demo=$root/out/gridmender-demo
 shots=$root/out
 
