@@ -77,6 +77,32 @@ void MergePackageFiles(PackageTarget& target, ArchiveEntryList& entries, Progres
     }
 }
 
+// Unchanged entries whose old data lies back to back are copied as one
+// range: a packed archive then takes one copy per run of unchanged entries
+// instead of one per entry.
+class OldDataCopy {
+public:
+    OldDataCopy(platform::BinaryFile& old, platform::BinaryFile& out) : old_(old), out_(out) {}
+
+    void Add(std::uint64_t offset, std::uint64_t size) {
+        if (offset != offset_ + size_) Flush();
+        if (size_ == 0) offset_ = offset;
+        size_ += size;
+    }
+
+    void Flush() {
+        if (size_ > 0) platform::CopyBytes(old_, offset_, size_, out_);
+        offset_ += size_;
+        size_ = 0;
+    }
+
+private:
+    platform::BinaryFile& old_;
+    platform::BinaryFile& out_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t size_ = 0;
+};
+
 }  // namespace
 
 void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress) {
@@ -110,15 +136,18 @@ void RebuildArchive(PackageTarget& target, std::string_view gameFolder, Progress
 
     platform::ReplacementFile replacement(archivePath);
     platform::BinaryFile& out = replacement.file();
+    OldDataCopy oldData(old, out);
     WriteArchive(out, entries, target.entryCount, [&](const ArchiveEntry& entry) {
         if (entry.replace) {
+            oldData.Flush();
             auto source = OpenSource(FieldText(entry.source));
             platform::CopyBytes(source, 0, entry.size, out);
         } else {
-            platform::CopyBytes(old, entry.offset, entry.size, out);
+            oldData.Add(entry.offset, entry.size);
         }
         progress.Step();
     });
+    oldData.Flush();
     old.Close();
     replacement.CommitKeepingBackup(backupPath);
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+// Large game files for the benchmarks, written in pieces so that making them
+// does not fill the memory the benchmarks measure.
+
+#include "installer/archive_rebuild.h"
+#include "tests/support/wad_fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline std::string EntryName(std::size_t i) { return "data\\entry" + std::to_string(i) + ".bin"; }
+
+// Writes `size` pattern bytes to `out` through a 1 MiB piece.
+inline void WritePattern(platform::BinaryFile& out, std::uint64_t size, std::uint8_t seed) {
+    static const test_support::Bytes piece = test_support::Pattern(1 << 20, 0);
+    while (size > 0) {
+        auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, piece.size() - seed));
+        out.Write(piece.data() + seed, n);
+        size -= n;
+    }
+}
+
+// An archive of `count` entries of `entrySize` bytes each.
+inline void MakeArchive(const std::filesystem::path& path, std::size_t count, std::uint32_t entrySize) {
+    installer::ArchiveEntryList entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto entry = std::make_unique<installer::ArchiveEntry>();
+        entry->name = installer::MakeNameField(EntryName(i));
+        entry->size = entrySize;
+        entries.Append(std::move(entry));
+    }
+    auto out = platform::BinaryFile::Create(path);
+    std::uint8_t seed = 0;
+    installer::WriteArchive(out, entries, static_cast<std::uint32_t>(count), [&](const installer::ArchiveEntry& e) {
+        WritePattern(out, e.size, static_cast<std::uint8_t>(seed++ % 251));
+    });
+    out.Flush();
+    out.Close();
+}
+
+inline void MakeFile(const std::filesystem::path& path, std::uint64_t size, std::uint8_t seed) {
+    auto out = platform::BinaryFile::Create(path);
+    WritePattern(out, size, seed);
+    out.Flush();
+    out.Close();
+}
+
+inline void MakePackageFile(const std::filesystem::path& path, const test_support::PackageSpec& spec) {
+    auto bytes = test_support::MakePackage(spec);
+    auto out = platform::BinaryFile::Create(path);
+    out.Write(bytes.data(), bytes.size());
+    out.Flush();
+    out.Close();
+}
+
+class NoProgress : public installer::ProgressSink {
+public:
+    void SetMaximum(std::int32_t) override {}
+    void Step() override {}
+    void Reset() override {}
+};
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace bench

@@ -1,0 +1,67 @@
+// Installs into an archive that holds one 512 MiB entry and reports the peak
+// memory of the install: once copying that entry from the old archive, once
+// replacing it with a 512 MiB source file. Usage: install_memory [FOLDER].
+
+#include "bench/bench_files.h"
+
+#include "installer/archive_rebuild.h"
+#include "installer/package_file.h"
+
+#include <fstream>
+#include <iostream>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Peak resident memory (VmHWM) of this process in KiB.
+long PeakKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Starts a new peak from the memory in use now.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    const fs::path folder = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "gp4-install-memory";
+    constexpr std::uint32_t kEntrySize = 512u << 20;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "game");
+    fs::create_directories(folder / "pack");
+    bench::MakeArchive(folder / "game" / "big.wad", 1, kEntrySize);
+    bench::MakeFile(folder / "pack" / "small.bin", 1000, 1);
+    bench::MakeFile(folder / "pack" / "big.bin", kEntrySize, 2);
+    bench::MakePackageFile(folder / "pack" / "copy.wii",
+                           {"copy", "", {{"big.wad", {{"small.bin", "added.bin"}}}}, ""});
+    bench::MakePackageFile(folder / "pack" / "replace.wii",
+                           {"replace", "", {{"big.wad", {{"big.bin", bench::EntryName(0)}}}}, ""});
+    fs::current_path(folder / "pack");
+
+    for (const char* package : {"copy.wii", "replace.wii"}) {
+        installer::PackageFile model;
+        installer::LoadPackage(package, model);
+        bench::NoProgress progress;
+        ResetPeak();
+        long before = PeakKiB();
+        auto start = std::chrono::steady_clock::now();
+        installer::InstallPackage(model, (folder / "game").string() + "\\", progress);
+        double seconds = bench::SecondsSince(start);
+        std::cout << package << ": peak resident memory " << PeakKiB() / 1024.0 << " MiB (" << before / 1024.0
+                  << " MiB before the install), " << seconds << " s\n";
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << "whole run, making the files included: ru_maxrss " << usage.ru_maxrss / 1024.0 << " MiB\n";
+    fs::current_path(folder.parent_path());
+    fs::remove_all(folder);
+    return 0;
+} catch (const std::exception& e) {
+    std::cerr << "install_memory: " << e.what() << '\n';
+    return 1;
+}

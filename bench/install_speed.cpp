@@ -1,0 +1,78 @@
+// Installs a package that replaces 100 entries and adds 10 into a 1 GiB
+// archive of 10,000 entries, and times it against a plain copy of the same
+// archive. Usage: install_speed [FOLDER] (default: the temporary folder).
+
+#include "bench/bench_files.h"
+
+#include "installer/archive_rebuild.h"
+#include "installer/package_file.h"
+#include "platform/file_copy.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) try {
+    const fs::path folder = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "gp4-install-speed";
+    constexpr std::size_t kEntries = 10000;
+    constexpr std::uint32_t kEntrySize = (1u << 30) / kEntries;
+    constexpr int kRounds = 3;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "game");
+    fs::create_directories(folder / "pack");
+
+    std::cout << "Making a " << kEntries << "-entry archive of " << (std::uint64_t{kEntries} * kEntrySize >> 20)
+              << " MiB in " << folder << "\n";
+    const fs::path archive = folder / "game" / "cars.wad";
+    bench::MakeArchive(archive, kEntries, kEntrySize);
+    test_support::PackageSpec spec{"bench", "bench", {{"cars.wad", {}}}, ""};
+    for (std::size_t i = 0; i < 110; ++i) {
+        std::string source = "file" + std::to_string(i) + ".bin";
+        bench::MakeFile(folder / "pack" / source, kEntrySize + 1000, static_cast<std::uint8_t>(i));
+        // 100 replace entries spread over the archive, 10 are new.
+        std::string entry = i < 100 ? bench::EntryName(i * 100 + 7) : "added\\file" + std::to_string(i) + ".bin";
+        spec.targets[0].pairs.push_back({source, entry});
+    }
+    bench::MakePackageFile(folder / "pack" / "bench.wii", spec);
+    fs::current_path(folder / "pack");
+
+    std::vector<double> copy, copySynced, install;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path copyPath = folder / "copy.wad";
+        auto start = std::chrono::steady_clock::now();
+        fs::copy_file(archive, copyPath, fs::copy_options::overwrite_existing);
+        copy.push_back(bench::SecondsSince(start));
+        {
+            auto file = platform::BinaryFile::OpenReadWrite(copyPath);
+            file.Flush();
+        }
+        copySynced.push_back(bench::SecondsSince(start));
+        fs::remove(copyPath);
+
+        installer::PackageFile model;
+        installer::LoadPackage("bench.wii", model);
+        bench::NoProgress progress;
+        start = std::chrono::steady_clock::now();
+        installer::InstallPackage(model, (folder / "game").string() + "\\", progress);
+        install.push_back(bench::SecondsSince(start));
+        // Back to the archive as it was, for the next round.
+        fs::rename(folder / "game" / "cars.wad.bak", archive);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::cout << "median of " << kRounds << " rounds:\n"
+              << "  plain copy:              " << median(copy) << " s\n"
+              << "  plain copy + fsync:      " << median(copySynced) << " s\n"
+              << "  install (fsync'd):       " << median(install) << " s\n"
+              << "  install / copy:          " << median(install) / median(copy) << "\n"
+              << "  install / (copy+fsync):  " << median(install) / median(copySynced) << "\n";
+    fs::current_path(folder.parent_path());
+    fs::remove_all(folder);
+    return 0;
+} catch (const std::exception& e) {
+    std::cerr << "install_speed: " << e.what() << '\n';
+    return 1;
+}
