@@ -1,0 +1,111 @@
+// Writes a small sample game folder and sample mod packages into the folder
+// given on the command line:
+//   game/      cars.wad (with car_collision_mesh.ct), tracks.wad, sounds.wad,
+//              GP4.exe (version byte 102) and f1gstate.sav (valid checksum)
+//   packages/  three packages (*.wii) and the loose files they name
+
+#include "tests/support/wad_fixture.h"
+
+#include "platform/binary_file.h"
+#include "platform/le_fields.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+using test_support::MakePackage;
+using test_support::MakeWad;
+using test_support::Pattern;
+
+namespace {
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    auto out = platform::BinaryFile::Create(path);
+    out.Write(bytes.data(), bytes.size());
+    out.Close();
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// The save's last four bytes: a 16-bit sum and a 16-bit rotating value over
+// every byte before them, as the game checks them.
+void SealSave(Bytes& save) {
+    std::uint16_t sum = save[0];
+    std::uint16_t rotating = save[0];
+    for (std::size_t i = 1; i + 4 < save.size(); ++i) {
+        sum = static_cast<std::uint16_t>(sum + save[i]);
+        rotating = static_cast<std::uint16_t>(((rotating << 3) | (rotating >> 13)) + save[i]);
+    }
+    sum = static_cast<std::uint16_t>(sum + 0x8065);
+    rotating = static_cast<std::uint16_t>(rotating + 0x8465);
+    platform::StoreU16LE(&save[save.size() - 4], sum);
+    platform::StoreU16LE(&save[save.size() - 2], rotating);
+}
+
+void MakeGame(const fs::path& game) {
+    WriteFile(game / "cars.wad", MakeWad({{"car_collision_mesh.ct", Pattern(512, 1)},
+                                          {"cars\\williams.tex", Pattern(2048, 2)},
+                                          {"cars\\ferrari.tex", Pattern(2048, 3)},
+                                          {"cars\\helmets.tex", Pattern(1024, 4)}}));
+    WriteFile(game / "tracks.wad",
+              MakeWad({{"tracks\\monaco.dat", Pattern(4096, 5)}, {"tracks\\monza.dat", Pattern(4096, 6)}}));
+    WriteFile(game / "sounds.wad", MakeWad({{"sounds\\engine.wav", Pattern(3000, 7)}}));
+
+    Bytes exe(2'700'000, 0);
+    exe[0] = 'M';
+    exe[1] = 'Z';
+    exe[312] = 102;
+    WriteFile(game / "GP4.exe", exe);
+
+    Bytes save = Pattern(97'000, 8);
+    SealSave(save);
+    WriteFile(game / "f1gstate.sav", save);
+}
+
+void MakePackages(const fs::path& packages) {
+    WriteFile(packages / "liveries" / "Williams.tex", Pattern(2500, 20));
+    WriteFile(packages / "liveries" / "Sauber.tex", Pattern(1800, 21));
+    WriteFile(packages / "liveries" / "readme.txt", Text("Williams and Sauber liveries for the 2002 season.\n"));
+    WriteFile(packages / "new_liveries.wii",
+              MakePackage({"New liveries 2002",
+                           "Liveries by the sample team\r\nwww.example.org",
+                           {{"cars.wad",
+                             {{"liveries\\Williams.tex", "Cars\\Williams.TEX"},
+                              {"liveries\\Sauber.tex", "cars\\sauber.tex"}}}},
+                           "liveries\\readme.txt"}));
+
+    WriteFile(packages / "monaco" / "monaco.dat", Pattern(5000, 22));
+    WriteFile(packages / "monaco_update.wii",
+              MakePackage({"Monaco update", "Track data by the sample team",
+                           {{"tracks.wad", {{"monaco\\monaco.dat", "Tracks\\Monaco.dat"}}}}, ""}));
+
+    WriteFile(packages / "season" / "engine.wav", Pattern(3500, 23));
+    WriteFile(packages / "season" / "helmets.tex", Pattern(1200, 24));
+    WriteFile(packages / "full_season.wii",
+              MakePackage({"Full season sounds and helmets",
+                           "Sounds and helmets by the sample team",
+                           {{"sounds.wad", {{"season\\engine.wav", "sounds\\engine.wav"}}},
+                            {"cars.wad", {{"season\\helmets.tex", "cars\\helmets.tex"}}}},
+                           ""}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    if (argc != 2) {
+        std::cerr << "usage: make_sample_game FOLDER\n";
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    MakeGame(folder / "game");
+    MakePackages(folder / "packages");
+    std::cout << "Sample game folder in " << (folder / "game").string() << ", packages in "
+              << (folder / "packages").string() << "\n";
+    return 0;
+} catch (const std::exception& e) {
+    std::cerr << "make_sample_game: " << e.what() << '\n';
+    return 1;
+}
