@@ -10,5 +10,10 @@ namespace cli {
 
 void AddInstallCommand(CLI::App& app);
 void AddApplyCommand(CLI::App& app);
+void AddWadCommand(CLI::App& app);
+void AddPackageCommand(CLI::App& app);
+void AddCarCommand(CLI::App& app);
+void AddSaveCommand(CLI::App& app);
+void AddRestoreCommand(CLI::App& app);
 
 }  // namespace cli

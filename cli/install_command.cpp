@@ -1,6 +1,7 @@
 // gp4mod install: the installer window's Install, without a window.
 
 #include "cli/commands.h"
+#include "cli/terminal_progress.h"
 #include "installer/archive_rebuild.h"
 #include "installer/package_file.h"
 #include "platform/file_system.h"
@@ -11,59 +12,9 @@
 #include <memory>
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 namespace cli {
 
 namespace {
-
-// The install meter on a terminal: a percentage redrawn in place on stderr.
-// It keeps the window meter's rules: a maximum of 0 keeps the old range, and
-// a step past the maximum leaves the meter full.
-class TerminalProgress : public installer::ProgressSink {
-public:
-    TerminalProgress() : shown_(isatty(fileno(stderr)) != 0) {}
-    ~TerminalProgress() override { EndLine(); }
-
-    void SetMaximum(std::int32_t maximum) override {
-        if (maximum > 0) maximum_ = maximum;
-        Draw();
-    }
-    void Step() override {
-        if (value_ < maximum_) ++value_;
-        Draw();
-    }
-    void Reset() override {
-        value_ = 0;
-        EndLine();
-    }
-
-private:
-    void Draw() {
-        if (!shown_) return;
-        int percent = static_cast<int>(100LL * value_ / maximum_);
-        if (percent == drawn_) return;
-        drawn_ = percent;
-        std::fprintf(stderr, "\rInstalling... %3d%%", percent);
-        std::fflush(stderr);
-    }
-    void EndLine() {
-        if (drawn_ < 0) return;
-        std::fputc('\n', stderr);
-        drawn_ = -1;
-    }
-
-    bool shown_;
-    std::int32_t maximum_ = 100;
-    std::int32_t value_ = 0;
-    int drawn_ = -1;
-};
 
 // The game folder as the installer's window keeps it: the folder text and a
 // "\". A relative folder counts from where gp4mod was started.
@@ -86,7 +37,7 @@ void RunInstall(const std::string& packageArgument, const std::string& gameArgum
     std::cout.flush();
 
     {
-        TerminalProgress progress;
+        TerminalProgress progress("Installing...");
         installer::InstallPackage(model, gameFolder, progress);
     }
     for (const auto& target : model.targets) {

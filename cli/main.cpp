@@ -10,6 +10,11 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     cli::AddInstallCommand(app);
     cli::AddApplyCommand(app);
+    cli::AddWadCommand(app);
+    cli::AddPackageCommand(app);
+    cli::AddCarCommand(app);
+    cli::AddSaveCommand(app);
+    cli::AddRestoreCommand(app);
 
     try {
         app.parse(argc, argv);

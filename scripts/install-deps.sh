@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libcli11-dev libjpeg62-turbo-dev
+  libgtest-dev libgmock-dev libcli11-dev libjpeg62-turbo-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev
   xvfb xauth x11-apps imagemagick xdotool
 )

@@ -1,0 +1,142 @@
+// gp4mod package: show a mod package (*.wii) and make one.
+
+#include "cli/commands.h"
+#include "cli/text_output.h"
+#include "installer/package_file.h"
+#include "installer/package_writer.h"
+#include "platform/file_system.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+struct ShowOptions {
+    std::string package;
+    bool json = false;
+};
+
+void ShowPackage(const ShowOptions& options) {
+    const auto package = platform::ExpandPath(options.package);
+    installer::PackageFile model;
+    installer::LoadPackage(package, model);
+    // Source paths count from the package's folder, as the install takes them.
+    std::filesystem::current_path(package.parent_path());
+    auto exists = [](std::string_view source) {
+        return platform::FileExists(platform::ResolveWindowsPath(source));
+    };
+
+    if (options.json) {
+        nlohmann::json targets = nlohmann::json::array();
+        nlohmann::json missing = nlohmann::json::array();
+        for (const auto& target : model.targets) {
+            nlohmann::json pairs = nlohmann::json::array();
+            for (std::uint32_t k = 0; k < target.fileCount; ++k) {
+                const bool present = exists(target.SourceName(k));
+                pairs.push_back({{"source", AnsiToUtf8(target.SourceName(k))},
+                                 {"entry", AnsiToUtf8(target.EntryName(k))},
+                                 {"missing", !present}});
+                if (!present) missing.push_back(AnsiToUtf8(target.SourceName(k)));
+            }
+            targets.push_back({{"archive", AnsiToUtf8(installer::FieldText(target.archiveName))}, {"pairs", pairs}});
+        }
+        PrintJson({{"package", options.package},
+                   {"title", AnsiToUtf8(model.title)},
+                   {"author", AnsiToUtf8(model.author)},
+                   {"command", AnsiToUtf8(model.command)},
+                   {"targets", targets},
+                   {"missing", missing}});
+        return;
+    }
+
+    std::printf("Title: %s\nAuthor: %s\nCommand: %s\n", Shown(model.title).c_str(), Shown(model.author).c_str(),
+                model.command.empty() ? "(none)" : Shown(model.command).c_str());
+    std::vector<std::string> missing;
+    std::size_t number = 0;
+    for (const auto& target : model.targets) {
+        std::printf("Target %zu: %s, %u %s\n", ++number, Shown(installer::FieldText(target.archiveName)).c_str(),
+                    static_cast<unsigned>(target.fileCount), target.fileCount == 1 ? "file" : "files");
+        for (std::uint32_t k = 0; k < target.fileCount; ++k) {
+            const bool present = exists(target.SourceName(k));
+            std::printf("  %s=%s%s\n", Shown(target.SourceName(k)).c_str(), Shown(target.EntryName(k)).c_str(),
+                        present ? "" : "  (missing)");
+            if (!present) missing.emplace_back(target.SourceName(k));
+        }
+    }
+    if (missing.empty()) {
+        std::printf("Every source file is present\n");
+    } else {
+        std::printf("Missing source files:\n");
+        for (const auto& source : missing) std::printf("  %s\n", Shown(source).c_str());
+    }
+}
+
+struct CreateOptions {
+    std::string package;
+    std::string title;
+    std::string author;
+    std::string command;
+    std::vector<std::vector<std::string>> targets;
+};
+
+void CreatePackage(const CreateOptions& options) {
+    installer::PackageFile model;
+    model.title = options.title;
+    model.author = options.author;
+    model.command = options.command;
+    try {
+        for (const auto& target : options.targets) {
+            std::vector<installer::PackagePair> pairs;
+            for (std::size_t k = 1; k < target.size(); ++k) {
+                const auto equals = target[k].find('=');
+                if (equals == std::string::npos)
+                    throw CLI::ValidationError("--target " + target[0],
+                                               "\"" + target[k] + "\" is not a pair SOURCE=ENTRY");
+                pairs.push_back({target[k].substr(0, equals), target[k].substr(equals + 1)});
+            }
+            model.targets.Append(installer::MakePackageTarget(target[0], pairs));
+        }
+        installer::WritePackage(model, options.package);
+    } catch (const installer::RefusedPackageText& refused) {
+        throw std::runtime_error(options.package + ": not written: " + refused.what());
+    }
+    std::printf("%s: %zu %s written\n", options.package.c_str(), options.targets.size(),
+                options.targets.size() == 1 ? "target" : "targets");
+}
+
+}  // namespace
+
+void AddPackageCommand(CLI::App& app) {
+    auto* package = app.add_subcommand("package", "Show and make mod packages (*.wii).");
+    package->require_subcommand(1);
+
+    auto show = std::make_shared<ShowOptions>();
+    auto* showCommand = package->add_subcommand(
+        "show", "Show a package: title, author, follow-up command, each archive with its SOURCE=ENTRY pairs, and the "
+                "source files that are missing (relative paths count from the package's folder).");
+    showCommand->add_option("PACKAGE", show->package, "the package file")->required();
+    AddJsonFlag(*showCommand, show->json);
+    showCommand->callback([show] { ShowPackage(*show); });
+
+    auto create = std::make_shared<CreateOptions>();
+    auto* createCommand = package->add_subcommand(
+        "create", "Make a package file. Each --target names an archive of the game folder and the pairs that go "
+                  "into it: a source file (relative to the package's folder, or absolute) = the entry it becomes.");
+    createCommand->add_option("-o,--output", create->package, "the package file to write; an old one is replaced")
+        ->required();
+    createCommand->add_option("--title", create->title, "the package's title")->required();
+    createCommand->add_option("--author", create->author, "the author text")->required();
+    createCommand->add_option("--command", create->command, "the program to start after the install");
+    createCommand->add_option("--target", create->targets, "ARCHIVE SOURCE=ENTRY ...: an archive and its pairs")
+        ->expected(1, -1)
+        ->required();
+    createCommand->callback([create] { CreatePackage(*create); });
+}
+
+}  // namespace cli

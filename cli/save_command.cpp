@@ -1,0 +1,68 @@
+// gp4mod save: check and renew the checksum of the game's save.
+
+#include "cli/commands.h"
+#include "patcher/save_checksum_check.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace cli {
+
+namespace {
+
+std::string ChecksumText(const patcher::SaveChecksumValue& value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "0x%08X (sum 0x%04X, rotating value 0x%04X)",
+                  static_cast<unsigned>(value.Packed()), static_cast<unsigned>(value.sum),
+                  static_cast<unsigned>(value.rotating));
+    return text;
+}
+
+void CheckSave(const std::string& save) {
+    const auto stored = patcher::StoredSaveChecksum(save);
+    const auto computed = patcher::ComputeSaveChecksum(save);
+    std::printf("Stored checksum:   %s\nComputed checksum: %s\n", ChecksumText(stored).c_str(),
+                ChecksumText(computed).c_str());
+    if (stored != computed) {
+        std::cout.flush();
+        throw CLI::RuntimeError(save + ": the stored checksum is not the one its content gives; gp4mod save fix "
+                                       "renews it",
+                                1);
+    }
+    std::printf("%s: the checksum is right\n", save.c_str());
+}
+
+void FixSave(const std::string& save) {
+    const auto stored = patcher::StoredSaveChecksum(save);
+    if (stored == patcher::ComputeSaveChecksum(save)) {
+        std::printf("%s: the checksum %s is right already; nothing written\n", save.c_str(),
+                    ChecksumText(stored).c_str());
+        return;
+    }
+    const auto renewed = patcher::FixSaveChecksum(save);
+    std::printf("%s: checksum renewed: %s, was %s\n", save.c_str(), ChecksumText(renewed).c_str(),
+                ChecksumText(stored).c_str());
+}
+
+}  // namespace
+
+void AddSaveCommand(CLI::App& app) {
+    auto* saveCommand = app.add_subcommand("save", "Check and renew the checksum of the game's save (f1gstate.sav).");
+    saveCommand->require_subcommand(1);
+
+    auto checked = std::make_shared<std::string>();
+    auto* check = saveCommand->add_subcommand(
+        "check", "Print the checksum a save holds and the one its content gives; exits with 1 when they differ.");
+    check->add_option("SAVE", *checked, "the save file")->required();
+    check->callback([checked] { CheckSave(*checked); });
+
+    auto fixed = std::make_shared<std::string>();
+    auto* fix = saveCommand->add_subcommand(
+        "fix", "Write the checksum a save's content gives into its last four bytes; the save is replaced whole.");
+    fix->add_option("SAVE", *fixed, "the save file")->required();
+    fix->callback([fixed] { FixSave(*fixed); });
+}
+
+}  // namespace cli

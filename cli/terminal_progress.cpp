@@ -1,0 +1,51 @@
+#include "cli/terminal_progress.h"
+
+#include <cstdio>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+TerminalProgress::TerminalProgress(std::string label)
+    : label_(std::move(label)), shown_(isatty(fileno(stderr)) != 0) {}
+
+TerminalProgress::~TerminalProgress() { EndLine(); }
+
+void TerminalProgress::SetMaximum(std::int32_t maximum) {
+    if (maximum > 0) maximum_ = maximum;
+    Draw();
+}
+
+void TerminalProgress::Step() {
+    if (value_ < maximum_) ++value_;
+    Draw();
+}
+
+void TerminalProgress::Reset() {
+    value_ = 0;
+    EndLine();
+}
+
+void TerminalProgress::Draw() {
+    if (!shown_) return;
+    int percent = static_cast<int>(100LL * value_ / maximum_);
+    if (percent == drawn_) return;
+    drawn_ = percent;
+    std::fprintf(stderr, "\r%s %3d%%", label_.c_str(), percent);
+    std::fflush(stderr);
+}
+
+void TerminalProgress::EndLine() {
+    if (drawn_ < 0) return;
+    std::fputc('\n', stderr);
+    drawn_ = -1;
+}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+#pragma once
+
+// How gp4mod shows what it read from game files: texts of the game are
+// single-byte ANSI text (Windows-1252), shown as UTF-8; listings go out as
+// plain lines or, with --json, as one JSON document for scripts.
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Windows-1252 text as UTF-8; each byte becomes one character.
+std::string AnsiToUtf8(std::string_view text);
+
+// A game text for a line of output: UTF-8, with control bytes shown as
+// \xNN so that a name cannot move the cursor or break a line.
+std::string Shown(std::string_view text);
+
+// Bytes as two hex digits each, one space between.
+std::string HexBytes(std::span<const std::uint8_t> bytes);
+
+// Adds the --json flag of a listing subcommand.
+void AddJsonFlag(CLI::App& command, bool& json);
+
+// Writes `document` to standard output, indented, with a line end.
+void PrintJson(const nlohmann::json& document);
+
+}  // namespace cli

@@ -1,0 +1,313 @@
+// gp4mod wad: list, extract, pack and check WAD archives.
+
+#include "cli/commands.h"
+#include "cli/terminal_progress.h"
+#include "cli/text_output.h"
+#include "installer/contained_name.h"
+#include "installer/wad_archive.h"
+#include "installer/wad_inspection.h"
+#include "platform/file_copy.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "platform/replace_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Below this much data an archive is packed too fast for a meter to help.
+constexpr std::uint64_t kMeteredPackingBytes = 32ull << 20;
+
+struct ArchiveOptions {
+    std::string archive;
+    bool json = false;
+};
+
+std::string Lowered(std::string name) {
+    installer::LowerCaseName(name);
+    return name;
+}
+
+void ListArchive(const ArchiveOptions& options) {
+    auto archive = platform::BinaryFile::OpenRead(options.archive);
+    const auto entries = installer::ReadStoredDirectory(archive);
+    if (options.json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            list.push_back({{"index", i},
+                            {"name", AnsiToUtf8(entries[i].name)},
+                            {"offset", entries[i].offset},
+                            {"size", entries[i].size}});
+        PrintJson({{"archive", options.archive}, {"count", entries.size()}, {"entries", list}});
+        return;
+    }
+    std::printf("%5s %10s %10s  %s\n", "index", "offset", "size", "name");
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        std::printf("%5zu %10u %10u  %s\n", i, static_cast<unsigned>(entries[i].offset),
+                    static_cast<unsigned>(entries[i].size), Shown(entries[i].name).c_str());
+    std::printf("%zu entries\n", entries.size());
+}
+
+void VerifyArchive(const ArchiveOptions& options) {
+    auto archive = platform::BinaryFile::OpenRead(options.archive);
+    const auto findings = installer::CheckArchive(archive);
+    if (options.json) {
+        nlohmann::json problems = nlohmann::json::array();
+        for (const auto& problem : findings.problems) problems.push_back(AnsiToUtf8(problem));
+        PrintJson({{"archive", options.archive},
+                   {"length", findings.length},
+                   {"count", findings.count},
+                   {"sound", findings.problems.empty()},
+                   {"problems", problems}});
+    } else {
+        std::printf("%s: %u entries, %llu bytes\n", options.archive.c_str(), static_cast<unsigned>(findings.count),
+                    static_cast<unsigned long long>(findings.length));
+        for (const auto& problem : findings.problems) std::printf("%s\n", Shown(problem).c_str());
+        if (findings.problems.empty()) std::printf("The directory fits the file: no problems found\n");
+    }
+    if (!findings.problems.empty()) {
+        std::cout.flush();
+        throw CLI::RuntimeError(options.archive + ": " + std::to_string(findings.problems.size()) +
+                                    (findings.problems.size() == 1 ? " problem" : " problems") + " found",
+                                1);
+    }
+}
+
+struct ExtractOptions {
+    std::string archive;
+    std::vector<std::string> entries;
+    std::string folder;
+};
+
+struct Extraction {
+    std::size_t index;
+    fs::path relative;
+};
+
+// The entries to write and where each goes. Every name is checked before
+// anything is written, so a refused name leaves the folder untouched.
+std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
+                                       const std::vector<installer::StoredEntry>& entries) {
+    std::vector<std::size_t> chosen;
+    if (options.entries.empty()) {
+        for (std::size_t i = 0; i < entries.size(); ++i) chosen.push_back(i);
+    } else {
+        // Names match as the installer matches them: apart from ASCII case.
+        std::set<std::size_t> picked;
+        for (const auto& wanted : options.entries) {
+            bool found = false;
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (Lowered(entries[i].name) == Lowered(wanted)) {
+                    picked.insert(i);
+                    found = true;
+                }
+            if (!found) throw platform::FileError(options.archive, "holds no entry named \"" + wanted + "\"");
+        }
+        chosen.assign(picked.begin(), picked.end());
+    }
+
+    std::vector<Extraction> plan;
+    std::map<fs::path, std::size_t> files;
+    std::set<fs::path> folders;
+    for (std::size_t i : chosen) {
+        const std::string& name = entries[i].name;
+        const std::string label = "entry " + std::to_string(i) + " \"" + Shown(name) + "\"";
+        if (installer::LeavesFolder(name))
+            throw platform::FileError(options.archive, label + " would be written outside " + options.folder +
+                                                           "; nothing was extracted");
+        const auto components = installer::NameComponents(name);
+        if (components.empty())
+            throw platform::FileError(options.archive, label + " has no file name; nothing was extracted");
+        fs::path relative;
+        for (const auto& component : components) relative /= component;
+        if (auto [at, fresh] = files.emplace(relative, i); !fresh)
+            throw platform::FileError(options.archive, label + " would be written over entry " +
+                                                           std::to_string(at->second) +
+                                                           " of the same name; name one of them to extract it");
+        for (fs::path parent = relative.parent_path(); !parent.empty(); parent = parent.parent_path())
+            folders.insert(parent);
+        plan.push_back({i, relative});
+    }
+    for (const auto& step : plan)
+        if (folders.count(step.relative))
+            throw platform::FileError(options.archive, "entry " + std::to_string(step.index) + " \"" +
+                                                           Shown(entries[step.index].name) +
+                                                           "\" is also a folder of another entry; nothing was "
+                                                           "extracted");
+    return plan;
+}
+
+void MakeFolders(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw platform::FileError(folder, "cannot be made: " + platform::DescribeErrno(ec.value()));
+}
+
+void ExtractArchive(const ExtractOptions& options) {
+    auto archive = platform::BinaryFile::OpenRead(options.archive);
+    const auto entries = installer::ReadStoredDirectory(archive);
+    const auto plan = PlanExtraction(options, entries);
+    const fs::path folder(options.folder);
+    for (const auto& step : plan) {
+        const fs::path target = folder / step.relative;
+        MakeFolders(target.parent_path());
+        // Each file appears whole or not at all.
+        platform::ReplacementFile out(target);
+        platform::CopyBytes(archive, entries[step.index].offset, entries[step.index].size, out.file());
+        out.Commit();
+    }
+    std::printf("%zu %s extracted into %s\n", plan.size(), plan.size() == 1 ? "entry" : "entries",
+                options.folder.c_str());
+}
+
+struct CreateOptions {
+    std::string folder;
+    std::string archive;
+};
+
+struct PackedFile {
+    std::string name;  // relative to the folder, "\" between components
+    fs::path path;
+    std::uint32_t size;
+};
+
+bool Inside(const fs::path& path, const fs::path& folder) {
+    const auto relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+std::vector<PackedFile> CollectFiles(const fs::path& folder) {
+    std::vector<PackedFile> files;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec), end;
+    if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeErrno(ec.value()));
+    for (; it != end; it.increment(ec)) {
+        if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeErrno(ec.value()));
+        const fs::path& path = it->path();
+        if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
+        if (!it->is_regular_file(ec))
+            throw platform::FileError(path, it->is_directory(ec) ? "is a link to a folder, which is not packed"
+                                                                  : "is not a regular file, so it cannot be packed");
+        std::string name;
+        for (const auto& component : path.lexically_relative(folder)) {
+            const std::string text = component.string();
+            if (text.find('\\') != std::string::npos)
+                throw platform::FileError(path, "its name holds a \\, which an archive takes for a folder separator");
+            name += (name.empty() ? "" : "\\") + text;
+        }
+        if (name.size() >= installer::kNameFieldSize)
+            throw platform::FileError(path, "its entry name \"" + name + "\" is " + std::to_string(name.size()) +
+                                                " bytes long; an archive name holds at most " +
+                                                std::to_string(installer::kNameFieldSize - 1));
+        const std::uintmax_t size = it->file_size(ec);
+        if (ec) throw platform::FileError(path, "cannot be measured: " + platform::DescribeErrno(ec.value()));
+        if (size > UINT32_MAX) throw platform::FileError(path, "is larger than the 4 GiB an archive entry can hold");
+        files.push_back({name, path, static_cast<std::uint32_t>(size)});
+    }
+    std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b) { return a.name < b.name; });
+    return files;
+}
+
+class NoProgress : public installer::ProgressSink {
+public:
+    void SetMaximum(std::int32_t) override {}
+    void Step() override {}
+    void Reset() override {}
+};
+
+void CreateArchive(const CreateOptions& options) {
+    const fs::path folder = platform::ExpandPath(options.folder).lexically_normal();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw platform::FileError(options.folder, "is not a folder");
+    const fs::path archivePath = platform::ExpandPath(options.archive).lexically_normal();
+    if (Inside(fs::weakly_canonical(archivePath, ec), fs::weakly_canonical(folder, ec)))
+        throw platform::FileError(options.archive, "lies inside " + options.folder +
+                                                       ", so the archive would be packed into itself");
+
+    const auto files = CollectFiles(folder);
+    installer::ArchiveEntryList entries;
+    std::uint64_t total = 0;
+    for (const auto& file : files) {
+        auto entry = std::make_unique<installer::ArchiveEntry>();
+        entry->name = installer::MakeNameField(file.name);
+        entry->size = file.size;
+        entries.Append(std::move(entry));
+        total += file.size;
+    }
+
+    NoProgress quiet;
+    TerminalProgress meter("Packing...");
+    installer::ProgressSink& progress = total >= kMeteredPackingBytes ? static_cast<installer::ProgressSink&>(meter)
+                                                                      : quiet;
+    progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(files.size(), INT32_MAX)));
+
+    platform::ReplacementFile out(options.archive);
+    std::size_t next = 0;
+    installer::WriteArchive(out.file(), entries, static_cast<std::uint32_t>(files.size()),
+                            [&](const installer::ArchiveEntry& entry) {
+                                const PackedFile& file = files[next++];
+                                auto source = platform::BinaryFile::OpenRead(file.path);
+                                if (source.Length() != entry.size)
+                                    throw platform::FileError(file.path, "changed its length while it was packed");
+                                platform::CopyBytes(source, 0, entry.size, out.file());
+                                progress.Step();
+                            });
+    out.Commit();
+    progress.Reset();
+    std::printf("%s: %zu %s packed from %s\n", options.archive.c_str(), files.size(),
+                files.size() == 1 ? "entry" : "entries", options.folder.c_str());
+}
+
+}  // namespace
+
+void AddWadCommand(CLI::App& app) {
+    auto* wad = app.add_subcommand("wad", "List, extract, pack and check the game's WAD archives (*.wad).");
+    wad->require_subcommand(1);
+
+    auto list = std::make_shared<ArchiveOptions>();
+    auto* listCommand = wad->add_subcommand("list", "List the entries of an archive: index, offset, size, name.");
+    listCommand->add_option("ARCHIVE", list->archive, "the archive")->required();
+    AddJsonFlag(*listCommand, list->json);
+    listCommand->callback([list] { ListArchive(*list); });
+
+    auto extract = std::make_shared<ExtractOptions>();
+    auto* extractCommand = wad->add_subcommand(
+        "extract", "Write entries of an archive as files below a folder; \"\\\" in a name makes a subfolder.");
+    extractCommand->add_option("ARCHIVE", extract->archive, "the archive")->required();
+    extractCommand->add_option("ENTRY", extract->entries,
+                               "names of the entries to write, ASCII case aside (all entries when none is named)");
+    extractCommand->add_option("-C,--folder", extract->folder, "the folder the files go into; made if missing")
+        ->required();
+    extractCommand->callback([extract] { ExtractArchive(*extract); });
+
+    auto create = std::make_shared<CreateOptions>();
+    auto* createCommand = wad->add_subcommand(
+        "create", "Pack every file below a folder into a new archive, names relative to the folder with \"\\\" "
+                  "between components, sorted; an archive at the output is replaced.");
+    createCommand->add_option("FOLDER", create->folder, "the folder to pack")->required();
+    createCommand->add_option("-o,--output", create->archive, "the archive to write")->required();
+    createCommand->callback([create] { CreateArchive(*create); });
+
+    auto verify = std::make_shared<ArchiveOptions>();
+    auto* verifyCommand = wad->add_subcommand(
+        "verify", "Check an archive's directory against its file: entries inside the file, name fields with a "
+                  "NUL, overlapping data. Exits with 1 when it finds a problem.");
+    verifyCommand->add_option("ARCHIVE", verify->archive, "the archive")->required();
+    AddJsonFlag(*verifyCommand, verify->json);
+    verifyCommand->callback([verify] { VerifyArchive(*verify); });
+}
+
+}  // namespace cli
