@@ -33,9 +33,14 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
         throw FileError(to, "cannot be made: " + DescribeErrno(error));
     auto source = BinaryFile::OpenRead(from);
     auto copy = BinaryFile::Create(to);
-    CopyBytes(source, 0, source.Length(), copy);
-    copy.Flush();
-    copy.Close();
+    try {
+        CopyBytes(source, 0, source.Length(), copy);
+        copy.Flush();
+        copy.Close();
+    } catch (...) {
+        RemoveQuietly(to);
+        throw;
+    }
 }
 
 // Makes the renames in `folder` durable. Some file systems cannot sync a
