@@ -6,11 +6,11 @@
 # With a display the window opens for you to use. Without one (or with
 # --headless) it runs under Xvfb: it picks the first package, installs it
 # and leaves screenshots in out/ (packsmith-listing.png, packsmith-chosen.png,
-# packsmith-done.png).
+# packsmith-done.png). BUILD_DIR picks another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$root/build
+build=${BUILD_DIR:-$root/build}
 demo=$root/out/packsmith-demo
 shots=$root/out
 
@@ -29,7 +29,7 @@ if [ "${1:-}" = --drive ]; then
   # Install, then the whole screen with the "Installation Done!" box.
   xdotool mousemove --window "$window" 528 104 click 1
   sleep 2
-  import -window root -crop 640x400+0+0 "$shots/packsmith-done.png"
+  import -window root -crop 593x140+0+0 "$shots/packsmith-done.png"
   # Close the box; a follow-up command question is answered No (its
   # default button), so the demo starts nothing.
   xdotool key Return
