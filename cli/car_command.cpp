@@ -116,13 +116,13 @@ void ShowSettings(const ShowOptions& options) {
     auto brand = [](std::int32_t type) { return std::string(patcher::TyreBrand(type).value_or("no brand")); };
 
     if (options.json) {
-        nlohmann::json document{{"settings", options.settings}, {"version", s.Version}, {"layout", LayoutText(s.Version)}};
+        Json document{{"settings", options.settings}, {"version", s.Version}, {"layout", LayoutText(s.Version)}};
         if (Versioned(s)) {
-            nlohmann::json checks;
+            Json checks;
             for (const auto& [name, list] : lists) checks[name] = list->Items;
             document["checks"] = checks;
         }
-        nlohmann::json cameraList = nlohmann::json::array();
+        Json cameraList = Json::array();
         for (std::uint16_t n : cameras) {
             const auto& camera = s.Cameras[n - 1];
             cameraList.push_back({{"camera", n},
@@ -134,23 +134,23 @@ void ShowSettings(const ShowOptions& options) {
         if (CarriesItem(s, patcher::kChaseCamerasItem))
             document["chaseCameras"] = {{"loaded", {s.ChaseCamera1, s.ChaseCamera2}}, {"stored", *stored.chase}};
         for (const auto& block : blocks) {
-            nlohmann::json values = nlohmann::json::array();
+            Json values = Json::array();
             for (std::size_t i = 0; i < block.teams.size(); ++i)
                 values.push_back({{"team", block.teams[i]}, {"bytes", block.values[i]}});
             document[block.key] = values;
         }
-        nlohmann::json tyreTypes = nlohmann::json::array();
+        Json tyreTypes = Json::array();
         for (std::uint16_t team : tyreTeams)
             tyreTypes.push_back({{"team", team}, {"type", s.TyreTypes[team - 1]}, {"brand", brand(s.TyreTypes[team - 1])}});
         document["tyreTypes"] = tyreTypes;
         if (CarriesItem(s, patcher::kTyrePositionsItem)) {
-            nlohmann::json wheels = nlohmann::json::array();
+            Json wheels = Json::array();
             for (const auto& wheel : s.TyrePositions) wheels.push_back(HexBytes(wheel));
             document["tyrePositions"] = wheels;
         }
         if (CarriesItem(s, patcher::kDashBoardItem)) document["dashBoard"] = s.DashBoard;
         if (CarriesItem(s, patcher::kCockpitWheelItem)) document["cockpitWheel"] = s.CockpitWheel;
-        nlohmann::json teamNames = nlohmann::json::array();
+        Json teamNames = Json::array();
         for (std::size_t k = 0; k < names; ++k) teamNames.push_back(AnsiToUtf8(s.TeamNames[k]));
         document["teamNames"] = teamNames;
         PrintJson(document);

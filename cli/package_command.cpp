@@ -33,10 +33,10 @@ void ShowPackage(const ShowOptions& options) {
     };
 
     if (options.json) {
-        nlohmann::json targets = nlohmann::json::array();
-        nlohmann::json missing = nlohmann::json::array();
+        Json targets = Json::array();
+        Json missing = Json::array();
         for (const auto& target : model.targets) {
-            nlohmann::json pairs = nlohmann::json::array();
+            Json pairs = Json::array();
             for (std::uint32_t k = 0; k < target.fileCount; ++k) {
                 const bool present = exists(target.SourceName(k));
                 pairs.push_back({{"source", AnsiToUtf8(target.SourceName(k))},

@@ -73,6 +73,6 @@ void AddJsonFlag(CLI::App& command, bool& json) {
     command.add_flag("--json", json, "print the same as one JSON document, for scripts");
 }
 
-void PrintJson(const nlohmann::json& document) { std::cout << document.dump(2) << '\n'; }
+void PrintJson(const Json& document) { std::cout << document.dump(2) << '\n'; }
 
 }  // namespace cli

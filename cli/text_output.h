@@ -14,6 +14,9 @@
 
 namespace cli {
 
+// Keys keep the order they are added in, so documents read like the lines.
+using Json = nlohmann::ordered_json;
+
 // Windows-1252 text as UTF-8; each byte becomes one character.
 std::string AnsiToUtf8(std::string_view text);
 
@@ -28,6 +31,6 @@ std::string HexBytes(std::span<const std::uint8_t> bytes);
 void AddJsonFlag(CLI::App& command, bool& json);
 
 // Writes `document` to standard output, indented, with a line end.
-void PrintJson(const nlohmann::json& document);
+void PrintJson(const Json& document);
 
 }  // namespace cli

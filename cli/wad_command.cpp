@@ -45,7 +45,7 @@ void ListArchive(const ArchiveOptions& options) {
     auto archive = platform::BinaryFile::OpenRead(options.archive);
     const auto entries = installer::ReadStoredDirectory(archive);
     if (options.json) {
-        nlohmann::json list = nlohmann::json::array();
+        Json list = Json::array();
         for (std::size_t i = 0; i < entries.size(); ++i)
             list.push_back({{"index", i},
                             {"name", AnsiToUtf8(entries[i].name)},
@@ -65,7 +65,7 @@ void VerifyArchive(const ArchiveOptions& options) {
     auto archive = platform::BinaryFile::OpenRead(options.archive);
     const auto findings = installer::CheckArchive(archive);
     if (options.json) {
-        nlohmann::json problems = nlohmann::json::array();
+        Json problems = Json::array();
         for (const auto& problem : findings.problems) problems.push_back(AnsiToUtf8(problem));
         PrintJson({{"archive", options.archive},
                    {"length", findings.length},

@@ -1,0 +1,328 @@
+// gp4mod wad list, extract, create and verify, run through the program.
+
+#include "tests/cli/gp4mod_runner.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wad_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using test_support::Bytes;
+using test_support::ListFolder;
+using test_support::MakeWad;
+using test_support::Pattern;
+using test_support::PutU32;
+using test_support::ReadAll;
+using test_support::RunGp4mod;
+using test_support::TempFolder;
+using test_support::ToBytes;
+using test_support::WadEntry;
+
+namespace {
+
+const std::vector<WadEntry> kEntries = {
+    {"Cars\\Car_Ferrari.tex", Pattern(300, 1)},
+    {"cars\\mesh.ct", Pattern(40, 2)},
+    {"empty.dat", {}},
+    {"readme.txt", ToBytes("hello")},
+};
+
+}  // namespace
+
+TEST(WadCommand, CreateThenExtractGivesBackTheSameBytes) {
+    TempFolder folder;
+    folder.Write("mod/Cars/Car_Ferrari.tex", kEntries[0].data);
+    folder.Write("mod/cars/mesh.ct", kEntries[1].data);
+    folder.Write("mod/empty.dat", kEntries[2].data);
+    folder.Write("mod/readme.txt", kEntries[3].data);
+
+    auto created = RunGp4mod(folder.path(), {"wad", "create", "mod", "-o", "out.wad"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(created.out, "out.wad: 4 entries packed from mod\n");
+    // Sorted names with "\" between components, laid out as the installer
+    // writes an archive.
+    EXPECT_EQ(ReadAll(folder / "out.wad"), MakeWad(kEntries));
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"mod", "out.wad"}));
+
+    auto extracted = RunGp4mod(folder.path(), {"wad", "extract", "out.wad", "-C", "back"});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_EQ(extracted.out, "4 entries extracted into back\n");
+    for (const char* name : {"Cars/Car_Ferrari.tex", "cars/mesh.ct", "empty.dat", "readme.txt"})
+        EXPECT_EQ(ReadAll(folder / (std::string("back/") + name)), ReadAll(folder / (std::string("mod/") + name)))
+            << name;
+
+    TempFolder emptyFolder;
+    std::filesystem::create_directory(emptyFolder / "none");
+    ASSERT_EQ(RunGp4mod(emptyFolder.path(), {"wad", "create", "none", "-o", "none.wad"}).status, 0);
+    EXPECT_EQ(ReadAll(emptyFolder / "none.wad"), MakeWad({}));
+}
+
+TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
+    struct Case {
+        const char* label;
+        std::string file;  // laid into the folder "mod"
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const std::string longName(124, 'n');  // "sub\" + 124 bytes = 128
+    const Case cases[] = {
+        {"a name of 128 bytes", "mod/sub/" + longName, {"wad", "create", "mod", "-o", "old.wad"},
+         "gp4mod: @/mod/sub/" + longName + ": its entry name \"sub\\" + longName +
+             "\" is 128 bytes long; an archive name holds at most 127\n"},
+        {"a backslash inside a file name", "mod/a\\b.tex", {"wad", "create", "mod", "-o", "old.wad"},
+         "gp4mod: @/mod/a\\b.tex: its name holds a \\, which an archive takes for a folder separator\n"},
+        {"the archive inside the folder", "mod/x.tex", {"wad", "create", "mod", "-o", "mod/self.wad"},
+         "gp4mod: mod/self.wad: lies inside mod, so the archive would be packed into itself\n"},
+        {"no folder", "other/x.tex", {"wad", "create", "mod", "-o", "old.wad"}, "gp4mod: mod: is not a folder\n"},
+        {"no output", "mod/x.tex", {"wad", "create", "mod"},
+         "--output is required\nRun with --help for more information.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const Bytes old = MakeWad({{"kept", ToBytes("old")}});
+        folder.Write("old.wad", old);
+        folder.Write(c.file, "data");
+        auto run = RunGp4mod(folder.path(), c.arguments);
+        std::string err = c.err;
+        if (auto at = err.find('@'); at != std::string::npos) err.replace(at, 1, folder.path().string());
+        EXPECT_EQ(run.status, c.arguments.size() == 3 ? 2 : 1);
+        EXPECT_EQ(run.err, err);
+        EXPECT_EQ(ReadAll(folder / "old.wad"), old);
+        EXPECT_FALSE(std::filesystem::exists(folder / "old.wad.new"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "mod/self.wad"));
+    }
+}
+
+TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
+    TempFolder folder;
+    folder.Write("cars.wad", MakeWad({{"Car\\A.tex", Pattern(3, 1)}, {"\xC9quipe\x01", {}}}));
+
+    auto text = RunGp4mod(folder.path(), {"wad", "list", "cars.wad"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "index     offset       size  name\n"
+              "    0        276          3  Car\\A.tex\n"
+              "    1        279          0  \xC3\x89quipe\\x01\n"
+              "2 entries\n");
+
+    auto json = RunGp4mod(folder.path(), {"wad", "list", "--json", "cars.wad"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, R"({
+  "archive": "cars.wad",
+  "count": 2,
+  "entries": [
+    {
+      "index": 0,
+      "name": "Car\\A.tex",
+      "offset": 276,
+      "size": 3
+    },
+    {
+      "index": 1,
+      "name": "Équipe\u0001",
+      "offset": 279,
+      "size": 0
+    }
+  ]
+}
+)");
+}
+
+TEST(WadCommand, DamagedArchivesAreReportedAsTheInstallerReportsThem) {
+    Bytes pastEnd = MakeWad({{"a", Pattern(8, 1)}});
+    PutU32(pastEnd, test_support::WadSizeAt(0), 9);
+    Bytes longDirectory = MakeWad({{"a", Pattern(8, 1)}});
+    PutU32(longDirectory, 0, 2);
+    for (const char* command : {"list", "extract"}) {
+        struct Case {
+            Bytes archive;
+            std::string err;
+        };
+        const Case cases[] = {
+            {ToBytes("ab"), "gp4mod: cars.wad: is too short for a WAD archive (2 bytes)\n"},
+            {longDirectory,
+             "gp4mod: cars.wad: its directory of 2 entries runs past the end of the file (148 bytes)\n"},
+            {pastEnd,
+             "gp4mod: cars.wad: entry 0 \"a\": its data (offset 140, size 9) passes the end of the file (148 "
+             "bytes)\n"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(command) + ": " + c.err);
+            TempFolder folder;
+            folder.Write("cars.wad", c.archive);
+            std::vector<std::string> arguments{"wad", command, "cars.wad"};
+            if (std::string(command) == "extract") arguments.insert(arguments.end(), {"-C", "out"});
+            auto run = RunGp4mod(folder.path(), arguments);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"cars.wad"});
+        }
+    }
+}
+
+TEST(WadCommand, ExtractRefusesNamesThatLeaveTheFolderAndWritesNothing) {
+    struct Case {
+        std::string name;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"\\windows\\win.ini", "would be written outside out"},
+        {"/etc/passwd", "would be written outside out"},
+        {"C:\\autoexec.bat", "would be written outside out"},
+        {"c:evil", "would be written outside out"},
+        {"..\\up.txt", "would be written outside out"},
+        {"cars\\..\\..\\up.txt", "would be written outside out"},
+        {"cars/../../up.txt", "would be written outside out"},
+        {"", "has no file name"},
+        {".\\\\", "has no file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.Write("cars.wad", MakeWad({{"fine.txt", ToBytes("fine")}, {c.name, ToBytes("evil")}}));
+        auto run = RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "-C", "out"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "gp4mod: cars.wad: entry 1 \"" + c.name + "\" " + c.problem + "; nothing was extracted\n");
+        EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"cars.wad"});
+        EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "up.txt"));
+    }
+}
+
+TEST(WadCommand, ExtractWritesTheNamedEntriesOnly) {
+    const Bytes archive = MakeWad({{"Cars\\A.tex", ToBytes("a")},
+                                   {"b.tex", ToBytes("b")},
+                                   {"dup", ToBytes("1")},
+                                   {"dup", ToBytes("2")},
+                                   {"f", ToBytes("file")},
+                                   {"f\\g", ToBytes("below")}});
+    struct Case {
+        const char* label;
+        std::vector<std::string> names;
+        int status;
+        std::vector<std::string> written;  // below "out"
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a name apart from ASCII case", {"cars\\a.TEX"}, 0, {"Cars"}, ""},
+        {"two names", {"b.tex", "CARS\\A.TEX"}, 0, {"Cars", "b.tex"}, ""},
+        {"a name the archive lacks", {"b.tex", "nope"}, 1, {}, "gp4mod: cars.wad: holds no entry named \"nope\"\n"},
+        {"two entries of one name", {"dup"}, 1, {},
+         "gp4mod: cars.wad: entry 3 \"dup\" would be written over entry 2 of the same name; name one of them to "
+         "extract it\n"},
+        {"a file that is also a folder", {"f", "f\\g"}, 1, {},
+         "gp4mod: cars.wad: entry 4 \"f\" is also a folder of another entry; nothing was extracted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write("cars.wad", archive);
+        std::vector<std::string> arguments{"wad", "extract", "cars.wad"};
+        arguments.insert(arguments.end(), c.names.begin(), c.names.end());
+        arguments.insert(arguments.end(), {"-C", "out"});
+        auto run = RunGp4mod(folder.path(), arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        if (c.written.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+        } else {
+            EXPECT_EQ(ListFolder(folder / "out"), c.written);
+        }
+    }
+    TempFolder folder;
+    folder.Write("cars.wad", archive);
+    ASSERT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "cars\\a.tex", "-C", "out"}).status, 0);
+    EXPECT_EQ(ReadAll(folder / "out/Cars/A.tex"), ToBytes("a"));
+}
+
+TEST(WadCommand, VerifySaysWhatItFound) {
+    const Bytes sound = MakeWad({{"a", Pattern(8, 1)}, {"b", Pattern(8, 2)}, {"none", {}}});
+    Bytes overlap = sound;
+    PutU32(overlap, test_support::WadOffsetAt(1), 416);  // inside a's 8 bytes at 412
+    // a covers b and c, which do not touch each other.
+    Bytes covering = MakeWad({{"a", Pattern(8, 1)}, {"b", Pattern(4, 2)}, {"c", Pattern(4, 3)}});
+    PutU32(covering, test_support::WadSizeAt(0), 16);
+    Bytes noNul = sound;
+    std::fill_n(noNul.begin() + 4, 128, 'x');
+    Bytes pastEnd = sound;
+    PutU32(pastEnd, test_support::WadSizeAt(1), 100);
+    Bytes cut = sound;
+    cut.resize(200);
+    struct Case {
+        const char* label;
+        Bytes archive;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"a sound archive", sound, {}},
+        {"overlapping data", overlap,
+         {"entry 1 \"b\" (offset 416, size 8) overlaps entry 0 \"a\" (offset 412, size 8)"}},
+        {"one entry covering two", covering,
+         {"entry 1 \"b\" (offset 420, size 4) overlaps entry 0 \"a\" (offset 412, size 16)",
+          "entry 2 \"c\" (offset 424, size 4) overlaps entry 0 \"a\" (offset 412, size 16)"}},
+        {"a name field without a NUL", noNul, {"entry 0: its name field holds no NUL"}},
+        {"data past the end", pastEnd,
+         {"entry 1 \"b\": its data (offset 420, size 100) passes the end of the file (428 bytes)"}},
+        {"a cut directory", cut,
+         {"its directory of 3 entries runs past the end of the file (200 bytes); only the first 1 lie inside it",
+          "entry 0 \"a\": its data (offset 412, size 8) passes the end of the file (200 bytes)"}},
+        {"a file too short", ToBytes("abc"), {"the file is too short for a WAD archive (3 bytes)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write("x.wad", c.archive);
+        auto run = RunGp4mod(folder.path(), {"wad", "verify", "x.wad"});
+        std::string lines;
+        for (const auto& problem : c.problems) lines += problem + "\n";
+        const std::size_t length = c.archive.size();
+        const std::uint32_t count = length >= 4 ? test_support::GetU32(c.archive, 0) : 0;
+        const std::string head = "x.wad: " + std::to_string(count) + " entries, " + std::to_string(length) + " bytes\n";
+        if (c.problems.empty()) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, head + "The directory fits the file: no problems found\n");
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, head + lines);
+            EXPECT_EQ(run.err, "gp4mod: x.wad: " + std::to_string(c.problems.size()) +
+                                   (c.problems.size() == 1 ? " problem" : " problems") + " found\n");
+        }
+    }
+}
+
+TEST(WadCommand, VerifyReportsDataInTheDirectoryAsJson) {
+    Bytes archive = MakeWad({{"a", Pattern(8, 1)}});
+    PutU32(archive, test_support::WadOffsetAt(0), 100);
+    TempFolder folder;
+    folder.Write("x.wad", archive);
+    auto run = RunGp4mod(folder.path(), {"wad", "verify", "--json", "x.wad"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, R"({
+  "archive": "x.wad",
+  "length": 148,
+  "count": 1,
+  "sound": false,
+  "problems": [
+    "entry 0 \"a\": its data (offset 100, size 8) overlaps the header and directory, which end at byte 140"
+  ]
+}
+)");
+}
+
+TEST(WadCommand, WrongUsageExitsWithTwo) {
+    TempFolder folder;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"wad"}, {"wad", "list"}, {"wad", "list", "a.wad", "b.wad"}, {"wad", "pack"},
+          {"wad", "extract", "a.wad"}, {"wad", "verify", "--bogus", "a.wad"}}) {
+        auto run = RunGp4mod(folder.path(), arguments);
+        EXPECT_EQ(run.status, 2) << arguments.back();
+        EXPECT_NE(run.err, "") << arguments.back();
+    }
+    auto help = RunGp4mod(folder.path(), {"wad", "extract", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("-C,--folder"), std::string::npos);
+}
