@@ -19,7 +19,7 @@ if [ "${1:-}" = --drive ]; then
   cd "$demo/packages"
   "$build/installer/packsmith" &
   pid=$!
-  window=$(xdotool search --sync --onlyvisible --name '^Packsmith$' | head -1)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Packsmith$' | head -1)
   sleep 1
   import -window "$window" "$shots/packsmith-listing.png"
   # The first row: below the list's 15-pixel header.
