@@ -1,0 +1,268 @@
+// gp4mod package show and create, and restore after an install, run through
+// the program.
+
+#include "tests/cli/gp4mod_runner.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wad_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using test_support::Bytes;
+using test_support::ListFolder;
+using test_support::MakePackage;
+using test_support::MakeWad;
+using test_support::PackageSpec;
+using test_support::Pattern;
+using test_support::ReadAll;
+using test_support::RunGp4mod;
+using test_support::TempFolder;
+using test_support::ToBytes;
+
+namespace {
+
+const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", Pattern(64, 1)}, {"other.tex", Pattern(16, 2)}});
+
+}  // namespace
+
+TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
+    TempFolder folder;
+    folder.Write("game/cars.wad", kCars);
+    folder.Write("game/menu.wad", MakeWad({}));
+    folder.Write("mods/files/mesh.ct", "new mesh");
+    folder.Write("mods/files/logo.tex", "logo");
+
+    auto created = RunGp4mod(folder.path(), {"package", "create", "-o", "mods/blue.wii", "--title", "Blue tyres",
+                                             "--author", "Me, 2026", "--command", "readme.txt", "--target",
+                                             "cars.wad", "files\\mesh.ct=car_collision_mesh.CT",
+                                             "files\\logo.tex=logo=1.tex", "--target", "menu.wad"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(created.out, "mods/blue.wii: 2 targets written\n");
+    const PackageSpec expected{"Blue tyres",
+                               "Me, 2026",
+                               {{"cars.wad",
+                                 {{"files\\mesh.ct", "car_collision_mesh.CT"}, {"files\\logo.tex", "logo=1.tex"}}},
+                                {"menu.wad", {}}},
+                               "readme.txt"};
+    EXPECT_EQ(ReadAll(folder / "mods/blue.wii"), MakePackage(expected));
+    EXPECT_EQ(ListFolder(folder / "mods"), (std::vector<std::string>{"blue.wii", "files"}));
+
+    auto shown = RunGp4mod(folder.path(), {"package", "show", "mods/blue.wii"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              "Title: Blue tyres\nAuthor: Me, 2026\nCommand: readme.txt\n"
+              "Target 1: cars.wad, 2 files\n"
+              "  files\\mesh.ct=car_collision_mesh.CT\n"
+              "  files\\logo.tex=logo=1.tex\n"
+              "Target 2: menu.wad, 0 files\n"
+              "Every source file is present\n");
+
+    auto installed = RunGp4mod(folder.path(), {"install", "mods/blue.wii", "--game", "game"});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(ReadAll(folder / "game/cars.wad"), MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")},
+                                                          {"other.tex", Pattern(16, 2)},
+                                                          {"logo=1.tex", ToBytes("logo")}}));
+
+    auto restored = RunGp4mod(folder.path(), {"restore", "game/cars.wad"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(restored.out,
+              "game/cars.wad: restored from " + (folder / "game/cars.wad.bak").string() + ", which is kept\n");
+    EXPECT_EQ(ReadAll(folder / "game/cars.wad"), kCars);
+    // The backup stays, so a second restore gives the same archive.
+    EXPECT_EQ(ReadAll(folder / "game/cars.wad.bak"), kCars);
+    ASSERT_EQ(RunGp4mod(folder.path(), {"restore", "game/cars.wad"}).status, 0);
+    EXPECT_EQ(ReadAll(folder / "game/cars.wad"), kCars);
+    EXPECT_EQ(ListFolder(folder / "game"),
+              (std::vector<std::string>{"cars.wad", "cars.wad.bak", "menu.wad", "menu.wad.bak"}));
+}
+
+TEST(PackageCommand, CreateRefusesTextsThatDoNotFitAndKeepsTheOldPackage) {
+    const std::string fits(127, 'f');
+    const std::string tooLong(128, 'x');
+    struct Case {
+        const char* label;
+        std::vector<std::string> target;  // the words after --target
+        std::vector<std::string> more;    // further options
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"127 bytes fit", {"cars.wad", fits + "=" + fits}, {"--command", fits}, 0, ""},
+        {"an archive name with ..", {"..\\gp4.exe"}, {}, 1,
+         "the archive name \"..\\gp4.exe\" leads out of the game folder; name an archive inside it, such as "
+         "cars.wad"},
+        {"an archive name with .. after a folder", {"data/../../x.wad"}, {}, 1,
+         "the archive name \"data/../../x.wad\" leads out of the game folder; name an archive inside it, such as "
+         "cars.wad"},
+        {"an absolute archive name", {"\\windows\\x.wad"}, {}, 1,
+         "the archive name \"\\windows\\x.wad\" leads out of the game folder; name an archive inside it, such as "
+         "cars.wad"},
+        {"a drive letter", {"D:x.wad"}, {}, 1,
+         "the archive name \"D:x.wad\" leads out of the game folder; name an archive inside it, such as cars.wad"},
+        {"an archive name of 128 bytes", {tooLong}, {}, 1,
+         "the archive name \"" + tooLong + "\" is 128 bytes long; its field holds at most 127"},
+        {"a source of 128 bytes", {"cars.wad", tooLong + "=e"}, {}, 1,
+         "the source name of target cars.wad \"" + tooLong + "\" is 128 bytes long; its field holds at most 127"},
+        {"an entry of 128 bytes", {"cars.wad", "s=" + tooLong}, {}, 1,
+         "the entry name of target cars.wad \"" + tooLong + "\" is 128 bytes long; its field holds at most 127"},
+        {"a command of 128 bytes", {"cars.wad"}, {"--command", tooLong}, 1,
+         "the command \"" + tooLong + "\" is 128 bytes long; its field holds at most 127"},
+        {"an empty entry name", {"cars.wad", "s="}, {}, 1, "the entry name of target cars.wad is empty"},
+        {"an empty source", {"cars.wad", "=e"}, {}, 1, "the source name of target cars.wad is empty"},
+        {"a pair without =", {"cars.wad", "s"}, {}, 2,
+         "--target cars.wad: \"s\" is not a pair SOURCE=ENTRY\nRun with --help for more information.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const Bytes old = MakePackage({"Old", "me", {}, ""});
+        folder.Write("p.wii", old);
+        std::vector<std::string> arguments{"package", "create", "-o", "p.wii", "--title", "T", "--author", "A",
+                                           "--target"};
+        arguments.insert(arguments.end(), c.target.begin(), c.target.end());
+        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+        auto run = RunGp4mod(folder.path(), arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"p.wii"});
+        if (c.status == 0) {
+            EXPECT_NE(ReadAll(folder / "p.wii"), old);
+            continue;
+        }
+        EXPECT_EQ(run.err, c.status == 1 ? "gp4mod: p.wii: not written: " + c.err + "\n" : c.err);
+        EXPECT_EQ(ReadAll(folder / "p.wii"), old);
+    }
+}
+
+TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
+    TempFolder folder;
+    folder.Write("mods/files/here.ct", "here");
+    folder.Write("here.ct", "beside gp4mod, not beside the package");
+    folder.Write("mods/p.wii", MakePackage({"Caf\xE9", "me",
+                                            {{"cars.wad", {{"files\\here.ct", "a"}, {"gone1.ct", "b"}, {"here.ct", "c"}}},
+                                             {"menu.wad", {{"files/HERE.CT", "d"}}}},
+                                            ""}));
+    auto text = RunGp4mod(folder.path(), {"package", "show", "mods/p.wii"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "Title: Caf\xC3\xA9\nAuthor: me\nCommand: (none)\n"
+              "Target 1: cars.wad, 3 files\n"
+              "  files\\here.ct=a\n"
+              "  gone1.ct=b  (missing)\n"
+              "  here.ct=c  (missing)\n"
+              "Target 2: menu.wad, 1 file\n"
+              "  files/HERE.CT=d\n"
+              "Missing source files:\n"
+              "  gone1.ct\n"
+              "  here.ct\n");
+
+    auto json = RunGp4mod(folder.path(), {"package", "show", "--json", "mods/p.wii"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, R"({
+  "package": "mods/p.wii",
+  "title": "Café",
+  "author": "me",
+  "command": "",
+  "targets": [
+    {
+      "archive": "cars.wad",
+      "pairs": [
+        {
+          "source": "files\\here.ct",
+          "entry": "a",
+          "missing": false
+        },
+        {
+          "source": "gone1.ct",
+          "entry": "b",
+          "missing": true
+        },
+        {
+          "source": "here.ct",
+          "entry": "c",
+          "missing": true
+        }
+      ]
+    },
+    {
+      "archive": "menu.wad",
+      "pairs": [
+        {
+          "source": "files/HERE.CT",
+          "entry": "d",
+          "missing": false
+        }
+      ]
+    }
+  ],
+  "missing": [
+    "gone1.ct",
+    "here.ct"
+  ]
+}
+)");
+}
+
+TEST(PackageCommand, ShowReportsDamagedPackages) {
+    Bytes cut = MakePackage({"T", "A", {{"cars.wad", {{"s", "e"}}}}, ""});
+    cut.resize(cut.size() - 200);
+    Bytes noNul = MakePackage({"T", "A", {}, ""});
+    std::fill(noNul.end() - 128, noNul.end(), 'x');
+    struct Case {
+        Bytes package;
+        std::string err;
+    };
+    const Case cases[] = {
+        {cut, "the file ends before its target 1 entry name (128 bytes wanted, 56 left)"},
+        {noNul, "its command holds no NUL in its 128 bytes"},
+        {ToBytes("\xff\xff\xff\xff"), "the file ends before its title (4294967295 bytes wanted, 0 left)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        TempFolder folder;
+        folder.Write("p.wii", c.package);
+        auto run = RunGp4mod(folder.path(), {"package", "show", "p.wii"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "gp4mod: " + (folder / "p.wii").string() + ": " + c.err + "\n");
+    }
+}
+
+TEST(RestoreCommand, RefusesWithoutASoundBackupAndLeavesTheArchive) {
+    Bytes damaged = MakeWad({{"a", Pattern(8, 1)}});
+    test_support::PutU32(damaged, 0, 5);
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, Bytes>> files;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no backup", {{"cars.wad", kCars}},
+         "@/cars.wad: has no backup to restore (@/cars.wad.bak not found)"},
+        {"a damaged backup", {{"cars.wad", kCars}, {"cars.wad.bak", damaged}},
+         "@/cars.wad.bak: its directory of 5 entries runs past the end of the file (148 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        for (const auto& [name, bytes] : c.files) folder.Write(name, bytes);
+        auto run = RunGp4mod(folder.path(), {"restore", "cars.wad"});
+        std::string err = c.err;
+        for (auto at = err.find('@'); at != std::string::npos; at = err.find('@'))
+            err.replace(at, 1, folder.path().string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "gp4mod: " + err + "\n");
+        EXPECT_EQ(ReadAll(folder / "cars.wad"), kCars);
+        EXPECT_EQ(ListFolder(folder.path()).size(), c.files.size());
+    }
+}
+
+TEST(RestoreCommand, FindsTheBackupApartFromCaseAndPutsBackAMissingArchive) {
+    TempFolder folder;
+    folder.Write("Cars.WAD.bak", kCars);
+    auto run = RunGp4mod(folder.path(), {"restore", "cars.wad"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(folder / "cars.wad"), kCars);
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"Cars.WAD.bak", "cars.wad"}));
+}
