@@ -133,6 +133,20 @@ Bytes UntidyCars() {
     return bytes;
 }
 
+// Two entries sharing 50 bytes of data.
+Bytes Overlapping() {
+    Bytes bytes = MakeWad({{"a", Pattern(150, 9)}, {"b", {}}});
+    const auto dataStart = static_cast<std::uint32_t>(WadEntryAt(2));
+    PutU32(bytes, WadSizeAt(0), 100);
+    PutU32(bytes, WadOffsetAt(1), dataStart + 50);
+    PutU32(bytes, WadSizeAt(1), 100);
+    return bytes;
+}
+
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t size) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
+}
+
 const Bytes kCarsTidy = MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}});
 
 struct InstallCase {
@@ -237,6 +251,15 @@ TEST(InstallPackage, RebuildsEachArchiveAndKeepsItsBackup) {
          {"maximum 4", "reset after 3 steps"},
          {2},
          {{"tex"}}},
+        {"entries whose data overlapped get a copy each",
+         {{"o.wad", Overlapping()}},
+         {},
+         {"t", "a", {{"o.wad", {}}}, ""},
+         {{"o.wad", MakeWad({{"a", Slice(Pattern(150, 9), 0, 100)}, {"b", Slice(Pattern(150, 9), 50, 100)}})},
+          {"o.wad.bak", Overlapping()}},
+         {"maximum 2", "reset after 2 steps"},
+         {2},
+         {{}}},
         {"entries larger than one copy piece",
          {{"big.wad", MakeWad({{"a", Pattern(2'500'000, 7)}, {"b", kTex}, {"c", Pattern(1'100'000, 8)}})}},
          {{"big.bin", Pattern(1'500'000, 9)}},
