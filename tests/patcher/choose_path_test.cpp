@@ -375,7 +375,7 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
     EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expectedSave), test_support::ReadAll(game.save)));
 }
 
-TEST_F(GridmenderWindow, InstallLoadsTheTypedName) {
+TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
     test_support::FakeGame game(0);
     work.Write("listed.car", VersionedFile(3, HeaderMasks{}));
     work.Write("typed.bin", VersionedFile(3, HeaderMasks{}));  // not in the list
@@ -383,19 +383,23 @@ TEST_F(GridmenderWindow, InstallLoadsTheTypedName) {
     Find<QLineEdit>(*form, "LMDEdit").setText(QString::fromStdString(game.ExeText()));
     auto& box = Find<QComboBox>(*form, "ComboBox1");
 
-    for (const char* typed : {"typed.bin", "nosuch.car"}) {
+    auto typeAndInstall = [&](const char* name) {
         boxes.Clear();
         box.lineEdit()->clear();
-        QTest::keyClicks(box.lineEdit(), typed);
+        QTest::keyClicks(box.lineEdit(), name);
         Click(*form, "LMDExport");
-        ASSERT_EQ(boxes.boxes().size(), 1u) << typed;
-        if (std::string(typed) == "typed.bin") {
-            EXPECT_EQ(boxes.Texts()[0], "Datas from typed.bin have been successfully installed.");
-        } else {
-            EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-            EXPECT_TRUE(boxes.Texts()[0].contains("nosuch.car")) << boxes.Texts()[0].toStdString();
-        }
-    }
+    };
+
+    typeAndInstall("nosuch.car");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
+    EXPECT_TRUE(boxes.Texts()[0].contains("nosuch.car")) << boxes.Texts()[0].toStdString();
+    EXPECT_TRUE(test_support::SameBytes(game.exeBytes, test_support::ReadAll(game.exe)));
+    EXPECT_TRUE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
+
+    typeAndInstall("typed.bin");
+    EXPECT_EQ(boxes.Texts(), QStringList{"Datas from typed.bin have been successfully installed."});
+    EXPECT_FALSE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
 }
 
 TEST_F(GridmenderWindow, InstallWithoutSettingsFilesDoesNothing) {
