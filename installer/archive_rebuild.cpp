@@ -1,5 +1,6 @@
 #include "installer/archive_rebuild.h"
 
+#include "installer/contained_name.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
@@ -10,21 +11,6 @@
 namespace installer {
 
 namespace {
-
-// An archive name is a file name inside the game folder. A downloaded
-// package must not reach any other file the user can write.
-bool LeavesGameFolder(std::string_view name) {
-    if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
-    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-        return true;
-    std::size_t at = 0;
-    while (at <= name.size()) {
-        std::size_t end = std::min(name.find_first_of("\\/", at), name.size());
-        if (name.substr(at, end - at) == "..") return true;
-        at = end + 1;
-    }
-    return false;
-}
 
 std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
     return std::string(gameFolder) + std::string(FieldText(target.archiveName));
@@ -110,7 +96,8 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
     std::int64_t total = 0;
     for (const PackageTarget& target : model.targets) {
         const std::string_view name = FieldText(target.archiveName);
-        if (LeavesGameFolder(name)) throw RefusedArchiveName(std::string(name));
+        // A downloaded package must not reach any file outside the game folder.
+        if (LeavesFolder(name)) throw RefusedArchiveName(std::string(name));
         const std::string text = ArchivePathText(target, gameFolder);
         const auto path = platform::ResolveWindowsPath(text);
         if (!platform::FileExists(path)) throw MissingArchive(text);
