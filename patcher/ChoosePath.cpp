@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
