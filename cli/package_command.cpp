@@ -108,6 +108,14 @@ void CreatePackage(const CreateOptions& options) {
     }
     std::printf("%s: %zu %s written\n", options.package.c_str(), options.targets.size(),
                 options.targets.size() == 1 ? "target" : "targets");
+    // The install takes relative sources from the package's folder; a path
+    // typed from elsewhere would only fail there.
+    std::filesystem::current_path(platform::ExpandPath(options.package).parent_path());
+    for (const auto& target : model.targets)
+        for (std::uint32_t k = 0; k < target.fileCount; ++k)
+            if (!platform::FileExists(platform::ResolveWindowsPath(target.SourceName(k))))
+                std::cerr << "gp4mod: warning: the source file " << target.SourceName(k)
+                          << " is not there; relative paths count from the package's folder\n";
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
                                              "files\\logo.tex=logo=1.tex", "--target", "menu.wad"});
     ASSERT_EQ(created.status, 0) << created.err;
     EXPECT_EQ(created.out, "mods/blue.wii: 2 targets written\n");
+    EXPECT_EQ(created.err, "");
     const PackageSpec expected{"Blue tyres",
                                "Me, 2026",
                                {{"cars.wad",
@@ -89,7 +90,9 @@ TEST(PackageCommand, CreateRefusesTextsThatDoNotFitAndKeepsTheOldPackage) {
         std::string err;
     };
     const Case cases[] = {
-        {"127 bytes fit", {"cars.wad", fits + "=" + fits}, {"--command", fits}, 0, ""},
+        {"127 bytes fit", {"cars.wad", fits + "=" + fits}, {"--command", fits}, 0,
+         "gp4mod: warning: the source file " + fits +
+             " is not there; relative paths count from the package's folder\n"},
         {"an archive name with ..", {"..\\gp4.exe"}, {}, 1,
          "the archive name \"..\\gp4.exe\" leads out of the game folder; name an archive inside it, such as "
          "cars.wad"},
@@ -127,6 +130,7 @@ TEST(PackageCommand, CreateRefusesTextsThatDoNotFitAndKeepsTheOldPackage) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"p.wii"});
         if (c.status == 0) {
+            EXPECT_EQ(run.err, c.err);
             EXPECT_NE(ReadAll(folder / "p.wii"), old);
             continue;
         }
