@@ -53,18 +53,8 @@ mkdir -p "$demo"
 "$build/samples/make_sample_game" "$demo"
 game=$demo/game
 
-# Wine maps drive Z: to the root folder; the registry names the game by it,
-# as a Windows program would see it (backslashes doubled in the hive).
 prefix=$demo/wineprefix
-mkdir -p "$prefix/dosdevices"
-ln -sfn / "$prefix/dosdevices/z:"
-cat >"$prefix/system.reg" <<HIVE
-WINE REGISTRY Version 2
-;; All keys relative to \\\\Machine
-
-[Software\\\\Infogrames\\\\Grand Prix 4\\\\1.00\\\\Install Dir] 1700000000
-"Directory"="Z:${game//\//\\\\}"
-HIVE
+scripts/sample-prefix.sh "$prefix" "$game"
 export WINEPREFIX=$prefix
 
 echo "Game folder: $game"
