@@ -136,7 +136,8 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
         if (auto [at, fresh] = files.emplace(relative, i); !fresh)
             throw platform::FileError(options.archive, label + " would be written over entry " +
                                                            std::to_string(at->second) +
-                                                           " of the same name; name one of them to extract it");
+                                                           ", whose name leads to the same file; nothing was "
+                                                           "extracted");
         for (fs::path parent = relative.parent_path(); !parent.empty(); parent = parent.parent_path())
             folders.insert(parent);
         plan.push_back({i, relative});
@@ -147,6 +148,10 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
                                                            Shown(entries[step.index].name) +
                                                            "\" is also a folder of another entry; nothing was "
                                                            "extracted");
+    // A file is written through NAME.new beside it; in name order a file
+    // named NAME.new comes after NAME and so is not caught in the middle.
+    std::sort(plan.begin(), plan.end(),
+              [](const Extraction& a, const Extraction& b) { return a.relative.native() < b.relative.native(); });
     return plan;
 }
 

@@ -211,8 +211,8 @@ TEST(WadCommand, ExtractWritesTheNamedEntriesOnly) {
         {"two names", {"b.tex", "CARS\\A.TEX"}, 0, {"Cars", "b.tex"}, ""},
         {"a name the archive lacks", {"b.tex", "nope"}, 1, {}, "gp4mod: cars.wad: holds no entry named \"nope\"\n"},
         {"two entries of one name", {"dup"}, 1, {},
-         "gp4mod: cars.wad: entry 3 \"dup\" would be written over entry 2 of the same name; name one of them to "
-         "extract it\n"},
+         "gp4mod: cars.wad: entry 3 \"dup\" would be written over entry 2, whose name leads to the same file; "
+         "nothing was extracted\n"},
         {"a file that is also a folder", {"f", "f\\g"}, 1, {},
          "gp4mod: cars.wad: entry 4 \"f\" is also a folder of another entry; nothing was extracted\n"},
     };
@@ -236,6 +236,14 @@ TEST(WadCommand, ExtractWritesTheNamedEntriesOnly) {
     folder.Write("cars.wad", archive);
     ASSERT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "cars\\a.tex", "-C", "out"}).status, 0);
     EXPECT_EQ(ReadAll(folder / "out/Cars/A.tex"), ToBytes("a"));
+}
+
+TEST(WadCommand, ExtractKeepsAnEntryNamedLikeTheFileBesideAnother) {
+    TempFolder folder;
+    folder.Write("cars.wad", MakeWad({{"a.tex.new", ToBytes("second")}, {"a.tex", ToBytes("first")}}));
+    ASSERT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "-C", "out"}).status, 0);
+    EXPECT_EQ(ReadAll(folder / "out/a.tex"), ToBytes("first"));
+    EXPECT_EQ(ReadAll(folder / "out/a.tex.new"), ToBytes("second"));
 }
 
 TEST(WadCommand, VerifySaysWhatItFound) {
