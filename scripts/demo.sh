@@ -1,40 +1,16 @@
 #!/usr/bin/env bash
-# The main job on a built-in sample game folder: makes a fresh sample game
-# in out/demo, installs a sample package into it with gp4mod and shows what
-# changed.
+# The main job on the built-in sample game folder, in three steps:
+#   1. gp4mod installs a sample package and applies sample team settings;
+#   2. packsmith opens on sample packages (the game found through a sample
+#      Wine prefix);
+#   3. Gridmender opens on sample settings files with a summary and picture.
+# With a display the two windows open in turn for you to use (close the
+# first to get the second). Without one, or with --headless, they run under
+# Xvfb and leave screenshots in out/. BUILD_DIR picks another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-build=${BUILD_DIR:-$root/build}  # BUILD_DIR: another build folder
-demo=$root/out/demo
-
-scripts/install-deps.sh
-mkdir -p out
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target gp4mod make_sample_game >out/demo-build.log || { cat out/demo-build.log; exit 1; }
-gp4mod=$build/cli/gp4mod
-
-rm -rf "$demo"
-mkdir -p "$demo"
-"$build/samples/make_sample_game" "$demo"
-cd "$demo"
-cp game/cars.wad cars.wad.before
-
+bash scripts/demo-gp4mod.sh
 echo
-echo "== game/cars.wad before"
-"$gp4mod" wad list game/cars.wad
+bash scripts/demo-packsmith.sh "$@"
 echo
-echo "== gp4mod install packages/new_liveries.wii --game game"
-"$gp4mod" install packages/new_liveries.wii --game game
-echo
-echo "== game/cars.wad after (cars\\williams.tex replaced, cars\\sauber.tex added)"
-"$gp4mod" wad list game/cars.wad
-echo
-echo "== the game folder"
-ls -l game
-if cmp -s game/cars.wad.bak cars.wad.before; then
-  echo "game/cars.wad.bak holds cars.wad as it was before the install."
-else
-  echo "game/cars.wad.bak differs from cars.wad as it was!" >&2
-  exit 1
-fi
+bash scripts/demo-gridmender.sh "$@"

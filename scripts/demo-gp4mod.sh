@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# gp4mod on a built-in sample game folder: makes a fresh sample game in
+# out/demo, installs a sample package into it and shows what changed, then
+# applies sample team settings to it and checks the save.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${BUILD_DIR:-$root/build}  # BUILD_DIR: another build folder
+demo=$root/out/demo
+
+scripts/install-deps.sh
+mkdir -p out
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target gp4mod make_sample_game make_sample_settings >out/demo-build.log || { cat out/demo-build.log; exit 1; }
+gp4mod=$build/cli/gp4mod
+
+rm -rf "$demo"
+mkdir -p "$demo"
+"$build/samples/make_sample_game" "$demo"
+"$build/samples/make_sample_settings" "$demo/settings" >/dev/null
+cd "$demo"
+cp game/cars.wad cars.wad.before
+
+echo
+echo "== game/cars.wad before"
+"$gp4mod" wad list game/cars.wad
+echo
+echo "== gp4mod install packages/new_liveries.wii --game game"
+"$gp4mod" install packages/new_liveries.wii --game game
+echo
+echo "== game/cars.wad after (cars\\williams.tex replaced, cars\\sauber.tex added)"
+"$gp4mod" wad list game/cars.wad
+echo
+echo "== the game folder"
+ls -l game
+if cmp -s game/cars.wad.bak cars.wad.before; then
+  echo "game/cars.wad.bak holds cars.wad as it was before the install."
+else
+  echo "game/cars.wad.bak differs from cars.wad as it was!" >&2
+  exit 1
+fi
+
+echo
+echo "== gp4mod apply classic.car names.car --exe '..\\game\\GP4.exe' (in settings/)"
+cp game/GP4.exe GP4.exe.before
+(cd settings && "$gp4mod" apply classic.car names.car --exe '..\game\GP4.exe')
+echo
+echo "== bytes of GP4.exe that changed: $(cmp -l GP4.exe.before game/GP4.exe | wc -l)"
+"$gp4mod" save check game/f1gstate.sav
