@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/text_output.h"
+#include "installer/contained_name.h"
 #include "installer/package_file.h"
 #include "installer/package_writer.h"
 #include "platform/file_system.h"
@@ -44,7 +45,10 @@ void ShowPackage(const ShowOptions& options) {
                                  {"missing", !present}});
                 if (!present) missing.push_back(AnsiToUtf8(target.SourceName(k)));
             }
-            targets.push_back({{"archive", AnsiToUtf8(installer::FieldText(target.archiveName))}, {"pairs", pairs}});
+            const std::string_view archive = installer::FieldText(target.archiveName);
+            targets.push_back({{"archive", AnsiToUtf8(archive)},
+                               {"leavesGameFolder", installer::LeavesFolder(archive)},
+                               {"pairs", pairs}});
         }
         PrintJson({{"package", options.package},
                    {"title", AnsiToUtf8(model.title)},
@@ -60,8 +64,10 @@ void ShowPackage(const ShowOptions& options) {
     std::vector<std::string> missing;
     std::size_t number = 0;
     for (const auto& target : model.targets) {
-        std::printf("Target %zu: %s, %u %s\n", ++number, Shown(installer::FieldText(target.archiveName)).c_str(),
-                    static_cast<unsigned>(target.fileCount), target.fileCount == 1 ? "file" : "files");
+        const std::string_view archive = installer::FieldText(target.archiveName);
+        std::printf("Target %zu: %s, %u %s%s\n", ++number, Shown(archive).c_str(),
+                    static_cast<unsigned>(target.fileCount), target.fileCount == 1 ? "file" : "files",
+                    installer::LeavesFolder(archive) ? "  (leads out of the game folder: the install refuses it)" : "");
         for (std::uint32_t k = 0; k < target.fileCount; ++k) {
             const bool present = exists(target.SourceName(k));
             std::printf("  %s=%s%s\n", Shown(target.SourceName(k)).c_str(), Shown(target.EntryName(k)).c_str(),

@@ -145,7 +145,8 @@ TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
     folder.Write("here.ct", "beside gp4mod, not beside the package");
     folder.Write("mods/p.wii", MakePackage({"Caf\xE9", "me",
                                             {{"cars.wad", {{"files\\here.ct", "a"}, {"gone1.ct", "b"}, {"here.ct", "c"}}},
-                                             {"menu.wad", {{"files/HERE.CT", "d"}}}},
+                                             {"menu.wad", {{"files/HERE.CT", "d"}}},
+                                             {"..\\gp4.exe", {}}},
                                             ""}));
     auto text = RunGp4mod(folder.path(), {"package", "show", "mods/p.wii"});
     EXPECT_EQ(text.status, 0) << text.err;
@@ -157,6 +158,7 @@ TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
               "  here.ct=c  (missing)\n"
               "Target 2: menu.wad, 1 file\n"
               "  files/HERE.CT=d\n"
+              "Target 3: ..\\gp4.exe, 0 files  (leads out of the game folder: the install refuses it)\n"
               "Missing source files:\n"
               "  gone1.ct\n"
               "  here.ct\n");
@@ -171,6 +173,7 @@ TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
   "targets": [
     {
       "archive": "cars.wad",
+      "leavesGameFolder": false,
       "pairs": [
         {
           "source": "files\\here.ct",
@@ -191,6 +194,7 @@ TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
     },
     {
       "archive": "menu.wad",
+      "leavesGameFolder": false,
       "pairs": [
         {
           "source": "files/HERE.CT",
@@ -198,6 +202,11 @@ TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
           "missing": false
         }
       ]
+    },
+    {
+      "archive": "..\\gp4.exe",
+      "leavesGameFolder": true,
+      "pairs": []
     }
   ],
   "missing": [
