@@ -5,8 +5,17 @@
 
 namespace platform {
 
+namespace {
+
+// An empty path box or field names no file; say so instead of a bare ": ...".
+std::string Shown(const std::filesystem::path& path) {
+    return path.empty() ? std::string("(no file name given)") : path.string();
+}
+
+}  // namespace
+
 FileError::FileError(const std::filesystem::path& path, std::string_view problem)
-    : std::runtime_error(path.string() + ": " + std::string(problem)),
+    : std::runtime_error(Shown(path) + ": " + std::string(problem)),
       path_(path),
       problem_(problem) {}
 

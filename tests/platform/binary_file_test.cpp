@@ -62,6 +62,7 @@ TEST(BinaryFile, OpeningFailuresNameTheFileAndTheReason) {
         {"missing file for writing", folder / "none.bin", true, "file not found"},
         {"missing folder", folder / "none" / "x.bin", false, "file not found"},
         {"a folder", folder.path(), false, "is a folder, not a file"},
+        {"no name at all", "", true, "file not found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,7 +71,8 @@ TEST(BinaryFile, OpeningFailuresNameTheFileAndTheReason) {
             FAIL() << "opened";
         } catch (const FileError& e) {
             EXPECT_EQ(e.problem(), c.problem);
-            EXPECT_NE(std::string(e.what()).find(c.path.string()), std::string::npos);
+            const std::string shown = c.path.empty() ? "(no file name given)" : c.path.string();
+            EXPECT_EQ(std::string(e.what()), shown + ": " + c.problem);
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "none.bin")) << "an open for writing created the file";
