@@ -252,6 +252,7 @@ TEST_P(PictureSizes, WindowFollowsThePicture) {
     const QSize client = c.outer - QSize(8, 34);
     auto& group = Find<QGroupBox>(*form, "GroupBox1");
     EXPECT_EQ(group.geometry(), QRect(0, client.height() - 66, client.width(), 66));
+    EXPECT_EQ(Find<QWidget>(*form, "Panel1").geometry(), QRect(client.width() - 142, 15, 140, 49));
     EXPECT_EQ(Find<QLineEdit>(*form, "LMDEdit").width(), client.width() - 219);
     EXPECT_EQ(Find<QComboBox>(*form, "ComboBox1").width(), client.width() - 181);
     // The summary fills what the picture and the group box leave.
@@ -265,6 +266,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, PictureSizes,
                          testing::Values(PictureCase{400, 300, {408, 564}, {0, 0, 400, 300}},
                                          PictureCase{200, 300, {540, 400}, {0, 0, 200, 300}},
                                          PictureCase{300, 300, {640, 400}, {0, 0, 300, 300}}));
+
+TEST_F(GridmenderWindow, TheFormIsLaidOutAsDesigned) {
+    auto form = Open();
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->windowTitle(), "Gridmender 2.3");
+    EXPECT_EQ(form->font().family(), "MS Sans Serif");
+    EXPECT_EQ(form->font().pointSize(), 8);
+    struct Control {
+        const char* name;
+        const char* parent;
+        QRect geometry;
+        QString text;
+        bool sizedToText = false;  // labels keep their place and height, their width fits the font
+    };
+    for (const Control& c : {Control{"Image1", "Form1", {8, 8, 169, 209}, ""},
+                             Control{"GroupBox1", "Form1", {0, 224, 393, 66}, "Please choose your GP4.exe file"},
+                             Control{"Label2", "GroupBox1", {8, 20, 63, 13}, "File to install :", true},
+                             Control{"ComboBox1", "GroupBox1", {80, 16, 211, 21}, "ComboBox1"},
+                             Control{"Label1", "GroupBox1", {8, 42, 52, 13}, "GP4 Path :", true},
+                             Control{"LMDEdit", "GroupBox1", {80, 40, 172, 19}, "\\GP4.exe"},
+                             Control{"Panel1", "GroupBox1", {251, 15, 140, 49}, ""},
+                             Control{"LMDExport", "Panel1", {52, 0, 81, 21}, "Install"},
+                             Control{"LMDButton2", "Panel1", {0, 25, 41, 19}, "Browse"},
+                             Control{"LMDButton1", "Panel1", {51, 24, 81, 21}, "Close"}}) {
+        auto& control = Find<QWidget>(*form, c.name);
+        EXPECT_EQ(control.parentWidget()->objectName(), c.parent) << c.name;
+        QRect expected = c.geometry;
+        if (c.sizedToText) expected.setWidth(control.width());
+        EXPECT_EQ(control.geometry(), expected) << c.name;
+        QString text = control.property("text").toString();
+        if (auto* box = qobject_cast<QComboBox*>(&control)) text = box->currentText();
+        if (auto* group = qobject_cast<QGroupBox*>(&control)) text = group->title();
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    auto& memo = Find<QPlainTextEdit>(*form, "Memo1");
+    EXPECT_EQ(memo.parentWidget(), form.get());
+    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(memo.isReadOnly());
+    EXPECT_EQ(memo.viewport()->palette().color(memo.viewport()->backgroundRole()),
+              memo.palette().color(QPalette::Button));
+    auto& box = Find<QComboBox>(*form, "ComboBox1");
+    EXPECT_TRUE(box.isEditable());
+    EXPECT_EQ(box.insertPolicy(), QComboBox::NoInsert);
+}
 
 TEST_F(GridmenderWindow, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTop) {
     auto form = Open();
