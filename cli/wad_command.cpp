@@ -5,7 +5,7 @@
 #include "cli/text_output.h"
 #include "installer/contained_name.h"
 #include "installer/wad_archive.h"
-#include "installer/wad_inspection.h"
+#include "installer/wad_check.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"

@@ -16,10 +16,6 @@ namespace {
 // and a short one no more memory than it needs.
 constexpr std::uint64_t kEntriesPerRead = 1024;
 
-std::string EntryLabel(std::uint32_t index, std::string_view name) {
-    return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
-}
-
 }  // namespace
 
 std::string_view FieldText(std::span<const char> field) {
@@ -41,6 +37,29 @@ void LowerCaseName(std::span<char> name) {
     }
 }
 
+std::string EntryLabel(std::uint32_t index, std::string_view name) {
+    return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
+}
+
+void ReadDirectoryRecords(platform::BinaryFile& archive, std::uint32_t count,
+                          const std::function<void(std::uint32_t index, const DirectoryRecord& record)>& visit) {
+    std::vector<std::uint8_t> block(
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, kEntriesPerRead) * kDirectoryEntrySize));
+    std::uint32_t index = 0;
+    while (index < count) {
+        const auto inBlock = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - index, kEntriesPerRead));
+        archive.ReadExact(block.data(), inBlock * kDirectoryEntrySize);
+        for (std::uint32_t i = 0; i < inBlock; ++i, ++index) {
+            const std::uint8_t* field = block.data() + i * kDirectoryEntrySize;
+            const DirectoryRecord record{std::span<const char, kNameFieldSize>(reinterpret_cast<const char*>(field),
+                                                                               kNameFieldSize),
+                                         platform::LoadU32LE(field + kNameFieldSize),
+                                         platform::LoadU32LE(field + kNameFieldSize + 4)};
+            visit(index, record);
+        }
+    }
+}
+
 std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& entries) {
     const std::uint64_t length = archive.Length();
     if (length < kCountFieldSize)
@@ -52,34 +71,24 @@ std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& ent
                                                  " entries runs past the end of the file (" +
                                                  std::to_string(length) + " bytes)");
 
-    std::vector<std::uint8_t> block(
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, kEntriesPerRead) * kDirectoryEntrySize));
-    std::uint32_t index = 0;
-    while (index < count) {
-        const auto inBlock = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - index, kEntriesPerRead));
-        archive.ReadExact(block.data(), inBlock * kDirectoryEntrySize);
-        for (std::uint32_t i = 0; i < inBlock; ++i, ++index) {
-            const std::uint8_t* field = block.data() + i * kDirectoryEntrySize;
-            auto entry = std::make_unique<ArchiveEntry>();
-            std::memcpy(entry->name.data(), field, kNameFieldSize);
-            std::string_view name = FieldText(entry->name);
-            if (name.size() == kNameFieldSize)
-                throw DamagedArchive(archive.path(), "entry " + std::to_string(index) + ": its name field holds no NUL");
-            // Only the name is kept: the bytes after its NUL are zero.
-            std::fill(entry->name.begin() + static_cast<std::ptrdiff_t>(name.size()), entry->name.end(), 0);
-            entry->offset = platform::LoadU32LE(field + kNameFieldSize);
-            entry->size = platform::LoadU32LE(field + kNameFieldSize + 4);
-            if (std::uint64_t{entry->offset} + entry->size > length)
-                throw DamagedArchive(archive.path(), EntryLabel(index, name) + ": its data (offset " +
-                                                         std::to_string(entry->offset) + ", size " +
-                                                         std::to_string(entry->size) +
-                                                         ") passes the end of the file (" +
-                                                         std::to_string(length) + " bytes)");
-            LowerCaseName(entry->name);
-            entry->source = entry->name;
-            entries.Append(std::move(entry));
-        }
-    }
+    ReadDirectoryRecords(archive, count, [&](std::uint32_t index, const DirectoryRecord& record) {
+        const std::string_view name = FieldText(record.name);
+        if (name.size() == kNameFieldSize)
+            throw DamagedArchive(archive.path(), "entry " + std::to_string(index) + ": its name field holds no NUL");
+        if (std::uint64_t{record.offset} + record.size > length)
+            throw DamagedArchive(archive.path(), EntryLabel(index, name) + ": its data (offset " +
+                                                     std::to_string(record.offset) + ", size " +
+                                                     std::to_string(record.size) + ") passes the end of the file (" +
+                                                     std::to_string(length) + " bytes)");
+        auto entry = std::make_unique<ArchiveEntry>();
+        // Only the name is kept: the bytes after its NUL are zero.
+        entry->name = MakeNameField(name);
+        LowerCaseName(entry->name);
+        entry->source = entry->name;
+        entry->offset = record.offset;
+        entry->size = record.size;
+        entries.Append(std::move(entry));
+    });
     return count;
 }
 

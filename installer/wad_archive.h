@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace installer {
@@ -29,6 +30,9 @@ std::string_view FieldText(std::span<const char> field);
 
 // Copies `text` into a zero-filled field; at most 127 bytes are kept.
 NameField MakeNameField(std::string_view text);
+
+// How messages name an entry: entry 3 "cars\car.ct".
+std::string EntryLabel(std::uint32_t index, std::string_view name);
 
 // Lower-cases the letters A to Z of the name in place, up to its first NUL.
 // Every other byte stays as it is, whatever the locale.
@@ -127,6 +131,19 @@ class DamagedArchive : public platform::FileError {
 public:
     using FileError::FileError;
 };
+
+// One directory entry as it is stored.
+struct DirectoryRecord {
+    std::span<const char, kNameFieldSize> name;  // the whole field
+    std::uint32_t offset;
+    std::uint32_t size;
+};
+
+// Reads `count` directory entries from the current position of `archive`, a
+// block at a time, and hands each to `visit` with its index. The caller has
+// checked that they lie inside the file.
+void ReadDirectoryRecords(platform::BinaryFile& archive, std::uint32_t count,
+                          const std::function<void(std::uint32_t index, const DirectoryRecord& record)>& visit);
 
 // Reads the count and the directory from the start of `archive` and appends
 // one entry per directory entry, names lower-cased, `replace` 0. Returns the

@@ -1,20 +1,12 @@
-#include "installer/wad_inspection.h"
+#include "installer/wad_check.h"
 
 #include "installer/wad_archive.h"
-#include "platform/le_fields.h"
 
 #include <algorithm>
-#include <span>
 
 namespace installer {
 
 namespace {
-
-constexpr std::uint64_t kEntriesPerRead = 1024;
-
-std::string Label(std::uint32_t index, std::string_view name) {
-    return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
-}
 
 std::string Span(std::uint32_t offset, std::uint32_t size) {
     return "offset " + std::to_string(offset) + ", size " + std::to_string(size);
@@ -28,25 +20,15 @@ struct RawEntry {
     std::uint32_t size;
 };
 
-// The first `count` directory entries from the current position, read in
-// blocks; the caller has checked that they lie inside the file.
+// The first `count` directory entries from the current position; the caller
+// has checked that they lie inside the file.
 std::vector<RawEntry> ReadRawEntries(platform::BinaryFile& archive, std::uint32_t count) {
     std::vector<RawEntry> entries;
     entries.reserve(count);
-    std::vector<std::uint8_t> block(
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, kEntriesPerRead) * kDirectoryEntrySize));
-    std::uint32_t index = 0;
-    while (index < count) {
-        const auto inBlock = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - index, kEntriesPerRead));
-        archive.ReadExact(block.data(), inBlock * kDirectoryEntrySize);
-        for (std::uint32_t i = 0; i < inBlock; ++i, ++index) {
-            const std::uint8_t* field = block.data() + i * kDirectoryEntrySize;
-            std::string_view name = FieldText({reinterpret_cast<const char*>(field), kNameFieldSize});
-            entries.push_back({index, std::string(name), name.size() < kNameFieldSize,
-                               platform::LoadU32LE(field + kNameFieldSize),
-                               platform::LoadU32LE(field + kNameFieldSize + 4)});
-        }
-    }
+    ReadDirectoryRecords(archive, count, [&](std::uint32_t index, const DirectoryRecord& record) {
+        const std::string_view name = FieldText(record.name);
+        entries.push_back({index, std::string(name), name.size() < kNameFieldSize, record.offset, record.size});
+    });
     return entries;
 }
 
@@ -88,12 +70,12 @@ ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
         if (!entry.hasNul)
             findings.problems.push_back("entry " + std::to_string(entry.index) + ": its name field holds no NUL");
         if (std::uint64_t{entry.offset} + entry.size > length) {
-            findings.problems.push_back(Label(entry.index, entry.name) + ": its data (" +
+            findings.problems.push_back(EntryLabel(entry.index, entry.name) + ": its data (" +
                                         Span(entry.offset, entry.size) + ") passes the end of the file (" +
                                         std::to_string(length) + " bytes)");
         } else if (entry.size > 0) {
             if (entry.offset < directoryEnd)
-                findings.problems.push_back(Label(entry.index, entry.name) + ": its data (" +
+                findings.problems.push_back(EntryLabel(entry.index, entry.name) + ": its data (" +
                                             Span(entry.offset, entry.size) +
                                             ") overlaps the header and directory, which end at byte " +
                                             std::to_string(directoryEnd));
@@ -110,9 +92,9 @@ ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
         if (furthest) {
             const std::uint64_t furthestEnd = std::uint64_t{furthest->offset} + furthest->size;
             if (entry->offset < furthestEnd)
-                findings.problems.push_back(Label(entry->index, entry->name) + " (" +
+                findings.problems.push_back(EntryLabel(entry->index, entry->name) + " (" +
                                             Span(entry->offset, entry->size) + ") overlaps " +
-                                            Label(furthest->index, furthest->name) + " (" +
+                                            EntryLabel(furthest->index, furthest->name) + " (" +
                                             Span(furthest->offset, furthest->size) + ")");
             if (std::uint64_t{entry->offset} + entry->size <= furthestEnd) continue;
         }
