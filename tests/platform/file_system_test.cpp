@@ -1,9 +1,8 @@
 #include "platform/file_system.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using platform::ResolveWindowsPath;
 using test_support::TempFolder;
@@ -45,10 +44,7 @@ TEST(ResolveWindowsPath, DriveLettersMapThroughTheWinePrefix) {
     folder.Write("prefix/dosdevices/placeholder", "");
     std::filesystem::create_directory_symlink(folder / "prefix/drive_c", folder / "prefix/dosdevices/c:");
     std::filesystem::create_directory_symlink(folder.path(), folder / "prefix/dosdevices/z:");
-    const char* old = std::getenv("WINEPREFIX");
-    std::string saved = old ? old : "";
-    setenv("WINEPREFIX", (folder / "prefix").c_str(), 1);
+    test_support::ScopedEnvironment prefix("WINEPREFIX", (folder / "prefix").string());
     EXPECT_EQ(ResolveWindowsPath("C:\\program files\\gp4\\gp4.exe"), folder / "prefix/dosdevices/c:/Program Files/GP4/GP4.exe");
     EXPECT_EQ(ResolveWindowsPath("z:\\PREFIX"), folder / "prefix/dosdevices/z:/prefix");
-    old ? setenv("WINEPREFIX", saved.c_str(), 1) : unsetenv("WINEPREFIX");
 }
