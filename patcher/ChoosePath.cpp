@@ -7,6 +7,7 @@
 #include "platform/folder_search.h"
 #include "platform/native_folder.h"
 #include "platform/registry.h"
+#include "ui/control_align.h"
 #include "ui/error_box.h"
 #include "ui/message_box.h"
 #include "ui/window_size.h"
@@ -14,22 +15,16 @@
 #include "ui_ChoosePath.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QPixmap>
 #include <QResizeEvent>
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace {
 
 constexpr ui::Border kBorder = ui::kSizeableBorder;
-
-// The group box keeps its caption and frame out of what its aligned
-// controls share.
-constexpr QMargins kGroupBoxFrame{2, 15, 2, 2};
 
 const char* const kNoSettingsFileLine = "No setting files is present in the Gridmender's folder.";
 const char* const kCountLinePattern = "  - %d %s";
@@ -76,65 +71,7 @@ bool FileExistsAt(const QString& pathText) {
     return platform::FileExists(platform::ResolveWindowsPath(ToNative(pathText)));
 }
 
-// Controls take their side of what is left of the parent in the order top,
-// bottom, left, right; a control aligned to the client fills the rest.
-void ArrangeAligned(QWidget& parent, QRect free) {
-    for (const char* side : {"alTop", "alBottom", "alLeft", "alRight", "alClient"}) {
-        const QLatin1String align(side);
-        for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->property("align").toString() != align) continue;
-            const int width = child->width();
-            const int height = child->height();
-            if (align == QLatin1String("alTop")) {
-                child->setGeometry(free.left(), free.top(), free.width(), height);
-                free.setTop(free.top() + height);
-            } else if (align == QLatin1String("alBottom")) {
-                child->setGeometry(free.left(), free.bottom() + 1 - height, free.width(), height);
-                free.setBottom(free.bottom() - height);
-            } else if (align == QLatin1String("alLeft")) {
-                child->setGeometry(free.left(), free.top(), width, free.height());
-                free.setLeft(free.left() + width);
-            } else if (align == QLatin1String("alRight")) {
-                child->setGeometry(free.right() + 1 - width, free.top(), width, free.height());
-                free.setRight(free.right() - width);
-            } else {
-                child->setGeometry(free);
-            }
-        }
-    }
-}
-
-TOpenDialog::Answer& TestAnswer() {
-    static TOpenDialog::Answer answer;
-    return answer;
-}
-
-// "name|mask|name|mask" as Qt's dialog wants it: "name (mask)" joined by ";;".
-QString QtFilter(const QString& filter) {
-    const QStringList parts = filter.split('|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    return filters.join(";;");
-}
-
 }  // namespace
-
-bool TOpenDialog::Execute(QWidget* parent) {
-    std::optional<QString> chosen;
-    if (TestAnswer()) {
-        chosen = TestAnswer()(*this);
-    } else {
-        const QString start = FromNative(platform::ResolveWindowsPath(ToNative(InitialDir)).string());
-        const QString name = QFileDialog::getOpenFileName(parent, QString(), start, QtFilter(Filter));
-        if (!name.isEmpty()) chosen = name;
-    }
-    if (!chosen) return false;
-    FileName = *chosen;
-    return true;
-}
-
-void TOpenDialog::SetTestAnswer(Answer answer) { TestAnswer() = std::move(answer); }
 
 void WindowMessages::Show(const std::string& text) { ui::ShowMessage(FromNative(text), window_); }
 
@@ -168,7 +105,7 @@ void TForm1::FormCreate() {
     // A damaged picture is reported and the window stays as designed.
     if (FileExistsAt("GP4Image.jpg")) ui::RunGuarded([this] { ShowPicture(); }, this);
 
-    ui->Memo1->setProperty("align", "alClient");
+    ui::SetAlign(*ui->Memo1, ui::Align::Client);
     RealignControls();
 
     ui::PinOuterSize(*this, kBorder, ui::OuterSize(*this, kBorder));
@@ -180,11 +117,11 @@ void TForm1::ShowPicture() {
     const int h = picture.height;
     ui->Image1->resize(w, h);
     if (h < w) {
-        ui->Image1->setProperty("align", "alTop");
+        ui::SetAlign(*ui->Image1, ui::Align::Top);
         ui::SetOuterSize(*this, kBorder, {w + 8, h + 264});
     } else {
         ui::SetOuterSize(*this, kBorder, {ui::OuterSize(*this, kBorder).width(), h + 100});
-        ui->Image1->setProperty("align", "alLeft");
+        ui::SetAlign(*ui->Image1, ui::Align::Left);
         ui::SetOuterSize(*this, kBorder, {w + 340, h + 100});
     }
     RealignControls();
@@ -196,8 +133,8 @@ void TForm1::ShowPicture() {
 }
 
 void TForm1::RealignControls() {
-    ArrangeAligned(*this, rect());
-    ArrangeAligned(*ui->GroupBox1, ui->GroupBox1->rect().marginsRemoved(kGroupBoxFrame));
+    ui::ArrangeAligned(*this);
+    ui::ArrangeAligned(*ui->GroupBox1);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

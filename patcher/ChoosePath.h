@@ -5,36 +5,18 @@
 // optional picture, and installs the chosen file into the game.
 
 #include "patcher/team_settings.h"
+#include "ui/open_dialog.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace Ui {
 class TForm1;
 }
-
-// The open-file dialog. It keeps the name last confirmed, so a Cancel leaves
-// that name in FileName.
-class TOpenDialog {
-public:
-    QString Filter;      // "name|mask", pairs joined by "|"
-    QString InitialDir;  // a Windows-style path text
-    QString FileName;
-
-    // True when the user confirmed a file.
-    bool Execute(QWidget* parent);
-
-    // Tests answer instead of a user: a file name confirms it, nothing
-    // cancels. An empty function shows the real dialog again.
-    using Answer = std::function<std::optional<QString>(const TOpenDialog&)>;
-    static void SetTestAnswer(Answer answer);
-};
 
 // What the window's plain messages go through: the message box.
 class WindowMessages : public patcher::MessageSink {
@@ -70,7 +52,7 @@ public:
     void Importcols(const std::string& path);
     void Exportcols();
 
-    TOpenDialog OpenDialog1;
+    ui::TOpenDialog OpenDialog1;
 
 public slots:
     void LMDExportClick();

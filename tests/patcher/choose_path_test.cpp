@@ -470,13 +470,13 @@ TEST_F(GridmenderWindow, GameNotFoundInstallFailsOpeningThePathBox) {
 class ScopedDialogAnswers {
 public:
     explicit ScopedDialogAnswers(std::vector<std::optional<QString>> answers) : answers_(std::move(answers)) {
-        TOpenDialog::SetTestAnswer([this](const TOpenDialog& dialog) {
+        ui::TOpenDialog::SetTestAnswer([this](const ui::TOpenDialog& dialog) {
             seen.push_back({dialog.InitialDir, dialog.Filter});
             auto answer = answers_.at(next_++);
             return answer;
         });
     }
-    ~ScopedDialogAnswers() { TOpenDialog::SetTestAnswer({}); }
+    ~ScopedDialogAnswers() { ui::TOpenDialog::SetTestAnswer({}); }
     std::vector<std::pair<QString, QString>> seen;  // initial folder, filter
 
 private:
