@@ -6,12 +6,14 @@
 #include "platform/le_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <system_error>
 
 namespace patcher {
 
 namespace {
 
+constexpr std::uint64_t kChecksumSize = 4;
 constexpr std::size_t kChecksumBlockSize = 2048;
 constexpr std::uint16_t kSumAddend = 0x8065;
 constexpr std::uint16_t kRotatingAddend = 0x8465;
@@ -69,34 +71,44 @@ std::optional<std::uint32_t> BrandFieldOffset(std::uint8_t gameExeVersion) {
     }
 }
 
-std::uint32_t SaveChecksum(const std::filesystem::path& path) {
-    auto file = platform::BinaryFile::OpenReadWrite(path);
-    const std::uint64_t length = file.Length();
-    if (length < 5)
-        throw platform::FileError(path, "is too short to hold a checksum (" + std::to_string(length) +
-                                            " bytes, at least 5 needed)");
-    const std::uint8_t first = file.ReadU8();
-    std::uint16_t sum = first;
-    std::uint16_t rotating = first;
+void RequireChecksumRoom(const platform::BinaryFile& save) {
+    const std::uint64_t length = save.Length();
+    if (length <= kChecksumSize)
+        throw platform::FileError(save.path(), "is too short to hold a checksum (" + std::to_string(length) +
+                                                   " bytes, at least 5 needed)");
+}
+
+SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save) {
+    RequireChecksumRoom(save);
+    save.Seek(0);
+    const std::uint8_t first = save.ReadU8();
+    SaveChecksumValue value{first, first};
     // Bytes 1 to length - 5: all but the first and the checksum itself.
-    std::uint64_t remaining = length - 5;
+    std::uint64_t remaining = save.Length() - kChecksumSize - 1;
     std::array<std::uint8_t, kChecksumBlockSize> block;
     while (remaining > 0) {
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
-        file.ReadExact(block.data(), take);
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
+        save.ReadExact(block.data(), take);
         for (std::size_t i = 0; i < take; ++i) {
-            sum = static_cast<std::uint16_t>(sum + block[i]);
-            rotating = static_cast<std::uint16_t>(((rotating << 3) | (rotating >> 13)) + block[i]);
+            value.sum = static_cast<std::uint16_t>(value.sum + block[i]);
+            value.rotating =
+                static_cast<std::uint16_t>(((value.rotating << 3) | (value.rotating >> 13)) + block[i]);
         }
         remaining -= take;
     }
-    sum = static_cast<std::uint16_t>(sum + kSumAddend);
-    rotating = static_cast<std::uint16_t>(rotating + kRotatingAddend);
-    file.Seek(length - 4);
-    file.WriteU16(sum);
-    file.WriteU16(rotating);
+    value.sum = static_cast<std::uint16_t>(value.sum + kSumAddend);
+    value.rotating = static_cast<std::uint16_t>(value.rotating + kRotatingAddend);
+    return value;
+}
+
+std::uint32_t SaveChecksum(const std::filesystem::path& path) {
+    auto file = platform::BinaryFile::OpenReadWrite(path);
+    const SaveChecksumValue value = ComputeSaveChecksum(file);
+    file.Seek(file.Length() - kChecksumSize);
+    file.WriteU16(value.sum);
+    file.WriteU16(value.rotating);
     file.Close();
-    return sum | (std::uint32_t{rotating} << 16);
+    return value.Packed();
 }
 
 void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVersion) {

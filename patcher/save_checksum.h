@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class BinaryFile;
+}
+
 namespace patcher {
 
 inline constexpr std::uint32_t kSaveCodeOffset = 96932;
@@ -34,9 +38,27 @@ std::optional<std::string_view> TyreBrand(std::int32_t tyreType);
 // Offset of the brand field for version bytes 0, 70 and 102.
 std::optional<std::uint32_t> BrandFieldOffset(std::uint8_t gameExeVersion);
 
-// Renews the checksum in the last four bytes of the file at `path` (sum,
-// then rotating value, 16 bits each) and returns it as one 32-bit value.
-// A file shorter than 5 bytes holds no checksum: platform::FileError.
+// The last four bytes of a save: the sum, then the rotating value.
+struct SaveChecksumValue {
+    std::uint16_t sum = 0;
+    std::uint16_t rotating = 0;
+
+    // As one 32-bit little-endian number.
+    std::uint32_t Packed() const { return sum | (std::uint32_t{rotating} << 16); }
+    bool operator==(const SaveChecksumValue&) const = default;
+};
+
+// Throws platform::FileError when the open file is shorter than 5 bytes:
+// its last four could not hold a checksum apart from what it covers.
+void RequireChecksumRoom(const platform::BinaryFile& save);
+
+// The checksum of everything but the last four bytes of the open file,
+// read from its start in blocks of 2048 bytes. Nothing is written.
+SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save);
+
+// Renews the checksum in the last four bytes of the file at `path` and
+// returns it as one 32-bit value. A file shorter than 5 bytes holds no
+// checksum: platform::FileError, nothing written.
 std::uint32_t SaveChecksum(const std::filesystem::path& path);
 
 // Refuses, with platform::FileError, a gameFolder + "\GP4.exe" that exists

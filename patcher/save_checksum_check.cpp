@@ -3,26 +3,17 @@
 #include "patcher/save_checksum.h"
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
-#include "platform/file_error.h"
 #include "platform/replace_file.h"
-
-#include <algorithm>
-#include <array>
-#include <string>
 
 namespace patcher {
 
 namespace {
 
 constexpr std::uint64_t kChecksumSize = 4;
-constexpr std::size_t kBlockSize = 2048;
 
 platform::BinaryFile OpenSave(const std::filesystem::path& save) {
     auto file = platform::BinaryFile::OpenRead(save);
-    const std::uint64_t length = file.Length();
-    if (length <= kChecksumSize)
-        throw platform::FileError(save, "is too short to hold a checksum (" + std::to_string(length) +
-                                            " bytes, at least 5 needed)");
+    RequireChecksumRoom(file);
     return file;
 }
 
@@ -39,24 +30,8 @@ SaveChecksumValue StoredSaveChecksum(const std::filesystem::path& save) {
 }
 
 SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save) {
-    auto file = OpenSave(save);
-    const std::uint8_t first = file.ReadU8();
-    SaveChecksumValue value{first, first};
-    std::uint64_t remaining = file.Length() - kChecksumSize - 1;
-    std::array<std::uint8_t, kBlockSize> block;
-    while (remaining > 0) {
-        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
-        file.ReadExact(block.data(), take);
-        for (std::size_t i = 0; i < take; ++i) {
-            value.sum = static_cast<std::uint16_t>(value.sum + block[i]);
-            value.rotating =
-                static_cast<std::uint16_t>(((value.rotating << 3) | (value.rotating >> 13)) + block[i]);
-        }
-        remaining -= take;
-    }
-    value.sum = static_cast<std::uint16_t>(value.sum + 0x8065);
-    value.rotating = static_cast<std::uint16_t>(value.rotating + 0x8465);
-    return value;
+    auto file = platform::BinaryFile::OpenRead(save);
+    return ComputeSaveChecksum(file);
 }
 
 SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save) {
