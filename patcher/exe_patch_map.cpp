@@ -8,39 +8,44 @@
 #include "platform/le_fields.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace patcher {
 
 namespace {
 
-constexpr ExeOffsets kOffsets102{
-    .CockpitBase = 458212,
-    .CameraBase = 2595848,
-    .TCamPositions = 2378576,
-    .HelmetPositions = 2378400,
-    .ArmColors = 2378688,
-    .Team5RimColor = 579211,
-    .Team5RimReference = 579229,
-    .RimColorSlots = 579237,
-    .ExternalWheelPositions = 2378224,
-    .TeamNames = 2374568,
-    .RimReferenceAddend = 6573951,
+// The patch map, one row per block: its offset in the 102 set and in the
+// base set. The last row is the number each set adds to team 5's rim colour.
+struct MapRow {
+    std::uint32_t ExeOffsets::*block;
+    std::uint32_t in102Set;
+    std::uint32_t inBaseSet;
 };
 
-constexpr ExeOffsets kBaseOffsets{
-    .CockpitBase = 453316,
-    .CameraBase = 2572840,
-    .TCamPositions = 2356696,
-    .HelmetPositions = 2356520,
-    .ArmColors = 2356808,
-    .Team5RimColor = 572299,
-    .Team5RimReference = 572317,
-    .RimColorSlots = 572325,
-    .ExternalWheelPositions = 2356344,
-    .TeamNames = 2352688,
-    .RimReferenceAddend = 6552071,
+constexpr MapRow kPatchMap[] = {
+    {&ExeOffsets::CockpitBase, 458212, 453316},
+    {&ExeOffsets::CameraBase, 2595848, 2572840},
+    {&ExeOffsets::TCamPositions, 2378576, 2356696},
+    {&ExeOffsets::HelmetPositions, 2378400, 2356520},
+    {&ExeOffsets::ArmColors, 2378688, 2356808},
+    {&ExeOffsets::Team5RimColor, 579211, 572299},
+    {&ExeOffsets::Team5RimReference, 579229, 572317},
+    {&ExeOffsets::RimColorSlots, 579237, 572325},
+    {&ExeOffsets::ExternalWheelPositions, 2378224, 2356344},
+    {&ExeOffsets::TeamNames, 2374568, 2352688},
+    {&ExeOffsets::RimReferenceAddend, 6573951, 6552071},
 };
+static_assert(std::size(kPatchMap) * sizeof(std::uint32_t) == sizeof(ExeOffsets), "a row for every block");
+
+constexpr ExeOffsets OffsetSet(bool is102Set) {
+    ExeOffsets offsets{};
+    for (const MapRow& row : kPatchMap) offsets.*row.block = is102Set ? row.in102Set : row.inBaseSet;
+    return offsets;
+}
+
+constexpr ExeOffsets kOffsets102 = OffsetSet(true);
+constexpr ExeOffsets kBaseOffsets = OffsetSet(false);
 
 constexpr std::uint32_t kCameraRecordSize = 20;
 constexpr std::uint32_t kRimSlotSize = 8;
