@@ -6,8 +6,20 @@
 namespace ui {
 
 namespace {
+
 MessageHook* g_hook = nullptr;
+
+QMessageBox::Icon IconOf(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::Question: return QMessageBox::Question;
+        case BoxKind::Error: return QMessageBox::Critical;
+        // A plain message has no icon: the fixed texts speak for themselves.
+        case BoxKind::Message: break;
+    }
+    return QMessageBox::NoIcon;
 }
+
+}  // namespace
 
 void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
 
@@ -17,21 +29,14 @@ void SetMessageHook(MessageHook* hook) { g_hook = hook; }
 
 bool PresentBox(const ShownBox& box, QWidget* parent) {
     if (g_hook != nullptr) return g_hook->Show(box);
-    switch (box.kind) {
-        case BoxKind::Message: {
-            // A plain box: no icon, as the fixed texts speak for themselves.
-            QMessageBox plain(QMessageBox::NoIcon, box.title, box.text, QMessageBox::Ok, parent);
-            plain.exec();
-            return false;
-        }
-        case BoxKind::Error:
-            QMessageBox::critical(parent, box.title, box.text, QMessageBox::Ok);
-            return false;
-        case BoxKind::Question:
-            return QMessageBox::question(parent, box.title, box.text, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::No) == QMessageBox::Yes;
-    }
-    return false;
+    const bool question = box.kind == BoxKind::Question;
+    const QMessageBox::StandardButtons buttons = question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    QMessageBox shown(IconOf(box.kind), box.title, box.text, buttons, parent);
+    // Texts carry names read from package and settings files: a name that
+    // looks like markup is still shown as it stands.
+    shown.setTextFormat(Qt::PlainText);
+    if (question) shown.setDefaultButton(QMessageBox::No);
+    return shown.exec() == QMessageBox::Yes;
 }
 
 void ShowMessage(const QString& text, QWidget* parent) {

@@ -2,10 +2,16 @@
 #include "ui/message_box.h"
 #include "ui/window_size.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -55,6 +61,60 @@ TEST_F(MessageBoxTest, ErrorsEndInTheErrorBox) {
     EXPECT_EQ(boxes.boxes()[0].title, "Packsmith");
     EXPECT_EQ(boxes.boxes()[0].text, "Cannot open file /tmp/x.tga");
     EXPECT_EQ(boxes.boxes()[1].text, "Unknown error");
+}
+
+// The real boxes, answered by a press on one of their buttons as soon as
+// they are open.
+TEST(RealMessageBoxTest, TheTextStandsAsItIsWithTheButtonsOfItsKind) {
+    struct Seen {
+        QString title;
+        QString text;
+        Qt::TextFormat format;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+    };
+    struct Case {
+        ui::BoxKind kind;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton press;
+        bool expectedAnswer;
+    };
+    const Case cases[] = {
+        {ui::BoxKind::Message, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, false},
+        {ui::BoxKind::Error, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, false},
+        {ui::BoxKind::Question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, true},
+        {ui::BoxKind::Question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false},
+    };
+    // A name from a package file that reads like markup on the first line.
+    const QString text = "Cannot open file /mods/<b>new</b>&amp;.tex\nsecond line";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        std::optional<Seen> seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QPushButton* defaultButton = box->defaultButton();
+            seen = Seen{box->windowTitle(),
+                        box->text(),
+                        box->textFormat(),
+                        box->icon(),
+                        box->standardButtons(),
+                        defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton};
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(ui::PresentBox({c.kind, "Packsmith", text}, nullptr), c.expectedAnswer);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->title, "Packsmith");
+        EXPECT_EQ(seen->text, text);
+        EXPECT_EQ(seen->format, Qt::PlainText);
+        EXPECT_EQ(seen->icon, c.icon);
+        EXPECT_EQ(seen->buttons, c.buttons);
+        if (c.kind == ui::BoxKind::Question) {
+            EXPECT_EQ(seen->defaultButton, QMessageBox::No);
+        }
+    }
 }
 
 TEST(WindowSizeTest, OuterSizesIncludeTheBorder) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class PaintCounter : public QObject {
@@ -16,39 +18,44 @@ public:
     }
 };
 
-TEST(ProgressMeterTest, StartsAtZeroOfOneHundred) {
-    ui::ProgressMeter meter;
-    EXPECT_EQ(meter.Maximum(), 100);
-    EXPECT_EQ(meter.Value(), 0);
-}
-
-TEST(ProgressMeterTest, MaximaWithoutARangeAreIgnored) {
-    ui::ProgressMeter meter;
-    meter.SetMaximum(7);
-    meter.SetMaximum(0);
-    EXPECT_EQ(meter.Maximum(), 7);
-    meter.SetMaximum(-3);
-    EXPECT_EQ(meter.Maximum(), 7);
-}
-
-TEST(ProgressMeterTest, ValuesOutsideTheRangeAreIgnored) {
-    ui::ProgressMeter meter;
-    meter.SetMaximum(2);
-    const int steps[] = {1, 2, 3, 4, -1};
-    const int expected[] = {1, 2, 2, 2, 2};
-    for (int i = 0; i < 5; ++i) {
-        meter.SetValue(steps[i]);
-        EXPECT_EQ(meter.Value(), expected[i]) << "after setting " << steps[i];
+// Every case starts from a new meter, which stands at 0 of 100, and checks
+// the range and the value after each change.
+TEST(ProgressMeterTest, RangeAndValueAfterEachChange) {
+    enum class Set { Maximum, Value };
+    struct Change {
+        Set what;
+        int to;
+        int expectedMaximum;
+        int expectedValue;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"a maximum without a range is ignored",
+         {{Set::Maximum, 7, 7, 0}, {Set::Maximum, 0, 7, 0}, {Set::Maximum, -3, 7, 0}}},
+        {"a value outside the range is ignored",
+         {{Set::Maximum, 2, 2, 0},
+          {Set::Value, 1, 2, 1},
+          {Set::Value, 2, 2, 2},
+          {Set::Value, 3, 2, 2},
+          {Set::Value, 4, 2, 2},
+          {Set::Value, -1, 2, 2},
+          {Set::Value, 0, 2, 0}}},
+        {"a smaller maximum keeps the value in range", {{Set::Value, 50, 100, 50}, {Set::Maximum, 10, 10, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ProgressMeter meter;
+        EXPECT_EQ(meter.Maximum(), 100);
+        EXPECT_EQ(meter.Value(), 0);
+        for (const Change& change : c.changes) {
+            change.what == Set::Maximum ? meter.SetMaximum(change.to) : meter.SetValue(change.to);
+            EXPECT_EQ(meter.Maximum(), change.expectedMaximum) << "after setting " << change.to;
+            EXPECT_EQ(meter.Value(), change.expectedValue) << "after setting " << change.to;
+        }
     }
-    meter.SetValue(0);
-    EXPECT_EQ(meter.Value(), 0);
-}
-
-TEST(ProgressMeterTest, ASmallerMaximumKeepsTheValueInRange) {
-    ui::ProgressMeter meter;
-    meter.SetValue(50);
-    meter.SetMaximum(10);
-    EXPECT_EQ(meter.Value(), 10);
 }
 
 TEST(ProgressMeterTest, EveryChangePaintsWithoutTheEventLoop) {
