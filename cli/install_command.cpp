@@ -26,11 +26,12 @@ std::string GameFolderText(const std::string& game) {
 void RunInstall(const std::string& packageArgument, const std::string& gameArgument) {
     const std::string gameFolder = GameFolderText(gameArgument);
     const auto package = platform::ExpandPath(packageArgument);
-    // Source paths of a package count from the folder that holds it.
-    std::filesystem::current_path(package.parent_path());
-
+    // Loaded first, so that a package that is not there is reported by its
+    // own path.
     installer::PackageFile model;
     installer::LoadPackage(package, model);
+    // Source paths of a package count from the folder that holds it.
+    std::filesystem::current_path(package.parent_path());
     std::cout << "Package: " << model.title << '\n';
     for (const auto& missing : installer::FindMissingSources(model))
         std::cerr << "The required file doesn't exist:\n" << missing << '\n';

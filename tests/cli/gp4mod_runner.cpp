@@ -22,6 +22,10 @@ std::string ReadText(const std::filesystem::path& path) {
 
 }  // namespace
 
+void PrintTo(const Gp4modRun& run, std::ostream* out) {
+    *out << "status " << run.status << "\n--- out:\n" << run.out << "--- err:\n" << run.err;
+}
+
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
     TempFolder streams;
     std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(GP4MOD);
@@ -29,6 +33,13 @@ Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::
     command += " >" + Quoted((streams / "out").string()) + " 2>" + Quoted((streams / "err").string()) + " </dev/null";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(streams / "out"), ReadText(streams / "err")};
+}
+
+std::string AtFolder(std::string text, const std::filesystem::path& folder) {
+    const std::string path = folder.string();
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + path.size()))
+        text.replace(at, 1, path);
+    return text;
 }
 
 }  // namespace test_support

@@ -3,6 +3,7 @@
 // Runs the built gp4mod as a shell would, for tests of its subcommands.
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,19 @@ struct Gp4modRun {
     int status;  // the exit status; -1 when gp4mod did not exit normally
     std::string out;
     std::string err;
+    bool operator==(const Gp4modRun&) const = default;
 };
+
+// Shows a run in a failed expectation.
+void PrintTo(const Gp4modRun& run, std::ostream* out);
 
 // Runs gp4mod with `arguments` (each passed as one word, quoted for the
 // shell) from `folder`; standard output and error are caught apart from
 // the folder, so that they do not show among the files a run leaves.
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+
+// `text` with each "@" replaced by the path of `folder`, for expected texts
+// that name files below a test's folder.
+std::string AtFolder(std::string text, const std::filesystem::path& folder);
 
 }  // namespace test_support

@@ -1,40 +1,26 @@
 // gp4mod install, run as the shell runs it.
 
+#include "tests/cli/gp4mod_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
+using test_support::AtFolder;
 using test_support::Bytes;
+using test_support::Gp4modRun;
 using test_support::MakePackage;
 using test_support::MakeWad;
 using test_support::Pattern;
 using test_support::ReadAll;
+using test_support::RunGp4mod;
 using test_support::TempFolder;
 using test_support::ToBytes;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs gp4mod with `arguments` from `folder`.
-Outcome RunGp4mod(const TempFolder& folder, const std::string& arguments) {
-    std::string command = "cd '" + folder.path().string() + "' && '" GP4MOD "' " + arguments + " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    auto text = [&](const char* name) {
-        Bytes bytes = ReadAll(folder / name);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text("out.txt"), text("err.txt")};
-}
 
 const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", Pattern(256, 1)}});
 
@@ -44,10 +30,8 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
     struct Case {
         std::string label;
         test_support::PackageSpec package;
-        std::string arguments;
-        int status;
-        std::string out;
-        std::string err;
+        std::vector<std::string> arguments;
+        Gp4modRun run;  // "@" stands for the test's folder
         Bytes carsAfter;
     };
     const test_support::PackageSpec good{
@@ -56,19 +40,24 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
         "Broken", "me", {{"cars.wad", {{"files\\gone.ct", "x"}}}}, ""};
     const test_support::PackageSpec missingArchive{"No such", "me", {{"nope.wad", {}}}, ""};
     const Case cases[] = {
-        {"install from another folder", good, "install mods/pack.wii --game game", 0,
-         "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
-         "Installation Done!\nFollow-up command (not started): readme.txt\n",
-         "", MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
-        {"a missing source warns, then fails", missingSource, "install mods/pack.wii --game game", 1,
-         "Package: Broken\n",
-         "The required file doesn't exist:\nfiles\\gone.ct\ngp4mod: Cannot open file @/mods/files/gone.ct\n", kCars},
-        {"a missing archive", missingArchive, "install mods/pack.wii --game game", 1, "Package: No such\n",
-         "gp4mod: The required file doesn't exist:\n@/game\\nope.wad\n", kCars},
-        {"a package that is not there", good, "install mods/other.wii --game game", 1, "",
-         "gp4mod: @/mods/other.wii: file not found\n", kCars},
-        {"no game folder", good, "install mods/pack.wii", 2, "", "--game is required\nRun with --help for more information.\n",
+        {"install from another folder", good, {"install", "mods/pack.wii", "--game", "game"},
+         {0,
+          "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+          "Installation Done!\nFollow-up command (not started): readme.txt\n",
+          ""},
+         MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
+        {"a missing source warns, then fails", missingSource, {"install", "mods/pack.wii", "--game", "game"},
+         {1, "Package: Broken\n",
+          "The required file doesn't exist:\nfiles\\gone.ct\ngp4mod: Cannot open file @/mods/files/gone.ct\n"},
          kCars},
+        {"a missing archive", missingArchive, {"install", "mods/pack.wii", "--game", "game"},
+         {1, "Package: No such\n", "gp4mod: The required file doesn't exist:\n@/game\\nope.wad\n"}, kCars},
+        {"a package that is not there", good, {"install", "mods/other.wii", "--game", "game"},
+         {1, "", "gp4mod: @/mods/other.wii: file not found\n"}, kCars},
+        {"a package in a folder that is not there", good, {"install", "gone/pack.wii", "--game", "game"},
+         {1, "", "gp4mod: @/gone/pack.wii: file not found\n"}, kCars},
+        {"no game folder", good, {"install", "mods/pack.wii"},
+         {2, "", "--game is required\nRun with --help for more information.\n"}, kCars},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -76,15 +65,9 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
         folder.Write("game/cars.wad", kCars);
         folder.Write("mods/files/mesh.ct", "new mesh");
         folder.Write("mods/pack.wii", MakePackage(c.package));
-        Outcome outcome = RunGp4mod(folder, c.arguments);
-        auto placed = [&](std::string text) {
-            for (auto at = text.find('@'); at != std::string::npos; at = text.find('@'))
-                text.replace(at, 1, folder.path().string());
-            return text;
-        };
-        EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.out, c.out);
-        EXPECT_EQ(outcome.err, placed(c.err));
+        Gp4modRun expected = c.run;
+        expected.err = AtFolder(expected.err, folder.path());
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), expected);
         EXPECT_EQ(ReadAll(folder / "game/cars.wad"), c.carsAfter);
     }
 }
