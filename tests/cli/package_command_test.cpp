@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+using test_support::AtFolder;
 using test_support::Bytes;
+using test_support::Gp4modRun;
 using test_support::ListFolder;
 using test_support::MakePackage;
 using test_support::MakeWad;
@@ -34,13 +36,11 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
     folder.Write("mods/files/mesh.ct", "new mesh");
     folder.Write("mods/files/logo.tex", "logo");
 
-    auto created = RunGp4mod(folder.path(), {"package", "create", "-o", "mods/blue.wii", "--title", "Blue tyres",
-                                             "--author", "Me, 2026", "--command", "readme.txt", "--target",
-                                             "cars.wad", "files\\mesh.ct=car_collision_mesh.CT",
-                                             "files\\logo.tex=logo=1.tex", "--target", "menu.wad"});
-    ASSERT_EQ(created.status, 0) << created.err;
-    EXPECT_EQ(created.out, "mods/blue.wii: 2 targets written\n");
-    EXPECT_EQ(created.err, "");
+    ASSERT_EQ(RunGp4mod(folder.path(), {"package", "create", "-o", "mods/blue.wii", "--title", "Blue tyres",
+                                        "--author", "Me, 2026", "--command", "readme.txt", "--target", "cars.wad",
+                                        "files\\mesh.ct=car_collision_mesh.CT", "files\\logo.tex=logo=1.tex",
+                                        "--target", "menu.wad"}),
+              (Gp4modRun{0, "mods/blue.wii: 2 targets written\n", ""}));
     const PackageSpec expected{"Blue tyres",
                                "Me, 2026",
                                {{"cars.wad",
@@ -50,15 +50,15 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
     EXPECT_EQ(ReadAll(folder / "mods/blue.wii"), MakePackage(expected));
     EXPECT_EQ(ListFolder(folder / "mods"), (std::vector<std::string>{"blue.wii", "files"}));
 
-    auto shown = RunGp4mod(folder.path(), {"package", "show", "mods/blue.wii"});
-    EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.out,
-              "Title: Blue tyres\nAuthor: Me, 2026\nCommand: readme.txt\n"
-              "Target 1: cars.wad, 2 files\n"
-              "  files\\mesh.ct=car_collision_mesh.CT\n"
-              "  files\\logo.tex=logo=1.tex\n"
-              "Target 2: menu.wad, 0 files\n"
-              "Every source file is present\n");
+    EXPECT_EQ(RunGp4mod(folder.path(), {"package", "show", "mods/blue.wii"}),
+              (Gp4modRun{0,
+                         "Title: Blue tyres\nAuthor: Me, 2026\nCommand: readme.txt\n"
+                         "Target 1: cars.wad, 2 files\n"
+                         "  files\\mesh.ct=car_collision_mesh.CT\n"
+                         "  files\\logo.tex=logo=1.tex\n"
+                         "Target 2: menu.wad, 0 files\n"
+                         "Every source file is present\n",
+                         ""}));
 
     auto installed = RunGp4mod(folder.path(), {"install", "mods/blue.wii", "--game", "game"});
     ASSERT_EQ(installed.status, 0) << installed.err;
@@ -66,10 +66,9 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
                                                           {"other.tex", Pattern(16, 2)},
                                                           {"logo=1.tex", ToBytes("logo")}}));
 
-    auto restored = RunGp4mod(folder.path(), {"restore", "game/cars.wad"});
-    ASSERT_EQ(restored.status, 0) << restored.err;
-    EXPECT_EQ(restored.out,
-              "game/cars.wad: restored from " + (folder / "game/cars.wad.bak").string() + ", which is kept\n");
+    ASSERT_EQ(RunGp4mod(folder.path(), {"restore", "game/cars.wad"}),
+              (Gp4modRun{0, AtFolder("game/cars.wad: restored from @/game/cars.wad.bak, which is kept\n", folder.path()),
+                         ""}));
     EXPECT_EQ(ReadAll(folder / "game/cars.wad"), kCars);
     // The backup stays, so a second restore gives the same archive.
     EXPECT_EQ(ReadAll(folder / "game/cars.wad.bak"), kCars);
@@ -148,24 +147,24 @@ TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
                                              {"menu.wad", {{"files/HERE.CT", "d"}}},
                                              {"..\\gp4.exe", {}}},
                                             ""}));
-    auto text = RunGp4mod(folder.path(), {"package", "show", "mods/p.wii"});
-    EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out,
-              "Title: Caf\xC3\xA9\nAuthor: me\nCommand: (none)\n"
-              "Target 1: cars.wad, 3 files\n"
-              "  files\\here.ct=a\n"
-              "  gone1.ct=b  (missing)\n"
-              "  here.ct=c  (missing)\n"
-              "Target 2: menu.wad, 1 file\n"
-              "  files/HERE.CT=d\n"
-              "Target 3: ..\\gp4.exe, 0 files  (leads out of the game folder: the install refuses it)\n"
-              "Missing source files:\n"
-              "  gone1.ct\n"
-              "  here.ct\n");
-
-    auto json = RunGp4mod(folder.path(), {"package", "show", "--json", "mods/p.wii"});
-    EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(json.out, R"({
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"package", "show", "mods/p.wii"},
+         "Title: Caf\xC3\xA9\nAuthor: me\nCommand: (none)\n"
+         "Target 1: cars.wad, 3 files\n"
+         "  files\\here.ct=a\n"
+         "  gone1.ct=b  (missing)\n"
+         "  here.ct=c  (missing)\n"
+         "Target 2: menu.wad, 1 file\n"
+         "  files/HERE.CT=d\n"
+         "Target 3: ..\\gp4.exe, 0 files  (leads out of the game folder: the install refuses it)\n"
+         "Missing source files:\n"
+         "  gone1.ct\n"
+         "  here.ct\n"},
+        {{"package", "show", "--json", "mods/p.wii"}, R"({
   "package": "mods/p.wii",
   "title": "Café",
   "author": "me",
@@ -214,7 +213,12 @@ TEST(PackageCommand, ShowListsMissingSourcesFromThePackagesFolder) {
     "here.ct"
   ]
 }
-)");
+)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[2]);
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), (Gp4modRun{0, c.out, ""}));
+    }
 }
 
 TEST(PackageCommand, ShowReportsDamagedPackages) {
@@ -260,12 +264,8 @@ TEST(RestoreCommand, RefusesWithoutASoundBackupAndLeavesTheArchive) {
         SCOPED_TRACE(c.label);
         TempFolder folder;
         for (const auto& [name, bytes] : c.files) folder.Write(name, bytes);
-        auto run = RunGp4mod(folder.path(), {"restore", "cars.wad"});
-        std::string err = c.err;
-        for (auto at = err.find('@'); at != std::string::npos; at = err.find('@'))
-            err.replace(at, 1, folder.path().string());
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "gp4mod: " + err + "\n");
+        EXPECT_EQ(RunGp4mod(folder.path(), {"restore", "cars.wad"}),
+                  (Gp4modRun{1, "", "gp4mod: " + AtFolder(c.err, folder.path()) + "\n"}));
         EXPECT_EQ(ReadAll(folder / "cars.wad"), kCars);
         EXPECT_EQ(ListFolder(folder.path()).size(), c.files.size());
     }

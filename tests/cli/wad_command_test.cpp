@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+using test_support::AtFolder;
 using test_support::Bytes;
+using test_support::Gp4modRun;
 using test_support::ListFolder;
 using test_support::MakeWad;
 using test_support::Pattern;
@@ -85,11 +87,8 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
         const Bytes old = MakeWad({{"kept", ToBytes("old")}});
         folder.Write("old.wad", old);
         folder.Write(c.file, "data");
-        auto run = RunGp4mod(folder.path(), c.arguments);
-        std::string err = c.err;
-        if (auto at = err.find('@'); at != std::string::npos) err.replace(at, 1, folder.path().string());
-        EXPECT_EQ(run.status, c.arguments.size() == 3 ? 2 : 1);
-        EXPECT_EQ(run.err, err);
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments),
+                  (Gp4modRun{c.arguments.size() == 3 ? 2 : 1, "", AtFolder(c.err, folder.path())}));
         EXPECT_EQ(ReadAll(folder / "old.wad"), old);
         EXPECT_FALSE(std::filesystem::exists(folder / "old.wad.new"));
         EXPECT_FALSE(std::filesystem::exists(folder / "mod/self.wad"));
@@ -100,17 +99,17 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
     TempFolder folder;
     folder.Write("cars.wad", MakeWad({{"Car\\A.tex", Pattern(3, 1)}, {"\xC9quipe\x01", {}}}));
 
-    auto text = RunGp4mod(folder.path(), {"wad", "list", "cars.wad"});
-    EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out,
-              "index     offset       size  name\n"
-              "    0        276          3  Car\\A.tex\n"
-              "    1        279          0  \xC3\x89quipe\\x01\n"
-              "2 entries\n");
-
-    auto json = RunGp4mod(folder.path(), {"wad", "list", "--json", "cars.wad"});
-    EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(json.out, R"({
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"wad", "list", "cars.wad"},
+         "index     offset       size  name\n"
+         "    0        276          3  Car\\A.tex\n"
+         "    1        279          0  \xC3\x89quipe\\x01\n"
+         "2 entries\n"},
+        {{"wad", "list", "--json", "cars.wad"}, R"({
   "archive": "cars.wad",
   "count": 2,
   "entries": [
@@ -128,7 +127,12 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
     }
   ]
 }
-)");
+)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[2]);
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), (Gp4modRun{0, c.out, ""}));
+    }
 }
 
 TEST(WadCommand, DamagedArchivesAreReportedAsTheInstallerReportsThem) {
