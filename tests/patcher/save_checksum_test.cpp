@@ -91,95 +91,78 @@ Bytes SaveAfter(const Bytes& before, const std::array<std::int32_t, 11>& types) 
 
 }  // namespace
 
-TEST(PatchSaveAndBrand, WritesSaveCodesChecksumAndTeamTwosBrand) {
+// The save codes, the renewed checksum and team 2's brand; without a save
+// nothing is written and only a whole write says so; a save too short to
+// hold its codes apart from its checksum is left alone with the brand.
+TEST(PatchSaveAndBrand, WritesWhatTheSaveAndTheVersionAllow) {
     const std::string unknownTypeMessage =
         "Team 2's tyre type is 3, which names no tyre brand (0 bridgestone, 1 michelin, 2 mclaren). The tyre brand "
         "won't be updated";
+    const std::string notFound =
+        "F1gstate.sav file havn't been found. Tyre brands won't be updated\r\n\r\nYou have to run GP4 once to be able "
+        "to update tyre brands.";
+    // Stands for the save's path in a message.
+    const std::string save = "{save}";
+    using Brand = std::optional<std::pair<std::uint32_t, std::string>>;
     struct Case {
         const char* what;
         std::uint8_t gameExeVersion;
         std::array<std::int32_t, 11> types;
-        std::optional<std::pair<std::uint32_t, std::string>> brand;
+        std::optional<std::size_t> saveLength;  // none: no save
+        bool wholeWrite;
+        bool codesWritten;
+        Brand brand;
         std::vector<std::string> shown;
     };
+    const std::size_t sample = test_support::kSampleSaveLength;
     const std::vector<Case> cases = {
-        {"all zeros, 102", 102, {}, std::pair{2374416u, "bridgestone"s}, {}},
-        {"all zeros, 0", 0, {}, std::pair{2352536u, "bridgestone"s}, {}},
-        {"team 2 michelin, 70", 70, {0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 5}, std::pair{2353176u, "michelin"s}, {}},
-        {"team 2 mclaren, 102", 102, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}, std::pair{2374416u, "mclaren"s}, {}},
-        {"unknown version", 5, {}, std::nullopt, {"Sorry but you are using an unknown version of GP4"}},
-        {"team 2 without a brand", 102, {0, 3}, std::nullopt, {unknownTypeMessage}},
+        {"all zeros, 102", 102, {}, sample, true, true, std::pair{2374416u, "bridgestone"s}, {}},
+        {"all zeros, 0", 0, {}, sample, true, true, std::pair{2352536u, "bridgestone"s}, {}},
+        {"team 2 michelin, 70", 70, {0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 5}, sample, true, true,
+         std::pair{2353176u, "michelin"s}, {}},
+        {"team 2 mclaren, 102", 102, {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}, sample, true, true,
+         std::pair{2374416u, "mclaren"s}, {}},
+        {"after a selective write too", 102, {0, 1}, sample, false, true, std::pair{2374416u, "michelin"s}, {}},
+        {"unknown version", 5, {}, sample, true, true, std::nullopt,
+         {"Sorry but you are using an unknown version of GP4"}},
+        {"team 2 without a brand", 102, {0, 3}, sample, true, true, std::nullopt, {unknownTypeMessage}},
+        {"the shortest save", 102, {}, 96980, true, true, std::pair{2374416u, "bridgestone"s}, {}},
+        {"missing after a whole write", 102, {}, std::nullopt, true, false, std::nullopt, {notFound}},
+        {"missing after a selective write", 102, {}, std::nullopt, false, false, std::nullopt, {}},
+        {"one byte too short", 102, {}, 96979, true, false, std::nullopt,
+         {save + " is too short for a GP4 save (96979 bytes, at least 96980 needed). Tyre brands won't be updated"}},
+        {"empty", 102, {}, 0, false, false, std::nullopt,
+         {save + " is too short for a GP4 save (0 bytes, at least 96980 needed). Tyre brands won't be updated"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         const Bytes exeBefore = test_support::FakeExecutable(c.gameExeVersion);
-        const Bytes saveBefore = test_support::FakeSave();
         const auto exe = folder.Write("GP4.exe", exeBefore);
-        const auto save = folder.Write("F1gstate.sav", saveBefore);
-        TeamSettings s;
-        s.TyreTypes = c.types;
-        RecordingSink messages;
-        PatchSaveAndBrand(folder.path().string() + "\\", s, c.gameExeVersion, true, messages);
-        EXPECT_TRUE(SameBytes(SaveAfter(saveBefore, c.types), ReadAll(save)));
-        Bytes exeExpected = exeBefore;
-        if (c.brand) test_support::Put(exeExpected, c.brand->first, BrandField(c.brand->second));
-        EXPECT_TRUE(SameBytes(exeExpected, ReadAll(exe)));
-        EXPECT_EQ(messages.shown, c.shown);
-    }
-}
-
-// Without a save nothing is written; only a whole write says so. A save
-// too short to hold its codes apart from its checksum is left alone.
-TEST(PatchSaveAndBrand, MissingOrShortSaveWritesNothing) {
-    const std::string notFound =
-        "F1gstate.sav file havn't been found. Tyre brands won't be updated\r\n\r\nYou have to run GP4 once to be able "
-        "to update tyre brands.";
-    struct Case {
-        const char* what;
-        std::optional<std::size_t> saveLength;
-        bool wholeWrite;
-        std::optional<std::string> shownStart;
-    } cases[] = {
-        {"missing after a whole write", std::nullopt, true, notFound},
-        {"missing after a selective write", std::nullopt, false, std::nullopt},
-        {"one byte too short", 96979, true, "is too short for a GP4 save (96979 bytes, at least 96980 needed)"},
-        {"empty", 0, false, "is too short for a GP4 save (0 bytes, at least 96980 needed)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder folder;
-        const Bytes exeBefore = test_support::FakeExecutable(102);
-        const auto exe = folder.Write("GP4.exe", exeBefore);
+        // Another case than the run asks for: the name is matched without regard to case.
+        const auto savePath = folder / "F1gstate.sav";
         std::optional<Bytes> saveBefore;
         if (c.saveLength) {
             saveBefore = test_support::FakeSave(*c.saveLength);
-            folder.Write("f1gstate.sav", *saveBefore);
+            folder.Write("F1gstate.sav", *saveBefore);
         }
+        TeamSettings s;
+        s.TyreTypes = c.types;
         RecordingSink messages;
-        PatchSaveAndBrand(folder.path().string() + "\\", TeamSettings{}, 102, c.wholeWrite, messages);
-        if (c.shownStart) {
-            ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_NE(messages.shown[0].find(*c.shownStart), std::string::npos) << messages.shown[0];
-        } else {
-            EXPECT_TRUE(messages.shown.empty());
-        }
-        EXPECT_TRUE(SameBytes(exeBefore, ReadAll(exe)));
+        PatchSaveAndBrand(folder.path().string() + "\\", s, c.gameExeVersion, c.wholeWrite, messages);
         if (saveBefore) {
-            EXPECT_TRUE(SameBytes(*saveBefore, ReadAll(folder / "f1gstate.sav")));
+            EXPECT_TRUE(SameBytes(c.codesWritten ? SaveAfter(*saveBefore, c.types) : *saveBefore, ReadAll(savePath)));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(savePath));
         }
+        Bytes exeExpected = exeBefore;
+        if (c.brand) test_support::Put(exeExpected, c.brand->first, BrandField(c.brand->second));
+        EXPECT_TRUE(SameBytes(exeExpected, ReadAll(exe)));
+        std::vector<std::string> shown = c.shown;
+        for (auto& text : shown)
+            if (text.starts_with(save)) text.replace(0, save.size(), savePath.string());
+        EXPECT_EQ(messages.shown, shown);
     }
-}
-
-TEST(PatchSaveAndBrand, ShortestSaveIsPatched) {
-    TempFolder folder;
-    folder.Write("GP4.exe", test_support::FakeExecutable(102));
-    const Bytes before = test_support::FakeSave(96980);
-    const auto save = folder.Write("f1gstate.sav", before);
-    RecordingSink messages;
-    PatchSaveAndBrand(folder.path().string() + "\\", TeamSettings{}, 102, true, messages);
-    EXPECT_TRUE(SameBytes(SaveAfter(before, {}), ReadAll(save)));
-    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST(PatchSaveAndBrand, BrandExecutableFailuresAreInputOutputErrors) {
