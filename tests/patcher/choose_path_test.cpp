@@ -8,6 +8,7 @@
 #include "ui/message_box.h"
 #include "ui/window_size.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,9 @@ TEST_F(GridmenderWindow, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
     EXPECT_TRUE(boxes.boxes()[0].text.contains("bad.car")) << boxes.boxes()[0].text.toStdString();
     EXPECT_TRUE(boxes.boxes()[0].text.contains("read past the end of the file"));
     EXPECT_EQ(MemoLines(*form), Lines({"- a will install :", "  - 1  Cameras"}));
+    // The path box and the list came first.
+    EXPECT_EQ(Find<QLineEdit>(*form, "LMDEdit").text(), "\\GP4.exe");
+    EXPECT_EQ(Find<QComboBox>(*form, "ComboBox1").count(), 3);
     // No picture, the summary at its design place, the size not pinned.
     EXPECT_TRUE(Find<QLabel>(*form, "Image1").pixmap().isNull());
     EXPECT_EQ(Find<QPlainTextEdit>(*form, "Memo1").geometry(), QRect(184, 8, 201, 209));
@@ -497,14 +502,32 @@ TEST_F(GridmenderWindow, BrowseTakesTheDialogsNameEvenOnCancel) {
     Click(*form, "LMDButton2");
     EXPECT_EQ(path.text(), "/games/gp4/GP4.exe");
 
+    // Each time from the registry, not from the path box.
     ASSERT_EQ(dialog.seen.size(), 3u);
-    EXPECT_EQ(dialog.seen[0].first, "\\GP4.exe");
-    EXPECT_EQ(dialog.seen[0].second, "GP4 exe file|*.exe");
+    for (const auto& [initialDir, filter] : dialog.seen) {
+        EXPECT_EQ(initialDir, "\\GP4.exe");
+        EXPECT_EQ(filter, "GP4 exe file|*.exe");
+    }
 }
 
-TEST_F(GridmenderWindow, CloseEndsTheWindow) {
+TEST_F(GridmenderWindow, BrowseStartsAtTheGameFound) {
+    TempFolder game;
+    game.Write("GP4.exe", "MZ");
+    RegisterGame(game.path().string());
     auto form = Open();
-    Click(*form, "LMDButton1");
+    Find<QLineEdit>(*form, "LMDEdit").setText("typed over");
+    ScopedDialogAnswers dialog({std::nullopt});
+    Click(*form, "LMDButton2");
+    ASSERT_EQ(dialog.seen.size(), 1u);
+    EXPECT_EQ(dialog.seen[0].first, QString::fromStdString(game.path().string()) + "\\GP4.exe");
+}
+
+TEST_F(GridmenderWindow, CloseEndsTheMessageLoopNormally) {
+    auto form = Open();
+    QTimer::singleShot(0, form.get(), [&] { Click(*form, "LMDButton1"); });
+    // Only a safety net, should Close not end the loop.
+    QTimer::singleShot(10000, form.get(), [] { QApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form->isVisible());
 }
 
