@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using installer::CannotOpenFile;
@@ -146,6 +148,33 @@ Bytes Overlapping() {
 Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t size) {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
 }
+
+// Files written from now on end at `bytes`: a write past it fails as on a
+// full disk. The old limit comes back when the guard goes.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    static void Set(rlim_t bytes) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+};
 
 const Bytes kCarsTidy = MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}});
 
@@ -391,6 +420,14 @@ TEST(InstallPackage, AFailingRebuildLeavesItsArchiveAndBackupAsTheyWere) {
              return run.PackPath("source.bin").string() + ": is larger than the 4 GiB an archive entry can hold";
          },
          firstRebuilt},
+        {"a write that fails as on a full disk", game, {{"extra.bin", kExtra}, {"source.bin", kNewTex}},
+         [](InstallRun& run) {
+             run.progress.onStep = [](int step) {
+                 if (step == 5) FileSizeLimit::Set(100);
+             };
+         },
+         [](const InstallRun& run) { return run.GamePath("maps.wad.new").string() + ": " + platform::DescribeErrno(EFBIG); },
+         firstRebuilt},
         {"a backup that cannot be replaced", backupBlocked, {{"extra.bin", kExtra}, {"source.bin", kNewTex}}, nullptr,
          [](const InstallRun& run) {
              return run.GamePath("maps.wad.bak.new").string() + ": cannot be renamed to " +
@@ -401,6 +438,7 @@ TEST(InstallPackage, AFailingRebuildLeavesItsArchiveAndBackupAsTheyWere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         InstallRun run(c.game, c.sources, package);
+        FileSizeLimit limit;
         if (c.arrange) c.arrange(run);
         try {
             run.Install();
@@ -413,4 +451,23 @@ TEST(InstallPackage, AFailingRebuildLeavesItsArchiveAndBackupAsTheyWere) {
         EXPECT_EQ(run.Game(), c.gameAfter);
         EXPECT_EQ(run.progress.log, std::vector<std::string>{"maximum 8"});
     }
+}
+
+TEST(InstallPackage, TheArchiveAndItsBackupStayWholeWhileTheArchiveIsRebuilt) {
+    const Bytes oldBackup{1, 2, 3};
+    InstallRun run({{"cars.wad", kCars}, {"cars.wad.bak", oldBackup}}, {{"new.tex", kNewTex}, {"extra.bin", kExtra}},
+                   {"t", "a", {{"cars.wad", {{"new.tex", "cars\\rb.tex"}, {"extra.bin", "x"}}}}, ""});
+    // Each step comes after a pair is merged or an entry written.
+    run.progress.onStep = [&](int step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(test_support::ReadAll(run.GamePath("cars.wad")), kCars);
+        EXPECT_EQ(test_support::ReadAll(run.GamePath("cars.wad.bak")), oldBackup);
+    };
+    run.Install();
+    EXPECT_EQ(run.progress.steps, 6);
+    EXPECT_EQ(run.Game(), (Files{{"cars.wad", MakeWad({{"cars\\rb.tex", kNewTex},
+                                                       {"empty.bin", {}},
+                                                       {"car_collision_mesh.ct", kMesh},
+                                                       {"x", kExtra}})},
+                                 {"cars.wad.bak", kCars}}));
 }
