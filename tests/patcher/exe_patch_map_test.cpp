@@ -169,6 +169,12 @@ TEST(PatchExecutable, SelectiveWriteTouchesOnlyWhatTheListsName) {
          [](patcher::TChecks& c) { c.TeamNameList.Items = {2, 1}; c.ExternalWheelList.Items = {1}; }, {}},
         {"external wheels of teams 11 and 1", 4, 102, [](patcher::TChecks& c) { c.ExternalWheelList.Items = {11, 1}; },
          {{2378304, B(p.ExternalWheelPositions[10])}, {2378224, B(p.ExternalWheelPositions[0])}}},
+        {"external wheel of team 2 and two names, base set", 4, 70,
+         [](patcher::TChecks& c) {
+             c.ExternalWheelList.Items = {2};
+             c.TeamNameList.Items = {9, 4};
+         },
+         {{2356352, B(p.ExternalWheelPositions[1])}, {2352688, alpha}, {2352720, zeds}}},
         {"cameras 12 and 1", 4, 0, [](patcher::TChecks& c) { c.CameraList.Items = {12, 1}; },
          {{2572840 + 252, CameraBytes(p.Cameras[11])}, {2572840 + 32, CameraBytes(p.Cameras[0])}}},
         {"t-cam, helmet and arm of team 3", 4, 102,
@@ -342,7 +348,15 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
         FakeGame game(102);
         const std::string pathBox = c.arrange(game);
         RecordingSink messages;
-        EXPECT_THROW(Exportcols(pathBox, "alpha.car", PatternSettings(0), messages), platform::FileError);
+        try {
+            Exportcols(pathBox, "alpha.car", PatternSettings(0), messages);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            // The text names a file before its colon, even for an empty path box.
+            const std::string text = e.what();
+            EXPECT_GT(text.find(": "), 0u) << text;
+            EXPECT_NE(text.find(": "), std::string::npos) << text;
+        }
         EXPECT_TRUE(messages.shown.empty());
         EXPECT_EQ(ReadAll(game.exe) != game.exeBytes, c.exeChanged);
         if (!game.wadBytes.empty()) {
@@ -352,18 +366,32 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
     }
 }
 
-TEST(Exportcols, EmptySelectiveWriteOnlyRenewsTheSave) {
-    FakeGame game(102);
-    TeamSettings s = PatternSettings(3);
-    s.TyreTypes = {0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 7};
-    std::filesystem::remove(game.wad);  // not even opened
-    RecordingSink messages;
-    Exportcols(game.ExeText(), "alpha.car", s, messages);
-    Bytes exe = game.exeBytes;
-    Put(exe, 2374416, ByteWriter().Raw(test_support::ToBytes("mclaren")).Repeat(9, 0).bytes());
-    EXPECT_TRUE(SameBytes(exe, ReadAll(game.exe)));
-    const Bytes save = ReadAll(game.save);
-    EXPECT_EQ(platform::LoadU32LE(&save[96932]), 0x03350335u);
-    EXPECT_EQ(platform::LoadU32LE(&save[96932 + 4 * 10]), 0x03340334u);
-    EXPECT_EQ(messages.shown, std::vector<std::string>{"Datas from alpha.car have been successfully installed."});
+// A selective write runs the tyre step only for a CarItemList holding 4;
+// the save and brand step runs either way.
+TEST(Exportcols, SelectiveWritePatchesCarsWadOnlyForTyrePositions) {
+    for (const bool tyres : {false, true}) {
+        SCOPED_TRACE(tyres ? "CarItemList holds 4" : "nothing listed");
+        FakeGame game(102);
+        TeamSettings s = PatternSettings(3);
+        s.TyreTypes = {0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 7};
+        if (tyres)
+            s.Checks.CarItemList.Items = {4};
+        else
+            std::filesystem::remove(game.wad);  // not even opened
+        RecordingSink messages;
+        Exportcols(game.ExeText(), "alpha.car", s, messages);
+        Bytes exe = game.exeBytes;
+        Put(exe, 2374416, ByteWriter().Raw(test_support::ToBytes("mclaren")).Repeat(9, 0).bytes());
+        EXPECT_TRUE(SameBytes(exe, ReadAll(game.exe)));
+        if (tyres) {
+            Bytes wad = game.wadBytes;
+            for (int k = 0; k < 4; ++k)
+                Put(wad, game.meshDataOffset + patcher::TyreRecordOffsets[k], B(s.TyrePositions[k]));
+            EXPECT_TRUE(SameBytes(wad, ReadAll(game.wad)));
+        }
+        const Bytes save = ReadAll(game.save);
+        EXPECT_EQ(platform::LoadU32LE(&save[96932]), 0x03350335u);
+        EXPECT_EQ(platform::LoadU32LE(&save[96932 + 4 * 10]), 0x03340334u);
+        EXPECT_EQ(messages.shown, std::vector<std::string>{"Datas from alpha.car have been successfully installed."});
+    }
 }

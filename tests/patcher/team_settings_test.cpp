@@ -264,6 +264,49 @@ TEST(ImportcolsVersioned, ReadsBlocksInTheirFixedOrder) {
     EXPECT_EQ(s.ArmColors, before.ArmColors);
 }
 
+// Each mask of the header goes to its own list, although the external
+// wheel mask stands eighth in the header and its list fourth in Checks. A
+// version 3 header carries no last two masks: their lists are rebuilt from
+// what an earlier load left. The lists are set before the first block is
+// read, so they stay when the blocks are cut short.
+TEST(ImportcolsVersioned, HeaderMasksGoToTheirListsBeforeTheBlocks) {
+    using List = std::vector<std::uint16_t>;
+    const HeaderMasks masks{.camera = 1 << 0, .tCam = 1 << 1, .helmet = 1 << 2, .armColor = 1 << 3,
+                            .rimColor = 1 << 4, .tyreType = 1 << 5, .carItem = 1 << 6, .externalWheel = 1 << 7,
+                            .teamName = 1 << 8};
+    for (std::uint16_t version : {4, 3}) {
+        SCOPED_TRACE(version);
+        TeamSettings s = EarlierLoad();
+        s.ExternalWheelMask = 0x300;  // 10 and 9, while its list holds 3 and 2
+        s.TeamNameMask = 0x400;       // 11
+        Loaded at;
+        at.folder.Write("header.car", VersionedHeader(version, masks));
+        EXPECT_THROW(Importcols(s, (at.folder / "header.car").string(), 1, at.messages), platform::FileError);
+        EXPECT_EQ(s.Version, version);
+        const patcher::TChecks& c = s.Checks;
+        EXPECT_EQ(c.CameraList.Items, List{1});
+        EXPECT_EQ(c.TCamList.Items, List{2});
+        EXPECT_EQ(c.HelmetList.Items, List{3});
+        EXPECT_EQ(c.ArmColorList.Items, List{4});
+        EXPECT_EQ(c.RimColorList.Items, List{5});
+        EXPECT_EQ(c.TyreTypeList.Items, List{6});
+        EXPECT_EQ(c.CarItemList.Items, List{7});
+        EXPECT_EQ(s.CameraMask, 1);
+        EXPECT_EQ(s.CarItemMask, 1 << 6);
+        if (version == 4) {
+            EXPECT_EQ(c.ExternalWheelList.Items, List{8});
+            EXPECT_EQ(c.TeamNameList.Items, List{9});
+            EXPECT_EQ(s.ExternalWheelMask, 1 << 7);
+            EXPECT_EQ(s.TeamNameMask, 1 << 8);
+        } else {
+            EXPECT_EQ(c.ExternalWheelList.Items, (List{10, 9}));
+            EXPECT_EQ(c.TeamNameList.Items, List{11});
+            EXPECT_EQ(s.ExternalWheelMask, 0x300);
+            EXPECT_EQ(s.TeamNameMask, 0x400);
+        }
+    }
+}
+
 TEST(ImportcolsVersioned, ChaseValuesStartRightAfterTheHeader) {
     for (std::uint16_t version : {3, 4}) {
         const Bytes file = ByteWriter().Raw(VersionedHeader(version, {.carItem = 1})).U16(1).U16(2).bytes();
