@@ -24,7 +24,7 @@ using test_support::WorkingFolder;
 
 namespace {
 
-// The model as the spec of a package file would give it.
+// The model in the form the test files are made from, to compare the two.
 PackageSpec Described(const PackageFile& model) {
     PackageSpec spec{model.title, model.author, {}, model.command};
     for (const PackageTarget& target : model.targets) {
