@@ -1,20 +1,16 @@
 // gp4mod apply, run as a program on a fake game folder.
 
 #include "platform/le_fields.h"
+#include "tests/cli/gp4mod_runner.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 using test_support::ByteWriter;
 using test_support::Bytes;
 using test_support::FakeGame;
+using test_support::Gp4modRun;
 using test_support::ReadAll;
 using test_support::SameBytes;
 using test_support::TempFolder;
@@ -22,30 +18,9 @@ using test_support::VersionedHeader;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Outcome RunGp4mod(const TempFolder& folder, const std::vector<std::string>& args) {
-    std::string command = Quote(GP4MOD_PATH) + " apply";
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " >" + Quote((folder / "out.txt").string()) + " 2>" + Quote((folder / "err.txt").string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(folder / "out.txt"), Slurp(folder / "err.txt")};
+Gp4modRun RunApply(const TempFolder& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), "apply");
+    return test_support::RunGp4mod(folder.path(), args);
 }
 
 const std::string kFinal = "Datas from ";
@@ -63,7 +38,7 @@ TEST(Gp4modApply, LaysFilesOverEachOtherAndPrintsEveryMessage) {
     const auto firstPath = work.Write("first.car", first);
     const auto secondPath = work.Write("second.car", second);
     std::filesystem::remove(game.save);
-    const Outcome o = RunGp4mod(work, {firstPath.string(), secondPath.string(), "--exe", game.ExeText()});
+    const Gp4modRun o = RunApply(work, {firstPath.string(), secondPath.string(), "--exe", game.ExeText()});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "Datas from " + secondPath.string() + " have been successfully installed.\n");
     EXPECT_EQ(o.err, "");
@@ -73,7 +48,7 @@ TEST(Gp4modApply, LaysFilesOverEachOtherAndPrintsEveryMessage) {
 
     // With the save back, the tyre type of the first file reaches the brand.
     game.folder.Write("f1gstate.sav", game.saveBytes);
-    const Outcome again = RunGp4mod(work, {firstPath.string(), secondPath.string(), "--exe", game.ExeText()});
+    const Gp4modRun again = RunApply(work, {firstPath.string(), secondPath.string(), "--exe", game.ExeText()});
     EXPECT_EQ(again.status, 0);
     const Bytes after = ReadAll(game.exe);
     EXPECT_EQ(std::string(after.begin() + 2374416, after.begin() + 2374424), "michelin");
@@ -85,7 +60,7 @@ TEST(Gp4modApply, MessagesOfTheRunComeBeforeTheFinalOne) {
     game.folder.Write("cars.wad", game.wadBytes);
     TempFolder work;
     const auto settings = work.Write("classic.car", test_support::FixedSettingsFile(556, 1));
-    const Outcome o = RunGp4mod(work, {settings.string(), "--exe", game.ExeText()});
+    const Gp4modRun o = RunApply(work, {settings.string(), "--exe", game.ExeText()});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
               "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.\n"
@@ -113,7 +88,7 @@ TEST(Gp4modApply, ErrorsAndWrongUsageEndWithTheirStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome o = RunGp4mod(work, c.args);
+        const Gp4modRun o = RunApply(work, c.args);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
         EXPECT_EQ(o.out.find(kFinal), std::string::npos);
