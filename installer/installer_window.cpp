@@ -10,6 +10,8 @@
 #include "ui/window_size.h"
 #include "ui_installer_window.h"
 
+#include <QStringDecoder>
+
 #include <string>
 
 namespace installer {
@@ -20,10 +22,17 @@ constexpr int kListWidth = 329;
 constexpr int kRowHeight = 15;
 constexpr QSize kChosenSize{593, 164};
 
-// Texts of package files, file names and paths are in the system's 8-bit
-// encoding.
+// Names of files and folders of this system are in its own 8-bit encoding.
 QString FromSystem(const std::string& text) { return QString::fromLocal8Bit(text); }
 std::string ToSystem(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// Texts read from a package file (title, author, source names, command) are
+// single-byte Windows-1252 text; gp4mod shows them the same way.
+QString FromPackage(const std::string& text) {
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    QStringDecoder decoder("windows-1252");
+    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
+}
 
 // The meter as the install run drives it.
 class MeterProgress : public ProgressSink {
@@ -85,7 +94,7 @@ void Tmainform::FormCreate() {
         // get their rows.
         ui::RunGuarded(
             [&] {
-                const QString title = FromSystem(ReadPackageTitle(name));
+                const QString title = FromPackage(ReadPackageTitle(name));
                 const int row = list.AddRow(title);
                 list.SetColumn(row, 1, FromSystem(name));
             },
@@ -98,14 +107,14 @@ void Tmainform::FormCreate() {
 void Tmainform::tex_instypeClick() {
     ui::ColumnListBox& list = *form_->tex_instype;
     LoadPackage(ToSystem(list.Column(list.ItemIndex(), 1)), model_);
-    setWindowTitle(FromSystem(model_.title));
-    form_->lbl_author->setText(FromSystem(model_.author));
-    app.SetCommand(FromSystem(model_.command));
+    setWindowTitle(FromPackage(model_.title));
+    form_->lbl_author->setText(FromPackage(model_.author));
+    app.SetCommand(model_.command);
 
     gameFolder_ = form_->lbl_gp4path->Text() + '\\';
 
     for (const std::string& missing : FindMissingSources(model_))
-        ui::ShowMessage("The required file doesn't exist:\n" + FromSystem(missing), this);
+        ui::ShowMessage("The required file doesn't exist:\n" + FromPackage(missing), this);
 
     ShowChosen();
 }
@@ -125,8 +134,9 @@ void Tmainform::btn_installClick() {
 
     // The command comes from a downloaded package: the user sees it and
     // decides whether it runs.
-    if (!app.Command().isEmpty() &&
-        ui::AskYesNo("The package asks to start this command:\n\n" + app.Command() + "\n\nStart it now?", this))
+    if (!app.Command().empty() &&
+        ui::AskYesNo("The package asks to start this command:\n\n" + FromPackage(app.Command()) + "\n\nStart it now?",
+                     this))
         app.Execute();
 
     ReleaseTargets(model_);

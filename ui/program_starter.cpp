@@ -5,13 +5,13 @@
 namespace ui {
 
 namespace {
-std::function<void(const QString&)>& TestOpener() {
-    static std::function<void(const QString&)> opener;
+std::function<void(const std::string&)>& TestOpener() {
+    static std::function<void(const std::string&)> opener;
     return opener;
 }
 }  // namespace
 
-void SetProgramOpenerForTest(std::function<void(const QString& command)> opener) {
+void SetProgramOpenerForTest(std::function<void(const std::string& command)> opener) {
     TestOpener() = std::move(opener);
 }
 
@@ -20,7 +20,7 @@ void ProgramStarter::Execute() const {
         TestOpener()(command_);
         return;
     }
-    platform::OpenThroughDesktop(command_.toLocal8Bit().toStdString());
+    platform::OpenThroughDesktop(command_);
 }
 
 }  // namespace ui

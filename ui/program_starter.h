@@ -3,24 +3,24 @@
 // The program starter: holds a command and opens it through the desktop,
 // without waiting for it and without reporting a failure to start.
 
-#include <QString>
-
 #include <functional>
+#include <string>
 
 namespace ui {
 
 class ProgramStarter {
 public:
-    QString Command() const { return command_; }
-    void SetCommand(const QString& command) { command_ = command; }
+    // The command's bytes, handed to the desktop exactly as they were given.
+    const std::string& Command() const { return command_; }
+    void SetCommand(const std::string& command) { command_ = command; }
     void Execute() const;
 
 private:
-    QString command_;
+    std::string command_;
 };
 
 // Tests see here what would be started; an empty function brings back the
 // desktop.
-void SetProgramOpenerForTest(std::function<void(const QString& command)> opener);
+void SetProgramOpenerForTest(std::function<void(const std::string& command)> opener);
 
 }  // namespace ui

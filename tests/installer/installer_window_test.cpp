@@ -2,6 +2,7 @@
 // install leaves checked byte for byte.
 
 #include "installer/installer_window.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wad_fixture.h"
 #include "ui/column_list_box.h"
@@ -12,19 +13,23 @@
 #include "ui/progress_meter.h"
 #include "ui/window_size.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,26 +44,33 @@ using test_support::ReadAll;
 
 const QString kMissingFile = "The required file doesn't exist:\n";
 
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 class InstallerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(work);
         fs::create_directories(game);
         fs::create_directories(prefix);
-        if (const char* old = std::getenv("WINEPREFIX")) oldPrefix_ = old;
-        setenv("WINEPREFIX", prefix.c_str(), 1);
         cwd_.emplace(work);
         ui::SetApplicationTitle("Packsmith");
         ui::SetProgramEndForTest([this](int status) { ends.push_back(status); });
-        ui::SetProgramOpenerForTest([this](const QString& command) { started << command; });
+        ui::SetProgramOpenerForTest([this](const std::string& command) { started.push_back(command); });
     }
 
     void TearDown() override {
         window.reset();
         ui::SetProgramEndForTest({});
         ui::SetProgramOpenerForTest({});
+        ui::SetFolderChooserForTest({});
         cwd_.reset();
-        oldPrefix_ ? setenv("WINEPREFIX", oldPrefix_->c_str(), 1) : unsetenv("WINEPREFIX");
     }
 
     // The game's registry entry in the Wine prefix; no value when `directory`
@@ -106,7 +118,9 @@ protected:
     ui::ProgressMeter& Meter() const { return *window->findChild<ui::ProgressMeter*>("pb"); }
     QPushButton& InstallButton() const { return *window->findChild<QPushButton*>("btn_install"); }
     QLabel& Author() const { return *window->findChild<QLabel*>("lbl_author"); }
+    QLabel& Credit() const { return *window->findChild<QLabel*>("lbl_web"); }
     QSize OuterSize() const { return ui::OuterSize(*window, ui::kToolWindowBorder); }
+    std::vector<QWidget*> ChosenControls() const { return {&InstallButton(), &Author(), &PathBox(), &Meter(), &Credit()}; }
 
     void Pick(int row) {
         ui::ColumnListBox& list = List();
@@ -125,13 +139,13 @@ protected:
     const fs::path work = root / "work";
     const fs::path game = root / "game";
     const fs::path prefix = root / "prefix";
+    const test_support::ScopedEnvironment wine{"WINEPREFIX", prefix.string()};
     ui::MessageRecorder boxes;
     std::vector<int> ends;
-    QStringList started;
+    std::vector<std::string> started;
     std::unique_ptr<installer::Tmainform> window;
 
 private:
-    std::optional<std::string> oldPrefix_;
     std::optional<test_support::WorkingFolder> cwd_;
 };
 
@@ -149,13 +163,58 @@ TEST_F(InstallerWindowTest, ThreePackagesGiveThreeRowsInTheListingLayout) {
     EXPECT_EQ(List().height(), 77);
     EXPECT_EQ(OuterSize(), QSize(329, 120));
     EXPECT_TRUE(List().isVisible());
-    for (QWidget* hidden : {static_cast<QWidget*>(&InstallButton()), static_cast<QWidget*>(&Author()),
-                            static_cast<QWidget*>(&PathBox()), static_cast<QWidget*>(&Meter())})
-        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    for (QWidget* hidden : ChosenControls()) EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(window->windowTitle(), "Packsmith");
     EXPECT_TRUE(boxes.boxes().empty());
     // The design's "Grand Prix 4 Path..." is no change of the path box.
     EXPECT_EQ(window->GameFolder(), "");
+}
+
+TEST_F(InstallerWindowTest, TheFormStandsAsDesigned) {
+    AddPackage("p.wii", {"Pack", "", {}, ""});
+    Open();
+    EXPECT_EQ(window->objectName(), "mainform");
+    EXPECT_EQ(window->font().family(), "MS Sans Serif");
+    EXPECT_EQ(window->font().pointSize(), 8);
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+
+    struct Control {
+        const char* name;
+        QRect geometry;
+    };
+    const Control controls[] = {
+        {"lbl_author", {8, 8, 569, 57}}, {"lbl_gp4path", {8, 72, 569, 17}}, {"pb", {8, 96, 464, 17}},
+        {"btn_install", {480, 96, 97, 17}}, {"lbl_web", {8, 120, 569, 17}},
+        // The list's height follows its rows.
+        {"tex_instype", {8, 8, 305, 1 * 15 + 32}},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        const auto* control = window->findChild<QWidget*>(c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->parentWidget(), window.get());
+        EXPECT_EQ(control->geometry(), c.geometry);
+    }
+
+    ui::ColumnListBox& list = List();
+    EXPECT_EQ(list.headerItem()->text(0), "Make a choice");
+    EXPECT_EQ(list.headerItem()->text(1), "filename");
+    EXPECT_EQ(list.header()->sectionSize(0), 360);
+    EXPECT_EQ(list.header()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(list.header()->sectionSize(1), 50);
+    EXPECT_FALSE(list.header()->sectionsClickable());
+    EXPECT_EQ(list.HeaderHeight(), 15);
+    EXPECT_EQ(list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(PathBox().Text(), "Grand Prix 4 Path...");
+    EXPECT_EQ(InstallButton().text(), "Install");
+    EXPECT_FALSE(Credit().text().isEmpty());
+    EXPECT_EQ(Credit().alignment(), Qt::AlignCenter);
+    EXPECT_TRUE(Author().wordWrap());
+    EXPECT_EQ(Author().textFormat(), Qt::PlainText);
 }
 
 TEST_F(InstallerWindowTest, EveryRowFitsTheSizedList) {
@@ -180,15 +239,65 @@ TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
 }
 
 TEST_F(InstallerWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
-    AddPackage("jordan.wii", {"Jordan;Mugen 1998", "Team by J.", {}, ""});
+    AddPackage("jordan.wii", {"Jordan;Mugen;1998", "Team by J.", {}, ""});
     AddPackage("other.wii", {"Other", "", {}, ""});
     Open();
+    // The file name takes the place of the title's second part.
+    EXPECT_EQ(List().RowText(0), "Jordan;jordan.wii;1998");
     EXPECT_EQ(List().Column(0, 0), "Jordan");
     EXPECT_EQ(List().topLevelItem(0)->text(0), "Jordan");
     Pick(0);
-    EXPECT_EQ(window->windowTitle(), "Jordan;Mugen 1998");
+    EXPECT_EQ(window->windowTitle(), "Jordan;Mugen;1998");
     EXPECT_EQ(Author().text(), "Team by J.");
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(InstallerWindowTest, PackageTextsAreShownAsWindows1252) {
+    AddPackage("ligier.wii", {"\xC9quipe Ligier", "par l'\xE9quipe \x80 \x9F", {{"cars.wad", {{"\xE9t\xE9.tex", "a"}}}}, ""});
+    Open();
+    EXPECT_EQ(List().topLevelItem(0)->text(0), QString::fromUtf8("\u00C9quipe Ligier"));
+    Pick(0);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("\u00C9quipe Ligier"));
+    EXPECT_EQ(Author().text(), QString::fromUtf8("par l'\u00E9quipe \u20AC \u0178"));
+    EXPECT_EQ(boxes.Texts(), QStringList{kMissingFile + QString::fromUtf8("\u00E9t\u00E9.tex")});
+}
+
+TEST_F(InstallerWindowTest, APackageThatNoLongerLoadsWhenPickedIsReportedAndTheListStays) {
+    const PackageSpec pack{"Pack", "by A", {{"cars.wad", {{"a.tex", "a"}}}}, ""};
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"removed after start-up", [&] { fs::remove(work / "p.wii"); }},
+        {"cut inside its target",
+         [&] {
+             Bytes cut = MakePackage(pack);
+             cut.resize(cut.size() - 200);
+             root.Write("work/p.wii", cut);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddPackage("p.wii", pack);
+        AddPackage("q.wii", {"Other", "", {}, ""});
+        boxes.Clear();
+        Open();
+        c.spoil();
+        Pick(0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
+        EXPECT_TRUE(boxes.boxes()[0].text.contains("p.wii")) << boxes.boxes()[0].text.toStdString();
+        EXPECT_EQ(window->windowTitle(), "Packsmith");
+        EXPECT_TRUE(List().isVisible());
+        EXPECT_FALSE(InstallButton().isVisible());
+        EXPECT_EQ(OuterSize(), QSize(329, 2 * 15 + 75));
+
+        // Another row still opens.
+        Pick(1);
+        EXPECT_EQ(window->windowTitle(), "Other");
+        EXPECT_EQ(OuterSize(), QSize(593, 164));
+    }
 }
 
 TEST_F(InstallerWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall) {
@@ -199,15 +308,17 @@ TEST_F(InstallerWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall)
                           {"tracks.wad", {{"gone3.tex", "d"}}}},
                          ""});
     Open();
+    std::vector<bool> listShownAtWarning;
+    boxes.onShow = [&](const ui::ShownBox&) { listShownAtWarning.push_back(List().isVisible()); };
     Pick(0);
+    boxes.onShow = nullptr;
     EXPECT_EQ(boxes.Texts(), QStringList({kMissingFile + "gone1.tex", kMissingFile + "gone3.tex"}));
+    // The warnings come first, then the layout switches.
+    EXPECT_EQ(listShownAtWarning, std::vector<bool>({true, true}));
     EXPECT_EQ(OuterSize(), QSize(593, 164));
     EXPECT_FALSE(List().isVisible());
-    EXPECT_TRUE(InstallButton().isVisible());
+    for (QWidget* shown : ChosenControls()) EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
     EXPECT_TRUE(InstallButton().isEnabled());
-    EXPECT_TRUE(Author().isVisible());
-    EXPECT_TRUE(PathBox().isVisible());
-    EXPECT_TRUE(Meter().isVisible());
     EXPECT_EQ(Author().text(), "Author text");
     EXPECT_EQ(window->windowTitle(), "Pack");
 }
@@ -222,7 +333,22 @@ TEST_F(InstallerWindowTest, TheRegistryFillsThePathBoxAndTheInstallRebuildsTheAr
     EXPECT_EQ(PathBox().Text(), QString::fromStdString(gameFolder.string()));
     EXPECT_EQ(window->GameFolder(), QString::fromStdString(gameFolder.string()) + "\\");
     Pick(0);
+    // The meter paints each change at once: no event loop runs until the
+    // install is over.
+    QApplication::processEvents();
+    PaintCounter meterPaints;
+    Meter().findChild<QProgressBar*>()->installEventFilter(&meterPaints);
+    std::optional<int> paintsAtDone;
+    boxes.onShow = [&](const ui::ShownBox&) {
+        paintsAtDone = meterPaints.paints;
+        EXPECT_EQ(ReadAll(gameFolder / "cars.wad"), NewCars());
+        EXPECT_EQ(Meter().Value(), 0);
+    };
     Install();
+    boxes.onShow = nullptr;
+    // The maximum, five steps and the reset.
+    ASSERT_TRUE(paintsAtDone);
+    EXPECT_GE(*paintsAtDone, 7);
     EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
     EXPECT_EQ(ReadAll(gameFolder / "cars.wad"), NewCars());
     EXPECT_EQ(ReadAll(gameFolder / "cars.wad.bak"), OldCars());
@@ -296,7 +422,7 @@ TEST_F(InstallerWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain
     EXPECT_EQ(ReadAll(game / "cars.wad"), firstCars);
     EXPECT_EQ(ReadAll(game / "cars.wad.bak"), firstBackup);
     EXPECT_EQ(ListFolder(game), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
-    EXPECT_EQ(started, QStringList({"setup.exe /quiet", "setup.exe /quiet"}));
+    EXPECT_EQ(started, std::vector<std::string>({"setup.exe /quiet", "setup.exe /quiet"}));
     // The second run has a total of 0: the meter keeps its earlier range.
     EXPECT_EQ(Meter().Maximum(), 6);
     EXPECT_EQ(Meter().Value(), 0);
@@ -309,12 +435,15 @@ TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
     struct Case {
         std::string command;
         std::optional<bool> answer;  // none: no question expected
-        QStringList expectedStarted;
+        QString expectedShown;
+        std::vector<std::string> expectedStarted;
     };
     const Case cases[] = {
-        {"readme.txt", true, {"readme.txt"}},
-        {"C:\\Windows\\evil.bat", false, {}},
-        {"", std::nullopt, {}},
+        {"readme.txt", true, "readme.txt", {"readme.txt"}},
+        {"C:\\Windows\\evil.bat", false, "C:\\Windows\\evil.bat", {}},
+        // Windows-1252 text: shown as such, started with its bytes unchanged.
+        {"L\xE9" "ame \x80.txt", true, QString::fromUtf8("L\u00E9ame \u20AC.txt"), {"L\xE9" "ame \x80.txt"}},
+        {"", std::nullopt, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -327,7 +456,7 @@ TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
         TypeGameFolder(QString::fromStdString(game.string()));
         bool startedBeforeDone = false;
         boxes.onShow = [&](const ui::ShownBox& box) {
-            if (box.text == "Installation Done!") startedBeforeDone = !started.isEmpty();
+            if (box.text == "Installation Done!") startedBeforeDone = !started.empty();
         };
         if (c.answer) boxes.AnswerNext(*c.answer);
         Install();
@@ -341,7 +470,7 @@ TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
         ASSERT_EQ(boxes.boxes().size(), 2u);
         EXPECT_EQ(boxes.boxes()[0].text, "Installation Done!");
         EXPECT_EQ(boxes.boxes()[1].kind, ui::BoxKind::Question);
-        EXPECT_TRUE(boxes.boxes()[1].text.contains("\n" + QString::fromStdString(c.command) + "\n"));
+        EXPECT_TRUE(boxes.boxes()[1].text.contains("\n" + c.expectedShown + "\n")) << boxes.boxes()[1].text.toStdString();
     }
 }
 
@@ -385,7 +514,7 @@ TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn
         EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
         EXPECT_TRUE(boxes.boxes()[0].text.startsWith(c.expectedStart)) << boxes.boxes()[0].text.toStdString();
         EXPECT_TRUE(ends.empty());
-        EXPECT_TRUE(started.isEmpty());
+        EXPECT_TRUE(started.empty());
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(ReadAll(game / "cars.wad"), OldCars());
         EXPECT_EQ(ReadAll(game / "sub/cars.wad"), OldCars());
