@@ -4,6 +4,7 @@
 // does not fill the memory the benchmarks measure.
 
 #include "installer/archive_rebuild.h"
+#include "installer/package_file.h"
 #include "tests/support/wad_fixture.h"
 
 #include <chrono>
@@ -69,6 +70,17 @@ public:
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Loads `package` and installs it into `gameFolder`; returns the seconds the
+// install took, the loading left out.
+inline double TimedInstall(const std::filesystem::path& package, const std::filesystem::path& gameFolder) {
+    installer::PackageFile model;
+    installer::LoadPackage(package, model);
+    NoProgress progress;
+    const auto start = std::chrono::steady_clock::now();
+    installer::InstallPackage(model, gameFolder.string() + "\\", progress);
+    return SecondsSince(start);
 }
 
 }  // namespace bench

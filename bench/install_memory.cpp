@@ -4,9 +4,6 @@
 
 #include "bench/bench_files.h"
 
-#include "installer/archive_rebuild.h"
-#include "installer/package_file.h"
-
 #include <fstream>
 #include <iostream>
 #include <sys/resource.h>
@@ -44,14 +41,9 @@ int main(int argc, char** argv) try {
     fs::current_path(folder / "pack");
 
     for (const char* package : {"copy.wii", "replace.wii"}) {
-        installer::PackageFile model;
-        installer::LoadPackage(package, model);
-        bench::NoProgress progress;
         ResetPeak();
         long before = PeakKiB();
-        auto start = std::chrono::steady_clock::now();
-        installer::InstallPackage(model, (folder / "game").string() + "\\", progress);
-        double seconds = bench::SecondsSince(start);
+        double seconds = bench::TimedInstall(package, folder / "game");
         std::cout << package << ": peak resident memory " << PeakKiB() / 1024.0 << " MiB (" << before / 1024.0
                   << " MiB before the install), " << seconds << " s\n";
     }

@@ -4,10 +4,6 @@
 
 #include "bench/bench_files.h"
 
-#include "installer/archive_rebuild.h"
-#include "installer/package_file.h"
-#include "platform/file_copy.h"
-
 #include <algorithm>
 #include <iostream>
 
@@ -50,12 +46,7 @@ int main(int argc, char** argv) try {
         copySynced.push_back(bench::SecondsSince(start));
         fs::remove(copyPath);
 
-        installer::PackageFile model;
-        installer::LoadPackage("bench.wii", model);
-        bench::NoProgress progress;
-        start = std::chrono::steady_clock::now();
-        installer::InstallPackage(model, (folder / "game").string() + "\\", progress);
-        install.push_back(bench::SecondsSince(start));
+        install.push_back(bench::TimedInstall("bench.wii", folder / "game"));
         // Back to the archive as it was, for the next round.
         fs::rename(folder / "game" / "cars.wad.bak", archive);
     }
