@@ -73,6 +73,10 @@ void AddJsonFlag(CLI::App& command, bool& json) {
     command.add_flag("--json", json, "print the same as one JSON document, for scripts");
 }
 
-void PrintJson(const Json& document) { std::cout << document.dump(2) << '\n'; }
+// Game texts come converted, but a file name typed by the user may hold
+// bytes that are not UTF-8; they are shown as U+FFFD instead of failing.
+void PrintJson(const Json& document) {
+    std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
 
 }  // namespace cli

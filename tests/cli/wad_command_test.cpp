@@ -133,6 +133,11 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
         SCOPED_TRACE(c.arguments[2]);
         EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), (Gp4modRun{0, c.out, ""}));
     }
+
+    // A file name that is not UTF-8 still gives a JSON document.
+    folder.Write("caf\xE9.wad", MakeWad({}));
+    EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "list", "--json", "caf\xE9.wad"}),
+              (Gp4modRun{0, "{\n  \"archive\": \"caf\xEF\xBF\xBD.wad\",\n  \"count\": 0,\n  \"entries\": []\n}\n", ""}));
 }
 
 TEST(WadCommand, DamagedArchivesAreReportedAsTheInstallerReportsThem) {
