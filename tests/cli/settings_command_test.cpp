@@ -12,6 +12,7 @@
 using test_support::ByteWriter;
 using test_support::Bytes;
 using test_support::FixedSettingsFile;
+using test_support::Gp4modRun;
 using test_support::HeaderMasks;
 using test_support::PutU16;
 using test_support::PutU32;
@@ -90,37 +91,36 @@ TEST(CarShowCommand, VersionedFilesShowTheirListsAndOnlyWhatTheyCarry) {
     TempFolder folder;
     folder.Write("team.car", w.bytes());
 
-    auto run = RunGp4mod(folder.path(), {"car", "show", "team.car"});
-    ASSERT_EQ(run.status, 0) << run.err;
     const std::string wheel = "0C 0C 0C 0C 0C 0C 0C 0C 0C 0C 0C 0C";
-    EXPECT_EQ(run.out,
-              "Settings: team.car\n"
-              "Layout: versioned layout, version 4\n"
-              "CameraList: 2 1\n"
-              "TCamList: 5 2 1\n"
-              "HelmetList: (empty)\n"
-              "ExternalWheelList: (empty)\n"
-              "ArmColorList: (empty)\n"
-              "RimColorList: (empty)\n"
-              "TyreTypeList: 2\n"
-              "CarItemList: 5 4 1\n"
-              "TeamNameList: 5 3\n"
-              "Cameras (loaded, as stored, the 14 further bytes):\n"
-              "   1: 2 4 16  stored 1 2 3  AB AB AB AB AB AB AB AB AB AB AB AB AB AB\n"
-              "   2: 20 40 60  stored 10 20 30  00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
-              "Chase cameras: 14 65534  stored 7 65535\n"
-              "T-cam positions:\n"
-              "  team  1: 01 01 01 01\n"
-              "  team  2: 02 02 02 02\n"
-              "  team  5: 05 05 05 05\n"
-              "Tyre types:\n"
-              "  team  2: 2 (mclaren)\n"
-              "Tyre positions:\n"
-              "  wheel 1: " + wheel + "\n  wheel 2: " + wheel + "\n  wheel 3: " + wheel + "\n  wheel 4: " + wheel +
-                  "\n"
-                  "Team names:\n"
-                  "   1: Alpha team\n"
-                  "   2: Abcd\n");
+    const std::string text =
+        "Settings: team.car\n"
+        "Layout: versioned layout, version 4\n"
+        "CameraList: 2 1\n"
+        "TCamList: 5 2 1\n"
+        "HelmetList: (empty)\n"
+        "ExternalWheelList: (empty)\n"
+        "ArmColorList: (empty)\n"
+        "RimColorList: (empty)\n"
+        "TyreTypeList: 2\n"
+        "CarItemList: 5 4 1\n"
+        "TeamNameList: 5 3\n"
+        "Cameras (loaded, as stored, the 14 further bytes):\n"
+        "   1: 2 4 16  stored 1 2 3  AB AB AB AB AB AB AB AB AB AB AB AB AB AB\n"
+        "   2: 20 40 60  stored 10 20 30  00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "Chase cameras: 14 65534  stored 7 65535\n"
+        "T-cam positions:\n"
+        "  team  1: 01 01 01 01\n"
+        "  team  2: 02 02 02 02\n"
+        "  team  5: 05 05 05 05\n"
+        "Tyre types:\n"
+        "  team  2: 2 (mclaren)\n"
+        "Tyre positions:\n"
+        "  wheel 1: " + wheel + "\n  wheel 2: " + wheel + "\n  wheel 3: " + wheel + "\n  wheel 4: " + wheel +
+        "\n"
+        "Team names:\n"
+        "   1: Alpha team\n"
+        "   2: Abcd\n";
+    EXPECT_EQ(RunGp4mod(folder.path(), {"car", "show", "team.car"}), (Gp4modRun{0, text, ""}));
 
     auto json = RunGp4mod(folder.path(), {"car", "show", "--json", "team.car"});
     ASSERT_EQ(json.status, 0) << json.err;
@@ -177,15 +177,12 @@ TEST(CarShowCommand, DamagedOrMissingFilesFailNamingTheFile) {
         SCOPED_TRACE(c.label);
         TempFolder folder;
         folder.Write("team.car", c.file);
-        auto run = RunGp4mod(folder.path(), {"car", "show", "team.car"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "gp4mod: team.car: read past the end of the file\n");
+        EXPECT_EQ(RunGp4mod(folder.path(), {"car", "show", "team.car"}),
+                  (Gp4modRun{1, "", "gp4mod: team.car: read past the end of the file\n"}));
     }
     TempFolder folder;
-    auto run = RunGp4mod(folder.path(), {"car", "show", "gone.car"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "gp4mod: gone.car: file not found\n");
+    EXPECT_EQ(RunGp4mod(folder.path(), {"car", "show", "gone.car"}),
+              (Gp4modRun{1, "", "gp4mod: gone.car: file not found\n"}));
 }
 
 TEST(SaveCommand, CheckAndFixFollowTheWorkedExamples) {
@@ -229,10 +226,12 @@ TEST(SaveCommand, CheckAndFixFollowTheWorkedExamples) {
 
     TempFolder folder;
     folder.Write("s.sav", ToBytes(std::string("abc\0\0\0\0", 7)));
-    auto shown = RunGp4mod(folder.path(), {"save", "check", "s.sav"});
-    EXPECT_EQ(shown.out,
-              "Stored checksum:   0x00000000 (sum 0x0000, rotating value 0x0000)\n"
-              "Computed checksum: 0xA018818B (sum 0x818B, rotating value 0xA018)\n");
+    EXPECT_EQ(RunGp4mod(folder.path(), {"save", "check", "s.sav"}),
+              (Gp4modRun{1,
+                         "Stored checksum:   0x00000000 (sum 0x0000, rotating value 0x0000)\n"
+                         "Computed checksum: 0xA018818B (sum 0x818B, rotating value 0xA018)\n",
+                         "gp4mod: s.sav: the stored checksum is not the one its content gives; gp4mod save fix "
+                         "renews it\n"}));
 }
 
 TEST(SaveCommand, ShortOrMissingSavesFailAndStayAsTheyAre) {
@@ -240,13 +239,11 @@ TEST(SaveCommand, ShortOrMissingSavesFailAndStayAsTheyAre) {
         SCOPED_TRACE(command);
         TempFolder folder;
         folder.Write("s.sav", "abcd");
-        auto shortSave = RunGp4mod(folder.path(), {"save", command, "s.sav"});
-        EXPECT_EQ(shortSave.status, 1);
-        EXPECT_EQ(shortSave.err, "gp4mod: s.sav: is too short to hold a checksum (4 bytes, at least 5 needed)\n");
+        EXPECT_EQ(RunGp4mod(folder.path(), {"save", command, "s.sav"}),
+                  (Gp4modRun{1, "", "gp4mod: s.sav: is too short to hold a checksum (4 bytes, at least 5 needed)\n"}));
         EXPECT_EQ(ReadAll(folder / "s.sav"), ToBytes("abcd"));
-        auto missing = RunGp4mod(folder.path(), {"save", command, "gone.sav"});
-        EXPECT_EQ(missing.status, 1);
-        EXPECT_EQ(missing.err, "gp4mod: gone.sav: file not found\n");
+        EXPECT_EQ(RunGp4mod(folder.path(), {"save", command, "gone.sav"}),
+                  (Gp4modRun{1, "", "gp4mod: gone.sav: file not found\n"}));
         EXPECT_EQ(test_support::ListFolder(folder.path()), std::vector<std::string>{"s.sav"});
         EXPECT_EQ(RunGp4mod(folder.path(), {"save", command}).status, 2);
     }
