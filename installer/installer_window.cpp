@@ -4,13 +4,12 @@
 #include "platform/folder_search.h"
 #include "platform/native_folder.h"
 #include "platform/registry.h"
+#include "ui/ansi_text.h"
 #include "ui/error_box.h"
 #include "ui/message_box.h"
 #include "ui/program_end.h"
 #include "ui/window_size.h"
 #include "ui_installer_window.h"
-
-#include <QStringDecoder>
 
 #include <string>
 
@@ -22,17 +21,10 @@ constexpr int kListWidth = 329;
 constexpr int kRowHeight = 15;
 constexpr QSize kChosenSize{593, 164};
 
-// Names of files and folders of this system are in its own 8-bit encoding.
+// Names of files and folders of this system are in its own 8-bit encoding;
+// the texts of a package file are Windows-1252.
 QString FromSystem(const std::string& text) { return QString::fromLocal8Bit(text); }
 std::string ToSystem(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-// Texts read from a package file (title, author, source names, command) are
-// single-byte Windows-1252 text; gp4mod shows them the same way.
-QString FromPackage(const std::string& text) {
-    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
-    QStringDecoder decoder("windows-1252");
-    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
-}
 
 // The meter as the install run drives it.
 class MeterProgress : public ProgressSink {
@@ -94,7 +86,7 @@ void Tmainform::FormCreate() {
         // get their rows.
         ui::RunGuarded(
             [&] {
-                const QString title = FromPackage(ReadPackageTitle(name));
+                const QString title = ui::FromAnsi(ReadPackageTitle(name));
                 const int row = list.AddRow(title);
                 list.SetColumn(row, 1, FromSystem(name));
             },
@@ -107,14 +99,14 @@ void Tmainform::FormCreate() {
 void Tmainform::tex_instypeClick() {
     ui::ColumnListBox& list = *form_->tex_instype;
     LoadPackage(ToSystem(list.Column(list.ItemIndex(), 1)), model_);
-    setWindowTitle(FromPackage(model_.title));
-    form_->lbl_author->setText(FromPackage(model_.author));
+    setWindowTitle(ui::FromAnsi(model_.title));
+    form_->lbl_author->setText(ui::FromAnsi(model_.author));
     app.SetCommand(model_.command);
 
     gameFolder_ = form_->lbl_gp4path->Text() + '\\';
 
     for (const std::string& missing : FindMissingSources(model_))
-        ui::ShowMessage("The required file doesn't exist:\n" + FromPackage(missing), this);
+        ui::ShowMessage("The required file doesn't exist:\n" + ui::FromAnsi(missing), this);
 
     ShowChosen();
 }
@@ -135,7 +127,7 @@ void Tmainform::btn_installClick() {
     // The command comes from a downloaded package: the user sees it and
     // decides whether it runs.
     if (!app.Command().empty() &&
-        ui::AskYesNo("The package asks to start this command:\n\n" + FromPackage(app.Command()) + "\n\nStart it now?",
+        ui::AskYesNo("The package asks to start this command:\n\n" + ui::FromAnsi(app.Command()) + "\n\nStart it now?",
                      this))
         app.Execute();
 

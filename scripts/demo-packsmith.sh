@@ -46,7 +46,6 @@ if [ "${1:-}" = --headless ] || [ -z "${DISPLAY:-}" ]; then headless=1; fi
 
 scripts/install-deps.sh
 mkdir -p out
-mkdir -p out
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target packsmith make_sample_game >out/demo-build.log || { cat out/demo-build.log; exit 1; }
 
