@@ -19,7 +19,7 @@ if [ "${1:-}" = --drive ]; then
   cd "$demo/settings"
   "$build/patcher/Gridmender" &
   pid=$!
-  window=$(xdotool search --sync --onlyvisible --name '^Gridmender 2.3$' | head -1)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Gridmender 2.3$' | head -1)
   sleep 1
   import -window "$window" "$shots/gridmender.png"
   # Install, at the right of the group box along the bottom edge. The
@@ -41,7 +41,6 @@ headless=0
 if [ "${1:-}" = --headless ] || [ -z "${DISPLAY:-}" ]; then headless=1; fi
 
 scripts/install-deps.sh
-mkdir -p out
 mkdir -p out
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target Gridmender make_sample_game make_sample_settings >out/demo-build.log || { cat out/demo-build.log; exit 1; }
