@@ -53,7 +53,8 @@ struct SaveChecksumValue {
 void RequireChecksumRoom(const platform::BinaryFile& save);
 
 // The checksum of everything but the last four bytes of the open file,
-// read from its start in blocks of 2048 bytes. Nothing is written.
+// read from its start in blocks of 2048 bytes; a file too short for one is
+// refused as by RequireChecksumRoom. Nothing is written.
 SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save);
 
 // Renews the checksum in the last four bytes of the file at `path` and
