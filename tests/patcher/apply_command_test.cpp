@@ -54,18 +54,36 @@ TEST(Gp4modApply, LaysFilesOverEachOtherAndPrintsEveryMessage) {
     EXPECT_EQ(std::string(after.begin() + 2374416, after.begin() + 2374424), "michelin");
 }
 
+// The messages of the tyre step, then of the save and brand step, then the
+// final one.
 TEST(Gp4modApply, MessagesOfTheRunComeBeforeTheFinalOne) {
-    FakeGame game(5);
-    test_support::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
-    game.folder.Write("cars.wad", game.wadBytes);
-    TempFolder work;
-    const auto settings = work.Write("classic.car", test_support::FixedSettingsFile(556, 1));
-    const Gp4modRun o = RunApply(work, {settings.string(), "--exe", game.ExeText()});
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out,
-              "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.\n"
-              "Sorry but you are using an unknown version of GP4\n"
-              "Datas from " + settings.string() + " have been successfully installed.\n");
+    const std::string noMesh =
+        "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.\n";
+    struct Case {
+        const char* what;
+        std::uint8_t gameExeVersion;
+        bool save;
+        std::string stepMessage;
+    } cases[] = {
+        {"unknown version", 5, true, "Sorry but you are using an unknown version of GP4\n"},
+        {"no save", 102, false,
+         "F1gstate.sav file havn't been found. Tyre brands won't be updated\r\n\r\nYou have to run GP4 once to be "
+         "able to update tyre brands.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeGame game(c.gameExeVersion);
+        test_support::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
+        game.folder.Write("cars.wad", game.wadBytes);
+        if (!c.save) std::filesystem::remove(game.save);
+        TempFolder work;
+        const auto settings = work.Write("classic.car", test_support::FixedSettingsFile(556, 1));
+        EXPECT_EQ(RunApply(work, {settings.string(), "--exe", game.ExeText()}),
+                  (Gp4modRun{0,
+                             noMesh + c.stepMessage + "Datas from " + settings.string() +
+                                 " have been successfully installed.\n",
+                             ""}));
+    }
 }
 
 TEST(Gp4modApply, ErrorsAndWrongUsageEndWithTheirStatus) {
