@@ -10,9 +10,10 @@ namespace installer {
 
 namespace {
 
-// Names match without regard to case, as the install matched them.
+// The archive as the install names files: a drive letter maps as Windows
+// maps it, and names match without regard to case.
 std::filesystem::path ResolveNative(const std::filesystem::path& path) {
-    return platform::ResolveWindowsPath(platform::ExpandPath(path).string());
+    return platform::ExpandPath(platform::ResolveWindowsPath(path.string()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the program.
 
 #include "tests/cli/gp4mod_runner.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wad_fixture.h"
 
@@ -272,10 +273,24 @@ TEST(RestoreCommand, RefusesWithoutASoundBackupAndLeavesTheArchive) {
 }
 
 TEST(RestoreCommand, FindsTheBackupApartFromCaseAndPutsBackAMissingArchive) {
-    TempFolder folder;
-    folder.Write("Cars.WAD.bak", kCars);
-    auto run = RunGp4mod(folder.path(), {"restore", "cars.wad"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadAll(folder / "cars.wad"), kCars);
-    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"Cars.WAD.bak", "cars.wad"}));
+    // As a path of the folder, and as the game knows it, through its drive.
+    struct Case {
+        std::string archive;
+        std::string written;
+        std::vector<std::string> files;  // in the game folder afterwards
+    };
+    const Case cases[] = {{"game/cars.wad", "cars.wad", {"Cars.WAD.bak", "cars.wad"}},
+                          {"G:\\CARS.wad", "CARS.wad", {"CARS.wad", "Cars.WAD.bak"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        TempFolder folder;
+        folder.Write("game/Cars.WAD.bak", kCars);
+        std::filesystem::create_directories(folder / "prefix/dosdevices");
+        std::filesystem::create_directory_symlink(folder / "game", folder / "prefix/dosdevices/g:");
+        test_support::ScopedEnvironment prefix("WINEPREFIX", (folder / "prefix").string());
+        auto run = RunGp4mod(folder.path(), {"restore", c.archive});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ListFolder(folder / "game"), c.files);
+        EXPECT_EQ(ReadAll(folder / "game" / c.written), kCars);
+    }
 }
