@@ -64,29 +64,38 @@ void MergePackageFiles(PackageTarget& target, ArchiveEntryList& entries, Progres
 }
 
 // Unchanged entries whose old data lies back to back are copied as one
-// range: a packed archive then takes one copy per run of unchanged entries
-// instead of one per entry.
+// range: a packed archive then takes few copies instead of one per entry.
+// A range is bounded, and each entry steps the meter once its data is
+// written, so that the meter follows the copy.
 class OldDataCopy {
 public:
-    OldDataCopy(platform::BinaryFile& old, platform::BinaryFile& out) : old_(old), out_(out) {}
+    OldDataCopy(platform::BinaryFile& old, platform::BinaryFile& out, ProgressSink& progress)
+        : old_(old), out_(out), progress_(progress) {}
 
     void Add(std::uint64_t offset, std::uint64_t size) {
         if (offset != offset_ + size_) Flush();
         if (size_ == 0) offset_ = offset;
         size_ += size;
+        ++entries_;
+        if (size_ >= kLargestRange) Flush();
     }
 
     void Flush() {
         if (size_ > 0) platform::CopyBytes(old_, offset_, size_, out_);
         offset_ += size_;
         size_ = 0;
+        for (; entries_ > 0; --entries_) progress_.Step();
     }
 
 private:
+    static constexpr std::uint64_t kLargestRange = 8 << 20;
+
     platform::BinaryFile& old_;
     platform::BinaryFile& out_;
+    ProgressSink& progress_;
     std::uint64_t offset_ = 0;
     std::uint64_t size_ = 0;
+    std::uint32_t entries_ = 0;
 };
 
 }  // namespace
@@ -123,15 +132,15 @@ void RebuildArchive(PackageTarget& target, std::string_view gameFolder, Progress
 
     platform::ReplacementFile replacement(archivePath);
     platform::BinaryFile& out = replacement.file();
-    OldDataCopy oldData(old, out);
+    OldDataCopy oldData(old, out, progress);
     WriteArchive(out, entries, target.entryCount, [&](const ArchiveEntry& entry) {
-        if (entry.replace) {
-            oldData.Flush();
-            auto source = OpenSource(FieldText(entry.source));
-            platform::CopyBytes(source, 0, entry.size, out);
-        } else {
+        if (!entry.replace) {
             oldData.Add(entry.offset, entry.size);
+            return;
         }
+        oldData.Flush();
+        auto source = OpenSource(FieldText(entry.source));
+        platform::CopyBytes(source, 0, entry.size, out);
         progress.Step();
     });
     oldData.Flush();

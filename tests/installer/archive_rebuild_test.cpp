@@ -1,4 +1,5 @@
 #include "installer/archive_rebuild.h"
+#include "platform/replace_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wad_fixture.h"
 
@@ -470,4 +471,22 @@ TEST(InstallPackage, TheArchiveAndItsBackupStayWholeWhileTheArchiveIsRebuilt) {
                                                        {"car_collision_mesh.ct", kMesh},
                                                        {"x", kExtra}})},
                                  {"cars.wad.bak", kCars}}));
+}
+
+TEST(InstallPackage, EachEntryStepsTheMeterOnceItsDataIsWritten) {
+    InstallRun run({{"cars.wad", kCars}}, {{"extra.bin", kExtra}},
+                   {"t", "a", {{"cars.wad", {{"extra.bin", "x"}}}}, ""});
+    const fs::path written = platform::BesidePath(run.GamePath("cars.wad"));
+    std::vector<std::uintmax_t> lengths;
+    run.progress.onStep = [&](int) {
+        std::error_code ec;
+        const auto length = fs::file_size(written, ec);
+        lengths.push_back(ec ? 0 : length);
+    };
+    run.Install();
+    // The pair's step, then the ends of the entries' data: 300, 0, 256 and
+    // 33 bytes after a directory of four.
+    const std::vector<std::uintmax_t> atLeast = {0, 848, 848, 1104, 1137};
+    ASSERT_EQ(lengths.size(), atLeast.size());
+    for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_GE(lengths[i], atLeast[i]) << "step " << i + 1;
 }
