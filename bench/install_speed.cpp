@@ -22,15 +22,15 @@ int main(int argc, char** argv) try {
               << " MiB in " << folder << "\n";
     const fs::path archive = folder / "game" / "cars.wad";
     bench::MakeArchive(archive, kEntries, kEntrySize);
-    test_support::PackageSpec spec{"bench", "bench", {{"cars.wad", {}}}, ""};
+    test_support::PackageSpec package{"bench", "bench", {{"cars.wad", {}}}, ""};
     for (std::size_t i = 0; i < 110; ++i) {
         std::string source = "file" + std::to_string(i) + ".bin";
         bench::MakeFile(folder / "pack" / source, kEntrySize + 1000, static_cast<std::uint8_t>(i));
         // 100 replace entries spread over the archive, 10 are new.
         std::string entry = i < 100 ? bench::EntryName(i * 100 + 7) : "added\\file" + std::to_string(i) + ".bin";
-        spec.targets[0].pairs.push_back({source, entry});
+        package.targets[0].pairs.push_back({source, entry});
     }
-    bench::MakePackageFile(folder / "pack" / "bench.wii", spec);
+    bench::MakePackageFile(folder / "pack" / "bench.wii", package);
     fs::current_path(folder / "pack");
 
     std::vector<double> copy, copySynced, install;

@@ -26,16 +26,16 @@ namespace {
 
 // The model in the form the test files are made from, to compare the two.
 PackageSpec Described(const PackageFile& model) {
-    PackageSpec spec{model.title, model.author, {}, model.command};
+    PackageSpec described{model.title, model.author, {}, model.command};
     for (const PackageTarget& target : model.targets) {
-        auto& out = spec.targets.emplace_back();
+        auto& out = described.targets.emplace_back();
         out.archive = std::string(FieldText(target.archiveName));
         EXPECT_EQ(target.sourceNames.size(), target.fileCount * 128u);
         EXPECT_EQ(target.entryNames.size(), target.fileCount * 128u);
         for (std::uint32_t k = 0; k < target.fileCount; ++k)
             out.pairs.push_back({std::string(target.SourceName(k)), std::string(target.EntryName(k))});
     }
-    return spec;
+    return described;
 }
 
 const PackageSpec kTwoTargets{"Red Bull 2003",
@@ -144,17 +144,17 @@ TEST(FindMissingSources, ReportsTheFirstMissingSourceOfEachTarget) {
     folder.Write("abs.tex", "x");
     const std::string absolute = (folder / "abs.tex").string();
     const std::string absentAbsolute = (folder / "gone.tex").string();
-    PackageSpec spec{"t",
-                     "a",
-                     {
-                         {"a.wad", {{"pack\\here.tex", "e"}, {"missing1", "e"}, {"missing2", "e"}}},
-                         {"b.wad", {{absolute, "e"}, {"Pack/Here.tex", "e"}}},
-                         {"c.wad", {}},
-                         {"a.wad", {{absentAbsolute, "e"}, {"missing3", "e"}}},
-                         {"d.wad", {{"Pack", "e"}}},
-                     },
-                     ""};
-    auto path = folder.Write("pack.wii", MakePackage(spec));
+    PackageSpec package{"t",
+                        "a",
+                        {
+                            {"a.wad", {{"pack\\here.tex", "e"}, {"missing1", "e"}, {"missing2", "e"}}},
+                            {"b.wad", {{absolute, "e"}, {"Pack/Here.tex", "e"}}},
+                            {"c.wad", {}},
+                            {"a.wad", {{absentAbsolute, "e"}, {"missing3", "e"}}},
+                            {"d.wad", {{"Pack", "e"}}},
+                        },
+                        ""};
+    auto path = folder.Write("pack.wii", MakePackage(package));
     PackageFile model;
     LoadPackage(path, model);
     WorkingFolder here(folder.path());

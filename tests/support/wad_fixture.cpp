@@ -49,18 +49,18 @@ std::uint32_t GetU32(const Bytes& bytes, std::size_t at) {
     return value;
 }
 
-Bytes MakePackage(const PackageSpec& spec) {
+Bytes MakePackage(const PackageSpec& package) {
     Bytes out;
-    AppendText(out, spec.title);
-    AppendText(out, spec.author);
-    AppendU32(out, static_cast<std::uint32_t>(spec.targets.size()));
-    for (const auto& target : spec.targets) {
+    AppendText(out, package.title);
+    AppendText(out, package.author);
+    AppendU32(out, static_cast<std::uint32_t>(package.targets.size()));
+    for (const auto& target : package.targets) {
         AppendField(out, target.archive);
         AppendU32(out, static_cast<std::uint32_t>(target.pairs.size()));
         for (const auto& pair : target.pairs) AppendField(out, pair.source);
         for (const auto& pair : target.pairs) AppendField(out, pair.entry);
     }
-    AppendField(out, spec.command);
+    AppendField(out, package.command);
     return out;
 }
 

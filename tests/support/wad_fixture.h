@@ -50,7 +50,7 @@ struct PackageSpec {
 };
 
 // A package file; each text ends with a NUL inside its length.
-Bytes MakePackage(const PackageSpec& spec);
+Bytes MakePackage(const PackageSpec& package);
 
 // `size` bytes of a pattern that differs with `seed`, so that misplaced data
 // shows.
