@@ -87,8 +87,8 @@ protected:
         root.Write("prefix/system.reg", hive);
     }
 
-    void AddPackage(const std::string& name, const PackageSpec& spec) {
-        root.Write("work/" + name, MakePackage(spec));
+    void AddPackage(const std::string& name, const PackageSpec& package) {
+        root.Write("work/" + name, MakePackage(package));
     }
 
     // A package that puts one new texture into cars.wad and replaces one.
