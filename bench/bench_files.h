@@ -20,7 +20,7 @@ inline std::string EntryName(std::size_t i) { return "data\\entry" + std::to_str
 
 // Writes `size` pattern bytes to `out` through a 1 MiB piece.
 inline void WritePattern(platform::BinaryFile& out, std::uint64_t size, std::uint8_t seed) {
-    static const test_support::Bytes piece = test_support::Pattern(1 << 20, 0);
+    static const test_support::Bytes piece = test_support::BytePattern(1 << 20, 0);
     while (size > 0) {
         auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, piece.size() - seed));
         out.Write(piece.data() + seed, n);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using test_support::Bytes;
 using test_support::MakePackage;
 using test_support::MakeWad;
-using test_support::Pattern;
+using test_support::BytePattern;
 
 namespace {
 
@@ -46,13 +46,13 @@ void SealSave(Bytes& save) {
 }
 
 void MakeGame(const fs::path& game) {
-    WriteFile(game / "cars.wad", MakeWad({{"car_collision_mesh.ct", Pattern(512, 1)},
-                                          {"cars\\williams.tex", Pattern(2048, 2)},
-                                          {"cars\\ferrari.tex", Pattern(2048, 3)},
-                                          {"cars\\helmets.tex", Pattern(1024, 4)}}));
+    WriteFile(game / "cars.wad", MakeWad({{"car_collision_mesh.ct", BytePattern(512, 1)},
+                                          {"cars\\williams.tex", BytePattern(2048, 2)},
+                                          {"cars\\ferrari.tex", BytePattern(2048, 3)},
+                                          {"cars\\helmets.tex", BytePattern(1024, 4)}}));
     WriteFile(game / "tracks.wad",
-              MakeWad({{"tracks\\monaco.dat", Pattern(4096, 5)}, {"tracks\\monza.dat", Pattern(4096, 6)}}));
-    WriteFile(game / "sounds.wad", MakeWad({{"sounds\\engine.wav", Pattern(3000, 7)}}));
+              MakeWad({{"tracks\\monaco.dat", BytePattern(4096, 5)}, {"tracks\\monza.dat", BytePattern(4096, 6)}}));
+    WriteFile(game / "sounds.wad", MakeWad({{"sounds\\engine.wav", BytePattern(3000, 7)}}));
 
     Bytes exe(2'700'000, 0);
     exe[0] = 'M';
@@ -60,14 +60,14 @@ void MakeGame(const fs::path& game) {
     exe[312] = 102;
     WriteFile(game / "GP4.exe", exe);
 
-    Bytes save = Pattern(97'000, 8);
+    Bytes save = BytePattern(97'000, 8);
     SealSave(save);
     WriteFile(game / "f1gstate.sav", save);
 }
 
 void MakePackages(const fs::path& packages) {
-    WriteFile(packages / "liveries" / "Williams.tex", Pattern(2500, 20));
-    WriteFile(packages / "liveries" / "Sauber.tex", Pattern(1800, 21));
+    WriteFile(packages / "liveries" / "Williams.tex", BytePattern(2500, 20));
+    WriteFile(packages / "liveries" / "Sauber.tex", BytePattern(1800, 21));
     WriteFile(packages / "liveries" / "readme.txt", Text("Williams and Sauber liveries for the 2002 season.\n"));
     WriteFile(packages / "new_liveries.wii",
               MakePackage({"New liveries 2002",
@@ -77,13 +77,13 @@ void MakePackages(const fs::path& packages) {
                               {"liveries\\Sauber.tex", "cars\\sauber.tex"}}}},
                            "liveries\\readme.txt"}));
 
-    WriteFile(packages / "monaco" / "monaco.dat", Pattern(5000, 22));
+    WriteFile(packages / "monaco" / "monaco.dat", BytePattern(5000, 22));
     WriteFile(packages / "monaco_update.wii",
               MakePackage({"Monaco update", "Track data by the sample team",
                            {{"tracks.wad", {{"monaco\\monaco.dat", "Tracks\\Monaco.dat"}}}}, ""}));
 
-    WriteFile(packages / "season" / "engine.wav", Pattern(3500, 23));
-    WriteFile(packages / "season" / "helmets.tex", Pattern(1200, 24));
+    WriteFile(packages / "season" / "engine.wav", BytePattern(3500, 23));
+    WriteFile(packages / "season" / "helmets.tex", BytePattern(1200, 24));
     WriteFile(packages / "full_season.wii",
               MakePackage({"Full season sounds and helmets",
                            "Sounds and helmets by the sample team",

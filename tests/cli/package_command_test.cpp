@@ -18,7 +18,7 @@ using test_support::ListFolder;
 using test_support::MakePackage;
 using test_support::MakeWad;
 using test_support::PackageSpec;
-using test_support::Pattern;
+using test_support::BytePattern;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
@@ -26,7 +26,7 @@ using test_support::ToBytes;
 
 namespace {
 
-const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", Pattern(64, 1)}, {"other.tex", Pattern(16, 2)}});
+const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", BytePattern(64, 1)}, {"other.tex", BytePattern(16, 2)}});
 
 }  // namespace
 
@@ -64,7 +64,7 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
     auto installed = RunGp4mod(folder.path(), {"install", "mods/blue.wii", "--game", "game"});
     ASSERT_EQ(installed.status, 0) << installed.err;
     EXPECT_EQ(ReadAll(folder / "game/cars.wad"), MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")},
-                                                          {"other.tex", Pattern(16, 2)},
+                                                          {"other.tex", BytePattern(16, 2)},
                                                           {"logo=1.tex", ToBytes("logo")}}));
 
     ASSERT_EQ(RunGp4mod(folder.path(), {"restore", "game/cars.wad"}),
@@ -248,7 +248,7 @@ TEST(PackageCommand, ShowReportsDamagedPackages) {
 }
 
 TEST(RestoreCommand, RefusesWithoutASoundBackupAndLeavesTheArchive) {
-    Bytes damaged = MakeWad({{"a", Pattern(8, 1)}});
+    Bytes damaged = MakeWad({{"a", BytePattern(8, 1)}});
     test_support::PutU32(damaged, 0, 5);
     struct Case {
         const char* label;

@@ -14,7 +14,7 @@ using test_support::Bytes;
 using test_support::Gp4modRun;
 using test_support::ListFolder;
 using test_support::MakeWad;
-using test_support::Pattern;
+using test_support::BytePattern;
 using test_support::PutU32;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
@@ -25,8 +25,8 @@ using test_support::WadEntry;
 namespace {
 
 const std::vector<WadEntry> kEntries = {
-    {"Cars\\Car_Ferrari.tex", Pattern(300, 1)},
-    {"cars\\mesh.ct", Pattern(40, 2)},
+    {"Cars\\Car_Ferrari.tex", BytePattern(300, 1)},
+    {"cars\\mesh.ct", BytePattern(40, 2)},
     {"empty.dat", {}},
     {"readme.txt", ToBytes("hello")},
 };
@@ -97,7 +97,7 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
 
 TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
     TempFolder folder;
-    folder.Write("cars.wad", MakeWad({{"Car\\A.tex", Pattern(3, 1)}, {"\xC9quipe\x01", {}}}));
+    folder.Write("cars.wad", MakeWad({{"Car\\A.tex", BytePattern(3, 1)}, {"\xC9quipe\x01", {}}}));
 
     struct Case {
         std::vector<std::string> arguments;
@@ -141,9 +141,9 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
 }
 
 TEST(WadCommand, DamagedArchivesAreReportedAsTheInstallerReportsThem) {
-    Bytes pastEnd = MakeWad({{"a", Pattern(8, 1)}});
+    Bytes pastEnd = MakeWad({{"a", BytePattern(8, 1)}});
     PutU32(pastEnd, test_support::WadSizeAt(0), 9);
-    Bytes longDirectory = MakeWad({{"a", Pattern(8, 1)}});
+    Bytes longDirectory = MakeWad({{"a", BytePattern(8, 1)}});
     PutU32(longDirectory, 0, 2);
     for (const char* command : {"list", "extract"}) {
         struct Case {
@@ -256,11 +256,11 @@ TEST(WadCommand, ExtractKeepsAnEntryNamedLikeTheFileBesideAnother) {
 }
 
 TEST(WadCommand, VerifySaysWhatItFound) {
-    const Bytes sound = MakeWad({{"a", Pattern(8, 1)}, {"b", Pattern(8, 2)}, {"none", {}}});
+    const Bytes sound = MakeWad({{"a", BytePattern(8, 1)}, {"b", BytePattern(8, 2)}, {"none", {}}});
     Bytes overlap = sound;
     PutU32(overlap, test_support::WadOffsetAt(1), 416);  // inside a's 8 bytes at 412
     // a covers b and c, which do not touch each other.
-    Bytes covering = MakeWad({{"a", Pattern(8, 1)}, {"b", Pattern(4, 2)}, {"c", Pattern(4, 3)}});
+    Bytes covering = MakeWad({{"a", BytePattern(8, 1)}, {"b", BytePattern(4, 2)}, {"c", BytePattern(4, 3)}});
     PutU32(covering, test_support::WadSizeAt(0), 16);
     Bytes noNul = sound;
     std::fill_n(noNul.begin() + 4, 128, 'x');
@@ -312,7 +312,7 @@ TEST(WadCommand, VerifySaysWhatItFound) {
 }
 
 TEST(WadCommand, VerifyReportsDataInTheDirectoryAsJson) {
-    Bytes archive = MakeWad({{"a", Pattern(8, 1)}});
+    Bytes archive = MakeWad({{"a", BytePattern(8, 1)}});
     PutU32(archive, test_support::WadOffsetAt(0), 100);
     TempFolder folder;
     folder.Write("x.wad", archive);

@@ -14,7 +14,7 @@ using test_support::Bytes;
 using test_support::Gp4modRun;
 using test_support::MakePackage;
 using test_support::MakeWad;
-using test_support::Pattern;
+using test_support::BytePattern;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
@@ -22,7 +22,7 @@ using test_support::ToBytes;
 
 namespace {
 
-const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", Pattern(256, 1)}});
+const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", BytePattern(256, 1)}});
 
 }  // namespace
 

@@ -64,7 +64,7 @@ Bytes MakePackage(const PackageSpec& package) {
     return out;
 }
 
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
+Bytes BytePattern(std::size_t size, std::uint8_t seed) {
     Bytes out(size);
     for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(seed * 31 + i * 7 + (i >> 8) + (i >> 16) * 3);
     return out;
