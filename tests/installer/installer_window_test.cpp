@@ -380,29 +380,37 @@ TEST_F(InstallerWindowTest, WithoutTheKeyThePlaceholderPathMissesTheArchiveAndEn
     EXPECT_EQ(ListFolder(work), (std::vector<std::string>{"red.wii", "tex"}));
 }
 
-TEST_F(InstallerWindowTest, ATrailingBackslashStillGetsAnother) {
-    root.Write("game/cars.wad", OldCars());
-    AddPackage("red.wii", CarsPackage());
-    Open();
-    Pick(0);
-    TypeGameFolder(QString::fromStdString(game.string()) + "\\");
-    EXPECT_EQ(window->GameFolder(), QString::fromStdString(game.string()) + "\\\\");
-    Install();
-    EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
-    EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
-}
-
-TEST_F(InstallerWindowTest, TheFolderBrowserSetsTheGameFolder) {
-    root.Write("game/cars.wad", OldCars());
-    AddPackage("red.wii", CarsPackage());
-    Open();
-    Pick(0);
-    ui::SetFolderChooserForTest([this](QWidget*, const QString&) { return QString::fromStdString(game.string()); });
-    QTest::mouseClick(PathBox().findChild<QToolButton*>(), Qt::LeftButton);
-    ui::SetFolderChooserForTest({});
-    EXPECT_EQ(window->GameFolder(), QString::fromStdString(game.string()) + "\\");
-    Install();
-    EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
+TEST_F(InstallerWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
+    const QString folder = QString::fromStdString(game.string());
+    struct Case {
+        const char* what;
+        std::function<void()> setFolder;
+        QString expectedGameFolder;
+    };
+    const Case cases[] = {
+        {"typed with a trailing backslash, which still gets another", [&] { TypeGameFolder(folder + "\\"); },
+         folder + "\\\\"},
+        {"chosen in the folder browser",
+         [&] {
+             ui::SetFolderChooserForTest([&](QWidget*, const QString&) { return folder; });
+             QTest::mouseClick(PathBox().findChild<QToolButton*>(), Qt::LeftButton);
+         },
+         folder + "\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(game);
+        root.Write("game/cars.wad", OldCars());
+        AddPackage("red.wii", CarsPackage());
+        boxes.Clear();
+        Open();
+        Pick(0);
+        c.setFolder();
+        EXPECT_EQ(window->GameFolder(), c.expectedGameFolder);
+        Install();
+        EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
+        EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
+    }
 }
 
 TEST_F(InstallerWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain) {
