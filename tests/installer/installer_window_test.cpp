@@ -35,11 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::Bytes;
+using test_support::BytePattern;
 using test_support::ListFolder;
 using test_support::MakePackage;
 using test_support::MakeWad;
 using test_support::PackageSpec;
-using test_support::Pattern;
 using test_support::ReadAll;
 
 const QString kMissingFile = "The required file doesn't exist:\n";
@@ -93,17 +93,18 @@ protected:
 
     // A package that puts one new texture into cars.wad and replaces one.
     PackageSpec CarsPackage(const std::string& command = "") {
-        root.Write("work/tex/new.tex", Pattern(40, 7));
-        root.Write("work/tex/old.tex", Pattern(25, 8));
+        root.Write("work/tex/new.tex", BytePattern(40, 7));
+        root.Write("work/tex/old.tex", BytePattern(25, 8));
         return {"Red cars", "by Someone", {{"cars.wad", {{"tex\\new.tex", "NEW.TEX"}, {"tex/old.tex", "Old.tex"}}}},
                 command};
     }
 
     Bytes OldCars() const {
-        return MakeWad({{"old.tex", Pattern(10, 1)}, {"keep.tex", Pattern(12, 2)}});
+        return MakeWad({{"old.tex", BytePattern(10, 1)}, {"keep.tex", BytePattern(12, 2)}});
     }
     Bytes NewCars() const {
-        return MakeWad({{"old.tex", Pattern(25, 8)}, {"keep.tex", Pattern(12, 2)}, {"new.tex", Pattern(40, 7)}});
+        return MakeWad(
+            {{"old.tex", BytePattern(25, 8)}, {"keep.tex", BytePattern(12, 2)}, {"new.tex", BytePattern(40, 7)}});
     }
 
     void Open() {
