@@ -18,9 +18,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -67,8 +69,17 @@ QStringList ReadTextLines(const std::string& pathText) {
     return lines;
 }
 
-bool FileExistsAt(const QString& pathText) {
-    return platform::FileExists(platform::ResolveWindowsPath(ToNative(pathText)));
+bool FileExistsAt(const std::string& pathText) {
+    return platform::FileExists(platform::ResolveWindowsPath(pathText));
+}
+
+// A listed name as the box shows it. A name that is not in the system's
+// encoding (unpacked from a Windows archive, say) is shown as the ANSI text
+// it was written in; the item keeps the name as it stands on disk.
+QString ShownName(const std::string& nativeName) {
+    QStringDecoder decoder(QStringDecoder::System);
+    const QString shown = decoder(QByteArrayView(nativeName.data(), static_cast<qsizetype>(nativeName.size())));
+    return decoder.hasError() ? FromAnsi(nativeName) : shown;
 }
 
 }  // namespace
@@ -93,12 +104,14 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate() {
     ui->LMDEdit->setText(FromNative(FindGameFolder() + "\\GP4.exe"));
 
-    QStringList names;
-    for (const std::string& name : ListFilesEx("", "*.car", true, false)) names << FromNative(name);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    ui->ComboBox1->addItems(names);
-    if (!names.isEmpty()) ui->ComboBox1->setCurrentIndex(0);
+    std::vector<std::pair<QString, std::string>> names;  // shown, on disk
+    for (std::string& name : ListFilesEx("", "*.car", true, false))
+        names.emplace_back(ShownName(name), std::move(name));
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [shown, onDisk] : names) ui->ComboBox1->addItem(shown, QByteArray::fromStdString(onDisk));
+    if (!names.empty()) ui->ComboBox1->setCurrentIndex(0);
 
     Displaytext();
 
@@ -192,12 +205,13 @@ void TForm1::Displaytext() {
     };
     for (int i = 0; i < ui->ComboBox1->count(); ++i) {
         const QString name = ui->ComboBox1->itemText(i);
-        const QString description = name.left(name.size() - 3) + "txt";
+        const std::string file = ListedFileName(i);
+        const std::string description = file.substr(0, file.size() - 3) + "txt";
         if (FileExistsAt(description)) {
-            for (const QString& line : ReadTextLines(ToNative(description))) memo.appendPlainText(line);
+            for (const QString& line : ReadTextLines(description)) memo.appendPlainText(line);
             continue;
         }
-        Importcols(ToNative(name));
+        Importcols(file);
         if (TeamSettings.Version <= 2) continue;
 
         memo.appendPlainText("- " + name.left(name.size() - 4) + " will install :");
@@ -223,6 +237,17 @@ void TForm1::Displaytext() {
     }
 }
 
+std::string TForm1::ListedFileName(int index) const {
+    return ui->ComboBox1->itemData(index).toByteArray().toStdString();
+}
+
+std::string TForm1::SettingsFileName(const QString& boxText) const {
+    const QComboBox& box = *ui->ComboBox1;
+    int listed = box.currentIndex();
+    if (listed < 0 || box.itemText(listed) != boxText) listed = box.findText(boxText);
+    return listed >= 0 ? ListedFileName(listed) : ToNative(boxText);
+}
+
 void TForm1::Importcols(const std::string& path) {
     patcher::Importcols(TeamSettings, path, static_cast<std::size_t>(ui->ComboBox1->count()), messages_);
 }
@@ -236,7 +261,7 @@ void TForm1::LMDExportClick() {
     ui::RunGuarded(
         [this] {
             if (ui->ComboBox1->count() == 0) return;
-            Importcols(ToNative(ui->ComboBox1->currentText()));
+            Importcols(SettingsFileName(ui->ComboBox1->currentText()));
             Exportcols();
         },
         this);

@@ -66,6 +66,11 @@ private:
     void FormCreate();
     void ShowPicture();
     void RealignControls();
+    // The name on disk of the settings box's entry `index`.
+    std::string ListedFileName(int index) const;
+    // The file that the settings box's text names: a listed file by its
+    // name on disk, a typed name as it is written.
+    std::string SettingsFileName(const QString& boxText) const;
 
     std::unique_ptr<Ui::TForm1> ui;
     patcher::TeamSettings TeamSettings;

@@ -452,6 +452,29 @@ TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
     EXPECT_FALSE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
 }
 
+// Names unpacked from a Windows archive keep their ANSI bytes on disk.
+TEST_F(GridmenderWindow, NamesInAnsiAreShownAsSuchAndStillOpen) {
+    test_support::FakeGame game(0);
+    work.Write("saison\xE9.car", VersionedFile(3, OnlyCameraTwo()));
+    work.Write("caf\xE9.car", test_support::ToBytes("short"));  // never loaded: it has a description
+    work.Write("caf\xE9.txt", test_support::ToBytes("Caf\xE9 pack\r\n"));
+    auto form = Open();
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.Texts().join(" | ").toStdString();
+    auto& box = Find<QComboBox>(*form, "ComboBox1");
+    ASSERT_EQ(box.count(), 2);
+    EXPECT_EQ(box.itemText(0), QString::fromUtf8("caf\u00E9.car"));
+    EXPECT_EQ(box.itemText(1), QString::fromUtf8("saison\u00E9.car"));
+    EXPECT_EQ(MemoLines(*form), (QStringList{QString::fromUtf8("Caf\u00E9 pack"),
+                                             QString::fromUtf8("- saison\u00E9 will install :"), "  - 1  Cameras"}));
+
+    Find<QLineEdit>(*form, "LMDEdit").setText(QString::fromStdString(game.ExeText()));
+    box.setCurrentIndex(1);
+    Click(*form, "LMDExport");
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{QString::fromUtf8("Datas from saison\u00E9.car have been successfully installed.")});
+    EXPECT_FALSE(test_support::SameBytes(game.exeBytes, test_support::ReadAll(game.exe)));
+}
+
 TEST_F(GridmenderWindow, InstallWithoutSettingsFilesDoesNothing) {
     test_support::FakeGame game(0);
     auto form = Open();
