@@ -121,7 +121,9 @@ protected:
     QLabel& Author() const { return *window->findChild<QLabel*>("lbl_author"); }
     QLabel& Credit() const { return *window->findChild<QLabel*>("lbl_web"); }
     QSize OuterSize() const { return ui::OuterSize(*window, ui::kToolWindowBorder); }
-    std::vector<QWidget*> ChosenControls() const { return {&InstallButton(), &Author(), &PathBox(), &Meter(), &Credit()}; }
+    std::vector<QWidget*> ChosenControls() const {
+        return {&InstallButton(), &Author(), &PathBox(), &Meter(), &Credit()};
+    }
 
     void Pick(int row) {
         ui::ColumnListBox& list = List();
@@ -219,7 +221,8 @@ TEST_F(InstallerWindowTest, TheFormStandsAsDesigned) {
 }
 
 TEST_F(InstallerWindowTest, EveryRowFitsTheSizedList) {
-    for (char c = 'a'; c < 'a' + 9; ++c) AddPackage(std::string(1, c) + ".wii", {"Package " + std::string(1, c), "", {}, ""});
+    for (char c = 'a'; c < 'a' + 9; ++c)
+        AddPackage(std::string(1, c) + ".wii", {"Package " + std::string(1, c), "", {}, ""});
     Open();
     ASSERT_EQ(List().RowCount(), 9);
     EXPECT_EQ(List().height(), 9 * 15 + 32);
@@ -254,7 +257,8 @@ TEST_F(InstallerWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
 }
 
 TEST_F(InstallerWindowTest, PackageTextsAreShownAsWindows1252) {
-    AddPackage("ligier.wii", {"\xC9quipe Ligier", "par l'\xE9quipe \x80 \x9F", {{"cars.wad", {{"\xE9t\xE9.tex", "a"}}}}, ""});
+    AddPackage("ligier.wii",
+               {"\xC9quipe Ligier", "par l'\xE9quipe \x80 \x9F", {{"cars.wad", {{"\xE9t\xE9.tex", "a"}}}}, ""});
     Open();
     EXPECT_EQ(List().topLevelItem(0)->text(0), QString::fromUtf8("\u00C9quipe Ligier"));
     Pick(0);
@@ -479,7 +483,8 @@ TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
         ASSERT_EQ(boxes.boxes().size(), 2u);
         EXPECT_EQ(boxes.boxes()[0].text, "Installation Done!");
         EXPECT_EQ(boxes.boxes()[1].kind, ui::BoxKind::Question);
-        EXPECT_TRUE(boxes.boxes()[1].text.contains("\n" + c.expectedShown + "\n")) << boxes.boxes()[1].text.toStdString();
+        EXPECT_TRUE(boxes.boxes()[1].text.contains("\n" + c.expectedShown + "\n"))
+            << boxes.boxes()[1].text.toStdString();
     }
 }
 
