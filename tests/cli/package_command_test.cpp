@@ -240,10 +240,8 @@ TEST(PackageCommand, ShowReportsDamagedPackages) {
         SCOPED_TRACE(c.err);
         TempFolder folder;
         folder.Write("p.wii", c.package);
-        auto run = RunGp4mod(folder.path(), {"package", "show", "p.wii"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "gp4mod: " + (folder / "p.wii").string() + ": " + c.err + "\n");
+        EXPECT_EQ(RunGp4mod(folder.path(), {"package", "show", "p.wii"}),
+                  (Gp4modRun{1, "", "gp4mod: " + (folder / "p.wii").string() + ": " + c.err + "\n"}));
     }
 }
 

@@ -164,10 +164,7 @@ TEST(WadCommand, DamagedArchivesAreReportedAsTheInstallerReportsThem) {
             folder.Write("cars.wad", c.archive);
             std::vector<std::string> arguments{"wad", command, "cars.wad"};
             if (std::string(command) == "extract") arguments.insert(arguments.end(), {"-C", "out"});
-            auto run = RunGp4mod(folder.path(), arguments);
-            EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(RunGp4mod(folder.path(), arguments), (Gp4modRun{1, "", c.err}));
             EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"cars.wad"});
         }
     }
@@ -292,22 +289,18 @@ TEST(WadCommand, VerifySaysWhatItFound) {
         SCOPED_TRACE(c.label);
         TempFolder folder;
         folder.Write("x.wad", c.archive);
-        auto run = RunGp4mod(folder.path(), {"wad", "verify", "x.wad"});
         std::string lines;
         for (const auto& problem : c.problems) lines += problem + "\n";
         const std::size_t length = c.archive.size();
         const std::uint32_t count = length >= 4 ? test_support::GetU32(c.archive, 0) : 0;
         const std::string head = "x.wad: " + std::to_string(count) + " entries, " + std::to_string(length) + " bytes\n";
-        if (c.problems.empty()) {
-            EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.out, head + "The directory fits the file: no problems found\n");
-            EXPECT_EQ(run.err, "");
-        } else {
-            EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.out, head + lines);
-            EXPECT_EQ(run.err, "gp4mod: x.wad: " + std::to_string(c.problems.size()) +
-                                   (c.problems.size() == 1 ? " problem" : " problems") + " found\n");
-        }
+        const Gp4modRun expected =
+            c.problems.empty()
+                ? Gp4modRun{0, head + "The directory fits the file: no problems found\n", ""}
+                : Gp4modRun{1, head + lines,
+                            "gp4mod: x.wad: " + std::to_string(c.problems.size()) +
+                                (c.problems.size() == 1 ? " problem" : " problems") + " found\n"};
+        EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "verify", "x.wad"}), expected);
     }
 }
 
