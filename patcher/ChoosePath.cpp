@@ -7,6 +7,7 @@
 #include "platform/folder_search.h"
 #include "platform/native_folder.h"
 #include "platform/registry.h"
+#include "ui/ansi_text.h"
 #include "ui/control_align.h"
 #include "ui/error_box.h"
 #include "ui/message_box.h"
@@ -21,7 +22,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace {
@@ -33,21 +33,6 @@ const char* const kCountLinePattern = "  - %d %s";
 
 QString FromNative(const std::string& text) { return QString::fromLocal8Bit(text); }
 std::string ToNative(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-// Windows-1252, the code page the settings folder's texts are written in.
-QString FromAnsi(std::string_view bytes) {
-    static constexpr std::array<char16_t, 32> k80To9F = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text.append(byte >= 0x80 && byte <= 0x9F ? QChar(k80To9F[byte - 0x80]) : QChar(byte));
-    }
-    return text;
-}
 
 // The lines of a text file as a string list loads them: CR LF, LF or CR end
 // a line, and a break at the very end adds no empty line.
@@ -62,7 +47,7 @@ QStringList ReadTextLines(const std::string& pathText) {
     while (start < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string::npos) end = bytes.size();
-        lines << FromAnsi(std::string_view(bytes).substr(start, end - start));
+        lines << ui::FromAnsi(std::string_view(bytes).substr(start, end - start));
         start = end;
         if (start < bytes.size()) start += bytes.compare(start, 2, "\r\n") == 0 ? 2 : 1;
     }
@@ -79,7 +64,7 @@ bool FileExistsAt(const std::string& pathText) {
 QString ShownName(const std::string& nativeName) {
     QStringDecoder decoder(QStringDecoder::System);
     const QString shown = decoder(QByteArrayView(nativeName.data(), static_cast<qsizetype>(nativeName.size())));
-    return decoder.hasError() ? FromAnsi(nativeName) : shown;
+    return decoder.hasError() ? ui::FromAnsi(nativeName) : shown;
 }
 
 }  // namespace
