@@ -56,9 +56,4 @@ Bytes MakePackage(const PackageSpec& package);
 // shows.
 Bytes BytePattern(std::size_t size, std::uint8_t seed);
 
-// The old name of BytePattern, kept only until the packsmith window test
-// has moved to BytePattern; a file that also includes patcher_fixture.h
-// must not call it.
-inline Bytes Pattern(std::size_t size, std::uint8_t seed) { return BytePattern(size, seed); }
-
 }  // namespace test_support
