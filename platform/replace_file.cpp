@@ -23,14 +23,25 @@ void RemoveQuietly(const std::filesystem::path& path) noexcept {
     std::filesystem::remove(path, ec);
 }
 
-#ifndef _WIN32
-// A second name for the file at `from`; a copy where the file system has no
-// hard links. Either way `to` then holds the file's bytes as they are now.
-void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::link(from.c_str(), to.c_str()) == 0) return;
+// Tries to give the file at `from` the second name `to`. False where the
+// file system has no hard links; other failures throw.
+bool HardLink(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+    // Any refusal falls back to the copy, which reports a real problem itself.
+    return CreateHardLinkW(to.c_str(), from.c_str(), nullptr) != 0;
+#else
+    if (::link(from.c_str(), to.c_str()) == 0) return true;
     int error = errno;
     if (error != EXDEV && error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
         throw FileError(to, "cannot be made: " + DescribeErrno(error));
+    return false;
+#endif
+}
+
+// A second name for the file at `from`; a copy where the file system has no
+// hard links. Either way `to` then holds the file's bytes as they are now.
+void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (HardLink(from, to)) return;
     auto source = BinaryFile::OpenRead(from);
     auto copy = BinaryFile::Create(to);
     try {
@@ -45,13 +56,15 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
 
 // Makes the renames in `folder` durable. Some file systems cannot sync a
 // folder; the renames have been made all the same, so this never fails.
-void SyncFolder(const std::filesystem::path& folder) noexcept {
+// Windows renames with write-through, so there is nothing more to do there.
+void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) noexcept {
+#ifndef _WIN32
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
-}
 #endif
+}
 
 }  // namespace
 
@@ -77,11 +90,6 @@ ReplacementFile::~ReplacementFile() {
 void ReplacementFile::CommitKeepingBackup(const std::filesystem::path& backup) {
     file_.Flush();
     file_.Close();
-#ifdef _WIN32
-    if (!ReplaceFileW(target_.c_str(), temporary_.c_str(), backup.c_str(), REPLACEFILE_WRITE_THROUGH, nullptr,
-                      nullptr))
-        throw FileError(target_, "cannot be replaced by " + temporary_.string());
-#else
     // The old file gets its second name first, so that the rename below is
     // the one step that changes what the target holds.
     auto keep = BesidePath(backup);
@@ -97,13 +105,15 @@ void ReplacementFile::CommitKeepingBackup(const std::filesystem::path& backup) {
         RenamePath(keep, backup);
     } catch (...) {
         // Put the old file back, so that a failed run changes nothing.
-        if (::rename(keep.c_str(), target_.c_str()) != 0)
+        try {
+            RenamePath(keep, target_);
+        } catch (const FileError&) {
             throw FileError(target_, "was replaced, but its old content could not be kept as " + backup.string() +
                                          "; it is in " + keep.string());
+        }
         throw;
     }
     SyncFolder(target_.parent_path());
-#endif
     committed_ = true;
 }
 
@@ -111,9 +121,7 @@ void ReplacementFile::Commit() {
     file_.Flush();
     file_.Close();
     RenamePath(temporary_, target_);
-#ifndef _WIN32
     SyncFolder(target_.parent_path());
-#endif
     committed_ = true;
 }
 
