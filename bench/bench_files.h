@@ -53,7 +53,7 @@ inline void MakeFile(const std::filesystem::path& path, std::uint64_t size, std:
     out.Close();
 }
 
-inline void MakePackageFile(const std::filesystem::path& path, const test_support::PackageSpec& package) {
+inline void MakePackageFile(const std::filesystem::path& path, const test_support::PackageLayout& package) {
     auto bytes = test_support::MakePackage(package);
     auto out = platform::BinaryFile::Create(path);
     out.Write(bytes.data(), bytes.size());

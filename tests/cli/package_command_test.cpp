@@ -17,7 +17,7 @@ using test_support::Gp4modRun;
 using test_support::ListFolder;
 using test_support::MakePackage;
 using test_support::MakeWad;
-using test_support::PackageSpec;
+using test_support::PackageLayout;
 using test_support::BytePattern;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
@@ -42,7 +42,7 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
                                         "files\\mesh.ct=car_collision_mesh.CT", "files\\logo.tex=logo=1.tex",
                                         "--target", "menu.wad"}),
               (Gp4modRun{0, "mods/blue.wii: 2 targets written\n", ""}));
-    const PackageSpec expected{"Blue tyres",
+    const PackageLayout expected{"Blue tyres",
                                "Me, 2026",
                                {{"cars.wad",
                                  {{"files\\mesh.ct", "car_collision_mesh.CT"}, {"files\\logo.tex", "logo=1.tex"}}},

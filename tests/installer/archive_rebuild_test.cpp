@@ -24,7 +24,7 @@ using installer::RefusedArchiveName;
 using test_support::Bytes;
 using test_support::MakePackage;
 using test_support::MakeWad;
-using test_support::PackageSpec;
+using test_support::PackageLayout;
 using test_support::BytePattern;
 using test_support::PutU32;
 using test_support::TempFolder;
@@ -76,7 +76,7 @@ class InstallRun {
     TempFolder folder_;
 
 public:
-    InstallRun(const Files& game, const Files& sources, const PackageSpec& package)
+    InstallRun(const Files& game, const Files& sources, const PackageLayout& package)
         : gameFolder_(folder_ / "game"), packFolder_(folder_ / "pack") {
         Lay(gameFolder_, game);
         Lay(packFolder_, sources);
@@ -183,7 +183,7 @@ struct InstallCase {
     std::string label;
     Files game;
     Files sources;
-    PackageSpec package;
+    PackageLayout package;
     Files gameAfter;
     std::vector<std::string> progress;
     std::vector<std::uint32_t> entryCounts;
@@ -336,13 +336,13 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
     PutU32(damaged, WadSizeAt(0), 78);
     struct Case {
         std::string label;
-        PackageSpec package;
+        PackageLayout package;
         Files game;
         std::function<std::string(const InstallRun&)> message;
     };
     const Files game = {{"cars.wad", kCars}, {"cars.wad.bak", kMaps}, {"maps.wad", kMaps}};
     auto withSecond = [](const std::string& archive) {
-        return PackageSpec{"t", "a", {{"cars.wad", {}}, {archive, {}}}, ""};
+        return PackageLayout{"t", "a", {{"cars.wad", {}}, {archive, {}}}, ""};
     };
     auto refused = [](const std::string& name) {
         return [name](const InstallRun&) {
@@ -393,7 +393,7 @@ TEST(InstallPackage, AFailingRebuildLeavesItsArchiveAndBackupAsTheyWere) {
     // A folder in the backup's place: the last rename fails, after the new
     // archive is already in place, so the run has to put the old one back.
     const Files backupBlocked = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}};
-    const PackageSpec package{
+    const PackageLayout package{
         "t", "a", {{"cars.wad", {}}, {"maps.wad", {{"extra.bin", "new.bin"}, {"source.bin", "map.dat"}}}}, ""};
     struct Case {
         std::string label;

@@ -29,16 +29,16 @@ const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", BytePattern(256, 1)}});
 TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
     struct Case {
         std::string label;
-        test_support::PackageSpec package;
+        test_support::PackageLayout package;
         std::vector<std::string> arguments;
         Gp4modRun run;  // "@" stands for the test's folder
         Bytes carsAfter;
     };
-    const test_support::PackageSpec good{
+    const test_support::PackageLayout good{
         "Blue tyres", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.CT"}}}}, "readme.txt"};
-    const test_support::PackageSpec missingSource{
+    const test_support::PackageLayout missingSource{
         "Broken", "me", {{"cars.wad", {{"files\\gone.ct", "x"}}}}, ""};
-    const test_support::PackageSpec missingArchive{"No such", "me", {{"nope.wad", {}}}, ""};
+    const test_support::PackageLayout missingArchive{"No such", "me", {{"nope.wad", {}}}, ""};
     const Case cases[] = {
         {"install from another folder", good, {"install", "mods/pack.wii", "--game", "game"},
          {0,

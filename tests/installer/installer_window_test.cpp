@@ -39,7 +39,7 @@ using test_support::BytePattern;
 using test_support::ListFolder;
 using test_support::MakePackage;
 using test_support::MakeWad;
-using test_support::PackageSpec;
+using test_support::PackageLayout;
 using test_support::ReadAll;
 
 const QString kMissingFile = "The required file doesn't exist:\n";
@@ -87,12 +87,12 @@ protected:
         root.Write("prefix/system.reg", hive);
     }
 
-    void AddPackage(const std::string& name, const PackageSpec& package) {
+    void AddPackage(const std::string& name, const PackageLayout& package) {
         root.Write("work/" + name, MakePackage(package));
     }
 
     // A package that puts one new texture into cars.wad and replaces one.
-    PackageSpec CarsPackage(const std::string& command = "") {
+    PackageLayout CarsPackage(const std::string& command = "") {
         root.Write("work/tex/new.tex", BytePattern(40, 7));
         root.Write("work/tex/old.tex", BytePattern(25, 8));
         return {"Red cars", "by Someone", {{"cars.wad", {{"tex\\new.tex", "NEW.TEX"}, {"tex/old.tex", "Old.tex"}}}},
@@ -268,7 +268,7 @@ TEST_F(InstallerWindowTest, PackageTextsAreShownAsWindows1252) {
 }
 
 TEST_F(InstallerWindowTest, APackageThatNoLongerLoadsWhenPickedIsReportedAndTheListStays) {
-    const PackageSpec pack{"Pack", "by A", {{"cars.wad", {{"a.tex", "a"}}}}, ""};
+    const PackageLayout pack{"Pack", "by A", {{"cars.wad", {{"a.tex", "a"}}}}, ""};
     struct Case {
         const char* what;
         std::function<void()> spoil;
@@ -504,7 +504,7 @@ TEST_F(InstallerWindowTest, APackageWithoutTargetsChangesNothing) {
 TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn) {
     struct Case {
         const char* what;
-        PackageSpec package;
+        PackageLayout package;
         QString expectedStart;
     };
     const Case cases[] = {

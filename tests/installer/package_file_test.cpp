@@ -17,7 +17,7 @@ using installer::ReadPackageTitle;
 using installer::ReleaseTargets;
 using test_support::Bytes;
 using test_support::MakePackage;
-using test_support::PackageSpec;
+using test_support::PackageLayout;
 using test_support::PutU32;
 using test_support::TempFolder;
 using test_support::WorkingFolder;
@@ -25,8 +25,8 @@ using test_support::WorkingFolder;
 namespace {
 
 // The model in the form the test files are made from, to compare the two.
-PackageSpec Described(const PackageFile& model) {
-    PackageSpec described{model.title, model.author, {}, model.command};
+PackageLayout Described(const PackageFile& model) {
+    PackageLayout described{model.title, model.author, {}, model.command};
     for (const PackageTarget& target : model.targets) {
         auto& out = described.targets.emplace_back();
         out.archive = std::string(FieldText(target.archiveName));
@@ -38,7 +38,7 @@ PackageSpec Described(const PackageFile& model) {
     return described;
 }
 
-const PackageSpec kTwoTargets{"Red Bull 2003",
+const PackageLayout kTwoTargets{"Red Bull 2003",
                               "by someone\r\nwww.example.net",
                               {{"cars.wad", {{"cars\\rb.tex", "Cars\\RB.TEX"}, {"/abs/helmet.tex", "helmet.tex"}}},
                                {"maps.wad", {}}},
@@ -57,7 +57,7 @@ TEST(LoadPackage, FillsTheModelInFileOrder) {
     struct Case {
         std::string label;
         Bytes file;
-        PackageSpec expected;
+        PackageLayout expected;
     } cases[] = {
         {"two targets, one without files", MakePackage(kTwoTargets), kTwoTargets},
         {"no targets, no command", MakePackage({"t", "a", {}, ""}), {"t", "a", {}, ""}},
@@ -144,7 +144,7 @@ TEST(FindMissingSources, ReportsTheFirstMissingSourceOfEachTarget) {
     folder.Write("abs.tex", "x");
     const std::string absolute = (folder / "abs.tex").string();
     const std::string absentAbsolute = (folder / "gone.tex").string();
-    PackageSpec package{"t",
+    PackageLayout package{"t",
                         "a",
                         {
                             {"a.wad", {{"pack\\here.tex", "e"}, {"missing1", "e"}, {"missing2", "e"}}},

@@ -49,7 +49,7 @@ std::uint32_t GetU32(const Bytes& bytes, std::size_t at) {
     return value;
 }
 
-Bytes MakePackage(const PackageSpec& package) {
+Bytes MakePackage(const PackageLayout& package) {
     Bytes out;
     AppendText(out, package.title);
     AppendText(out, package.author);

@@ -35,22 +35,22 @@ struct PackagePair {
     bool operator==(const PackagePair&) const = default;
 };
 
-struct PackageTargetSpec {
+struct PackageTargetLayout {
     std::string archive;
     std::vector<PackagePair> pairs;
-    bool operator==(const PackageTargetSpec&) const = default;
+    bool operator==(const PackageTargetLayout&) const = default;
 };
 
-struct PackageSpec {
+struct PackageLayout {
     std::string title;
     std::string author;
-    std::vector<PackageTargetSpec> targets;
+    std::vector<PackageTargetLayout> targets;
     std::string command;
-    bool operator==(const PackageSpec&) const = default;
+    bool operator==(const PackageLayout&) const = default;
 };
 
 // A package file; each text ends with a NUL inside its length.
-Bytes MakePackage(const PackageSpec& package);
+Bytes MakePackage(const PackageLayout& package);
 
 // `size` bytes of a pattern that differs with `seed`, so that misplaced data
 // shows.
