@@ -12,6 +12,7 @@
 #include "ui/program_starter.h"
 #include "ui/progress_meter.h"
 #include "ui/window_size.h"
+#include "tests/ui/paint_counter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -44,14 +45,7 @@ using test_support::ReadAll;
 
 const QString kMissingFile = "The required file doesn't exist:\n";
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using test_support::PaintCounter;
 
 class InstallerWindowTest : public ::testing::Test {
 protected:

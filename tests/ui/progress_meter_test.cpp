@@ -1,4 +1,5 @@
 #include "ui/progress_meter.h"
+#include "tests/ui/paint_counter.h"
 
 #include <QEvent>
 #include <QTest>
@@ -9,14 +10,7 @@
 
 namespace {
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using test_support::PaintCounter;
 
 // Every case starts from a new meter, which stands at 0 of 100, and checks
 // the range and the value after each change.
