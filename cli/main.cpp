@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
 
