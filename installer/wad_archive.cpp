@@ -1,5 +1,6 @@
 #include "installer/wad_archive.h"
 
+#include "platform/ascii_case.h"
 #include "platform/le_fields.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ NameField MakeNameField(std::string_view text) {
 void LowerCaseName(std::span<char> name) {
     for (char& c : name) {
         if (c == 0) break;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        c = platform::LowerAscii(c);
     }
 }
 

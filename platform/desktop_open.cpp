@@ -7,11 +7,10 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include "platform/ascii_case.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -46,17 +45,9 @@ void OpenThroughDesktop(std::string_view command) {
 
 namespace {
 
-char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
-    return text.size() >= ending.size() &&
-           std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
-}
-
 bool IsWindowsProgram(std::string_view command) {
-    return EndsWithIgnoringCase(command, ".exe") || EndsWithIgnoringCase(command, ".bat") ||
-           EndsWithIgnoringCase(command, ".com");
+    return EndsWithIgnoringAsciiCase(command, ".exe") || EndsWithIgnoringAsciiCase(command, ".bat") ||
+           EndsWithIgnoringAsciiCase(command, ".com");
 }
 
 // The full path of `program` in the first PATH folder that holds it as an

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/ascii_case.h"
 #include "platform/drive_letters.h"
 #include "platform/file_error.h"
 
@@ -46,12 +47,6 @@ std::filesystem::path ExpandPath(const std::filesystem::path& path) {
 }
 
 namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The entry of `folder` whose name equals `name` without regard to case; the
 // exact name wins, then the first match in name order, so the choice is stable.

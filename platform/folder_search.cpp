@@ -1,17 +1,15 @@
 #include "platform/folder_search.h"
 
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 namespace platform {
 
 namespace {
-
-char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // `*` matches any run of characters, `?` any one; letters match without
 // regard to ASCII case. Backtracks only to the last `*`, so the cost stays

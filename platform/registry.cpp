@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #else
+#include "platform/ascii_case.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/wine_prefix.h"
 #include "platform/wine_registry.h"
 
-#include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <vector>
@@ -73,20 +73,14 @@ namespace {
 // A prefix's system.reg is a few megabytes; a far larger file is not one.
 constexpr std::uint64_t kLargestHive = 256u << 20;
 
-bool StartsWithSoftware(std::string_view path) {
-    constexpr std::string_view kSoftware = "software\\";
-    if (path.size() < kSoftware.size()) return false;
-    for (std::size_t i = 0; i < kSoftware.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(path[i])) != kSoftware[i]) return false;
-    return true;
-}
-
 // The key as a 32-bit program sees it first (below Wow6432Node in a 64-bit
 // prefix), then in the plain location.
 std::vector<std::string> KeyViews(std::string_view path) {
+    constexpr std::string_view kSoftware = "software\\";
     std::vector<std::string> views;
-    if (StartsWithSoftware(path))
-        views.push_back(std::string(path.substr(0, 9)) + "Wow6432Node\\" + std::string(path.substr(9)));
+    if (StartsWithIgnoringAsciiCase(path, kSoftware))
+        views.push_back(std::string(path.substr(0, kSoftware.size())) + "Wow6432Node\\" +
+                        std::string(path.substr(kSoftware.size())));
     views.emplace_back(path);
     return views;
 }

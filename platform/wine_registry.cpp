@@ -1,7 +1,8 @@
 #include "platform/wine_registry.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -29,13 +30,6 @@ std::string_view TrimRight(std::string_view text) {
 std::string_view TrimLeft(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     return text;
-}
-
-char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 int HexDigit(char c) {
@@ -284,8 +278,7 @@ enum class KeyRelation { Other, Same, Subkey };
 
 KeyRelation RelationTo(std::string_view name, std::string_view wanted) {
     if (EqualIgnoringAsciiCase(name, wanted)) return KeyRelation::Same;
-    if (name.size() > wanted.size() && name[wanted.size()] == '\\' &&
-        EqualIgnoringAsciiCase(name.substr(0, wanted.size()), wanted))
+    if (name.size() > wanted.size() && name[wanted.size()] == '\\' && StartsWithIgnoringAsciiCase(name, wanted))
         return KeyRelation::Subkey;
     return KeyRelation::Other;
 }
