@@ -19,7 +19,8 @@ namespace {
 // The game folder as the installer's window keeps it: the folder text and a
 // "\". A relative folder counts from where gp4mod was started.
 std::string GameFolderText(const std::string& game) {
-    bool absolute = !game.empty() && (game[0] == '/' || game[0] == '\\' || (game.size() >= 2 && game[1] == ':'));
+    const bool absolute =
+        !game.empty() && (game[0] == '/' || game[0] == '\\' || platform::StartsWithDriveLetter(game));
     return (absolute ? game : platform::ExpandPath(game).string()) + "\\";
 }
 

@@ -1,10 +1,10 @@
 #include "installer/contained_name.h"
 
+#include "platform/file_system.h"
+
 namespace installer {
 
 namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Every component between separators, empty ones included.
 std::vector<std::string_view> SplitAtSeparators(std::string_view name) {
@@ -23,7 +23,7 @@ std::vector<std::string_view> SplitAtSeparators(std::string_view name) {
 
 bool LeavesFolder(std::string_view name) {
     if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
-    if (name.size() >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) return true;
+    if (platform::StartsWithDriveLetter(name)) return true;
     for (std::string_view part : SplitAtSeparators(name))
         if (part == "..") return true;
     return false;

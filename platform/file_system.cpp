@@ -5,7 +5,6 @@
 #include "platform/file_error.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -67,13 +66,17 @@ std::filesystem::path MatchComponent(const std::filesystem::path& folder, const 
 
 }  // namespace
 
+bool StartsWithDriveLetter(std::string_view text) {
+    return text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0]);
+}
+
 std::filesystem::path ResolveWindowsPath(std::string_view text) {
 #ifdef _WIN32
     return std::filesystem::path(std::string(text));
 #else
     std::filesystem::path result;
     std::size_t at = 0;
-    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    if (StartsWithDriveLetter(text)) {
         if (auto root = DriveRoot(text[0])) {
             result = *root;
             at = 2;

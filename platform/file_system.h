@@ -20,6 +20,9 @@ void RemoveFile(const std::filesystem::path& path);
 // Makes `path` absolute against the current working folder.
 std::filesystem::path ExpandPath(const std::filesystem::path& path);
 
+// True when `text` starts with a drive letter and ":" ("C:\Games", "c:").
+bool StartsWithDriveLetter(std::string_view text);
+
 // Turns a path text as the tools compose it ("C:\Games\GP4\\cars.wad",
 // "Grand Prix 4 Path...\cars.wad", "/home/me/gp4\cars.wad") into a native
 // path. "\" and "/" are separators and doubled separators count as one; a

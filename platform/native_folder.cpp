@@ -3,7 +3,6 @@
 #include "platform/drive_letters.h"
 #include "platform/file_system.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -13,9 +12,7 @@ std::string NativeFolderText(std::string_view windowsPath) {
 #ifdef _WIN32
     return std::string(windowsPath);
 #else
-    const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
-                          std::isalpha(static_cast<unsigned char>(windowsPath[0]));
-    if (!hasDrive) return ResolveWindowsPath(windowsPath).string();
+    if (!StartsWithDriveLetter(windowsPath)) return ResolveWindowsPath(windowsPath).string();
     // A drive the prefix lacks: the user sees the path as the registry has it.
     const auto root = DriveRoot(windowsPath[0]);
     if (!root) return std::string(windowsPath);
