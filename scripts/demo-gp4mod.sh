@@ -4,19 +4,13 @@
 # applies sample team settings to it and checks the save.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-build=${BUILD_DIR:-$root/build}  # BUILD_DIR: another build folder
+source scripts/demo-common.sh
 demo=$root/out/demo
 
-scripts/install-deps.sh
-mkdir -p out
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target gp4mod make_sample_game make_sample_settings >out/demo-build.log || { cat out/demo-build.log; exit 1; }
+demo_build gp4mod make_sample_game make_sample_settings
 gp4mod=$build/cli/gp4mod
 
-rm -rf "$demo"
-mkdir -p "$demo"
-"$build/samples/make_sample_game" "$demo"
+demo_sample_game "$demo"
 "$build/samples/make_sample_settings" "$demo/settings" >/dev/null
 cd "$demo"
 cp game/cars.wad cars.wad.before

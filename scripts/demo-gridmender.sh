@@ -7,20 +7,16 @@
 # With a display the window opens for you to use. Without one (or with
 # --headless) it runs under Xvfb: it installs the first settings file and
 # leaves screenshots in out/ (gridmender.png, gridmender-installed.png).
+# BUILD_DIR picks another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-build=${BUILD_DIR:-$root/build}  # BUILD_DIR: another build folder
+source scripts/demo-common.sh
 demo=$root/out/gridmender-demo
-shots=$root/out
 
 # Inside Xvfb: drive the real window the way a user would.
 if [ "${1:-}" = --drive ]; then
   cd "$demo/settings"
-  "$build/patcher/Gridmender" &
-  pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Gridmender 2.3$' | head -1)
-  sleep 1
+  demo_open_window "$build/patcher/Gridmender" '^Gridmender 2.3$'
   import -window "$window" "$shots/gridmender.png"
   # Install, at the right of the group box along the bottom edge. The
   # 180 x 240 picture makes the window 512 x 306 inside.
@@ -32,41 +28,23 @@ if [ "${1:-}" = --drive ]; then
   sleep 0.5
   xdotool key Return
   sleep 0.5
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  demo_close_window
   exit 0
 fi
 
-headless=0
-if [ "${1:-}" = --headless ] || [ -z "${DISPLAY:-}" ]; then headless=1; fi
-
-scripts/install-deps.sh
-mkdir -p out
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target Gridmender make_sample_game make_sample_settings >out/demo-build.log || { cat out/demo-build.log; exit 1; }
-
-rm -rf "$demo"
-mkdir -p "$demo"
-"$build/samples/make_sample_game" "$demo"
+demo_build Gridmender make_sample_game make_sample_settings
+demo_sample_game "$demo"
 game=$demo/game
 settings=$demo/settings
 mkdir -p "$settings"
 "$build/samples/make_sample_settings" "$settings"
 printf 'Gridmender sample pack\r\nPick a settings file below and press Install.\r\n\r\n' >"$settings/Main.txt"
 convert -size 180x240 -seed 4 plasma:steelblue-orange "$settings/GP4Image.jpg"
-
-prefix=$demo/wineprefix
-scripts/sample-prefix.sh "$prefix" "$game"
-export WINEPREFIX=$prefix
+demo_register_game "$demo/wineprefix" "$game"
 
 echo "Game folder:     $game"
 echo "Settings folder: $settings"
-if [ "$headless" = 0 ]; then
-  cd "$settings"
-  exec "$build/patcher/Gridmender"
-fi
-
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
+demo_show "$settings" "$build/patcher/Gridmender" "$@"
 echo "Screenshots: $shots/gridmender.png $shots/gridmender-installed.png"
 echo "The game folder after the install:"
 ls -l "$game"

@@ -9,18 +9,13 @@
 # packsmith-done.png). BUILD_DIR picks another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-build=${BUILD_DIR:-$root/build}
+source scripts/demo-common.sh
 demo=$root/out/packsmith-demo
-shots=$root/out
 
 # Inside Xvfb: drive the real window the way a user would.
 if [ "${1:-}" = --drive ]; then
   cd "$demo/packages"
-  "$build/installer/packsmith" &
-  pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Packsmith$' | head -1)
-  sleep 1
+  demo_open_window "$build/installer/packsmith" '^Packsmith$'
   import -window "$window" "$shots/packsmith-listing.png"
   # The first row: below the list's 15-pixel header.
   xdotool mousemove --window "$window" 60 30 click 1
@@ -36,36 +31,18 @@ if [ "${1:-}" = --drive ]; then
   sleep 1
   xdotool key Return
   sleep 0.5
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  demo_close_window
   exit 0
 fi
 
-headless=0
-if [ "${1:-}" = --headless ] || [ -z "${DISPLAY:-}" ]; then headless=1; fi
-
-scripts/install-deps.sh
-mkdir -p out
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target packsmith make_sample_game >out/demo-build.log || { cat out/demo-build.log; exit 1; }
-
-rm -rf "$demo"
-mkdir -p "$demo"
-"$build/samples/make_sample_game" "$demo"
+demo_build packsmith make_sample_game
+demo_sample_game "$demo"
 game=$demo/game
-
-prefix=$demo/wineprefix
-scripts/sample-prefix.sh "$prefix" "$game"
-export WINEPREFIX=$prefix
+demo_register_game "$demo/wineprefix" "$game"
 
 echo "Game folder: $game"
 echo "Packages:    $demo/packages"
-if [ "$headless" = 0 ]; then
-  cd "$demo/packages"
-  exec "$build/installer/packsmith"
-fi
-
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
+demo_show "$demo/packages" "$build/installer/packsmith" "$@"
 echo "Screenshots: $shots/packsmith-listing.png $shots/packsmith-chosen.png $shots/packsmith-done.png"
 echo "The game folder after the install:"
 ls -l "$game"

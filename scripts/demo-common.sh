@@ -1,0 +1,57 @@
+# The steps the demo scripts share; sourced by them from the checkout's
+# root, never run on its own. BUILD_DIR picks another build folder than
+# build/; screenshots go to out/.
+root=$PWD
+build=${BUILD_DIR:-$root/build}
+shots=$root/out
+
+# demo_build TARGET...: installs what the demo needs and builds the targets,
+# showing the build's output only when it fails.
+demo_build() {
+  scripts/install-deps.sh
+  mkdir -p out
+  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target "$@" >out/demo-build.log || { cat out/demo-build.log; exit 1; }
+}
+
+# demo_sample_game FOLDER: FOLDER afresh, holding the sample game folder
+# (game/) and the sample packages (packages/).
+demo_sample_game() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  "$build/samples/make_sample_game" "$1"
+}
+
+# demo_register_game PREFIX GAME: a Wine prefix of the demo's own that names
+# GAME as the game's folder, so that a window's path box fills itself.
+demo_register_game() {
+  scripts/sample-prefix.sh "$1" "$2"
+  export WINEPREFIX=$1
+}
+
+# demo_show FOLDER PROGRAM [--headless]: with a display, opens PROGRAM in
+# FOLDER for the user to use. Without one, or with --headless, runs the
+# calling script again with --drive inside Xvfb.
+demo_show() {
+  if [ "${3:-}" != --headless ] && [ -n "${DISPLAY:-}" ]; then
+    cd "$1"
+    exec "$2"
+  fi
+  xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
+}
+
+# Inside Xvfb. demo_open_window PROGRAM TITLE: starts PROGRAM in the current
+# folder and waits, 30 seconds at most, for its window whose title matches
+# TITLE; sets pid and window.
+demo_open_window() {
+  "$1" &
+  pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "$2" | head -1)
+  sleep 1
+}
+
+# demo_close_window: ends the program demo_open_window started.
+demo_close_window() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
