@@ -6,8 +6,8 @@
 
 #include "tests/support/wad_fixture.h"
 
+#include "patcher/save_checksum.h"
 #include "platform/binary_file.h"
-#include "platform/le_fields.h"
 
 #include <filesystem>
 #include <iostream>
@@ -30,21 +30,6 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// The save's last four bytes: a 16-bit sum and a 16-bit rotating value over
-// every byte before them, as the game checks them.
-void SealSave(Bytes& save) {
-    std::uint16_t sum = save[0];
-    std::uint16_t rotating = save[0];
-    for (std::size_t i = 1; i + 4 < save.size(); ++i) {
-        sum = static_cast<std::uint16_t>(sum + save[i]);
-        rotating = static_cast<std::uint16_t>(((rotating << 3) | (rotating >> 13)) + save[i]);
-    }
-    sum = static_cast<std::uint16_t>(sum + 0x8065);
-    rotating = static_cast<std::uint16_t>(rotating + 0x8465);
-    platform::StoreU16LE(&save[save.size() - 4], sum);
-    platform::StoreU16LE(&save[save.size() - 2], rotating);
-}
-
 void MakeGame(const fs::path& game) {
     WriteFile(game / "cars.wad", MakeWad({{"car_collision_mesh.ct", BytePattern(512, 1)},
                                           {"cars\\williams.tex", BytePattern(2048, 2)},
@@ -60,9 +45,9 @@ void MakeGame(const fs::path& game) {
     exe[312] = 102;
     WriteFile(game / "GP4.exe", exe);
 
-    Bytes save = BytePattern(97'000, 8);
-    SealSave(save);
-    WriteFile(game / "f1gstate.sav", save);
+    WriteFile(game / "f1gstate.sav", BytePattern(97'000, 8));
+    // Sealed as the game checks it, so that gp4mod save check finds it right.
+    patcher::SaveChecksum(game / "f1gstate.sav");
 }
 
 void MakePackages(const fs::path& packages) {
