@@ -4,6 +4,8 @@
 // single-byte ANSI text (Windows-1252), shown as UTF-8; listings go out as
 // plain lines or, with --json, as one JSON document for scripts.
 
+#include "platform/text_encoding.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -17,8 +19,8 @@ namespace cli {
 // Keys keep the order they are added in, so documents read like the lines.
 using Json = nlohmann::ordered_json;
 
-// Windows-1252 text as UTF-8; each byte becomes one character.
-std::string AnsiToUtf8(std::string_view text);
+// Game texts as UTF-8, read as the windows read them.
+using platform::AnsiToUtf8;
 
 // A game text for a line of output: UTF-8, with control bytes shown as
 // \xNN so that a name cannot move the cursor or break a line.

@@ -1,6 +1,7 @@
 #include "platform/wine_registry.h"
 
 #include "platform/ascii_case.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -63,24 +64,6 @@ private:
     std::size_t at_ = 0;
     std::size_t number_ = 0;
 };
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Builds UTF-8 text from raw bytes of the file (already UTF-8) and from
 // UTF-16 code units given as escapes or hex bytes; a lone surrogate becomes

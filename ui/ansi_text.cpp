@@ -1,14 +1,9 @@
 #include "ui/ansi_text.h"
 
-#include <QStringDecoder>
+#include "platform/text_encoding.h"
 
 namespace ui {
 
-QString FromAnsi(std::string_view text) {
-    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
-    QStringDecoder decoder("windows-1252");
-    // A Qt without the code page still reads every byte but 0x80 to 0x9F right.
-    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
-}
+QString FromAnsi(std::string_view text) { return QString::fromStdString(platform::AnsiToUtf8(text)); }
 
 }  // namespace ui
