@@ -13,7 +13,6 @@ namespace patcher {
 
 namespace {
 
-constexpr std::uint64_t kChecksumSize = 4;
 constexpr std::size_t kChecksumBlockSize = 2048;
 constexpr std::uint16_t kSumAddend = 0x8065;
 constexpr std::uint16_t kRotatingAddend = 0x8465;
@@ -73,7 +72,7 @@ std::optional<std::uint32_t> BrandFieldOffset(std::uint8_t gameExeVersion) {
 
 void RequireChecksumRoom(const platform::BinaryFile& save) {
     const std::uint64_t length = save.Length();
-    if (length <= kChecksumSize)
+    if (length <= kSaveChecksumSize)
         throw platform::FileError(save.path(), "is too short to hold a checksum (" + std::to_string(length) +
                                                    " bytes, at least 5 needed)");
 }
@@ -84,7 +83,7 @@ SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save) {
     const std::uint8_t first = save.ReadU8();
     SaveChecksumValue value{first, first};
     // Bytes 1 to length - 5: all but the first and the checksum itself.
-    std::uint64_t remaining = save.Length() - kChecksumSize - 1;
+    std::uint64_t remaining = save.Length() - kSaveChecksumSize - 1;
     std::array<std::uint8_t, kChecksumBlockSize> block;
     while (remaining > 0) {
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
@@ -104,7 +103,7 @@ SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save) {
 std::uint32_t SaveChecksum(const std::filesystem::path& path) {
     auto file = platform::BinaryFile::OpenReadWrite(path);
     const SaveChecksumValue value = ComputeSaveChecksum(file);
-    file.Seek(file.Length() - kChecksumSize);
+    file.Seek(file.Length() - kSaveChecksumSize);
     file.WriteU16(value.sum);
     file.WriteU16(value.rotating);
     file.Close();

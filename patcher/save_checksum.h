@@ -38,6 +38,9 @@ std::optional<std::string_view> TyreBrand(std::int32_t tyreType);
 // Offset of the brand field for version bytes 0, 70 and 102.
 std::optional<std::uint32_t> BrandFieldOffset(std::uint8_t gameExeVersion);
 
+// A save ends in its checksum, which does not cover itself.
+inline constexpr std::uint64_t kSaveChecksumSize = 4;
+
 // The last four bytes of a save: the sum, then the rotating value.
 struct SaveChecksumValue {
     std::uint16_t sum = 0;

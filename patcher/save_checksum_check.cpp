@@ -9,8 +9,6 @@ namespace patcher {
 
 namespace {
 
-constexpr std::uint64_t kChecksumSize = 4;
-
 platform::BinaryFile OpenSave(const std::filesystem::path& save) {
     auto file = platform::BinaryFile::OpenRead(save);
     RequireChecksumRoom(file);
@@ -25,7 +23,7 @@ SaveChecksumValue FromPacked(std::uint32_t packed) {
 
 SaveChecksumValue StoredSaveChecksum(const std::filesystem::path& save) {
     auto file = OpenSave(save);
-    file.Seek(file.Length() - kChecksumSize);
+    file.Seek(file.Length() - kSaveChecksumSize);
     return FromPacked(file.ReadU32());
 }
 
