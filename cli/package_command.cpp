@@ -29,9 +29,6 @@ void ShowPackage(const ShowOptions& options) {
     installer::LoadPackage(package, model);
     // Source paths count from the package's folder, as the install takes them.
     std::filesystem::current_path(package.parent_path());
-    auto exists = [](std::string_view source) {
-        return platform::FileExists(platform::ResolveWindowsPath(source));
-    };
 
     if (options.json) {
         Json targets = Json::array();
@@ -39,7 +36,7 @@ void ShowPackage(const ShowOptions& options) {
         for (const auto& target : model.targets) {
             Json pairs = Json::array();
             for (std::uint32_t k = 0; k < target.fileCount; ++k) {
-                const bool present = exists(target.SourceName(k));
+                const bool present = installer::SourceExists(target.SourceName(k));
                 pairs.push_back({{"source", AnsiToUtf8(target.SourceName(k))},
                                  {"entry", AnsiToUtf8(target.EntryName(k))},
                                  {"missing", !present}});
@@ -69,7 +66,7 @@ void ShowPackage(const ShowOptions& options) {
                     static_cast<unsigned>(target.fileCount), target.fileCount == 1 ? "file" : "files",
                     installer::LeavesFolder(archive) ? "  (leads out of the game folder: the install refuses it)" : "");
         for (std::uint32_t k = 0; k < target.fileCount; ++k) {
-            const bool present = exists(target.SourceName(k));
+            const bool present = installer::SourceExists(target.SourceName(k));
             std::printf("  %s=%s%s\n", Shown(target.SourceName(k)).c_str(), Shown(target.EntryName(k)).c_str(),
                         present ? "" : "  (missing)");
             if (!present) missing.emplace_back(target.SourceName(k));
@@ -119,7 +116,7 @@ void CreatePackage(const CreateOptions& options) {
     std::filesystem::current_path(platform::ExpandPath(options.package).parent_path());
     for (const auto& target : model.targets)
         for (std::uint32_t k = 0; k < target.fileCount; ++k)
-            if (!platform::FileExists(platform::ResolveWindowsPath(target.SourceName(k))))
+            if (!installer::SourceExists(target.SourceName(k)))
                 std::cerr << "gp4mod: warning: the source file " << target.SourceName(k)
                           << " is not there; relative paths count from the package's folder\n";
 }

@@ -112,12 +112,14 @@ void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
     model.command = std::string(FieldText(command));
 }
 
+bool SourceExists(std::string_view source) { return platform::FileExists(platform::ResolveWindowsPath(source)); }
+
 std::vector<std::string> FindMissingSources(const PackageFile& model) {
     std::vector<std::string> missing;
     for (const PackageTarget& target : model.targets) {
         for (std::uint32_t k = 0; k < target.fileCount; ++k) {
             std::string_view source = target.SourceName(k);
-            if (!platform::FileExists(platform::ResolveWindowsPath(source))) {
+            if (!SourceExists(source)) {
                 missing.emplace_back(source);
                 break;
             }

@@ -53,6 +53,10 @@ std::string ReadPackageTitle(const std::filesystem::path& file);
 // model stays as it was.
 void LoadPackage(const std::filesystem::path& file, PackageFile& model);
 
+// True when the package's source file `source` exists; a relative path
+// counts from the working folder.
+bool SourceExists(std::string_view source);
+
 // The first source path of each target whose file does not exist, in target
 // order; relative paths count from the working folder.
 std::vector<std::string> FindMissingSources(const PackageFile& model);
