@@ -40,14 +40,12 @@ bool Versioned(const patcher::TeamSettings& s) { return s.Version == 3 || s.Vers
 
 // The numbers of one kind whose values the file carries, lowest first: all
 // of them for the fixed layout, the list's numbers up to `count` otherwise.
-std::vector<std::uint16_t> Carried(const patcher::TeamSettings& s, const patcher::tarray& list, std::size_t count,
-                                   bool inThisVersion = true) {
+std::vector<std::uint16_t> Carried(const patcher::TeamSettings& s, const patcher::tarray& list, std::size_t count) {
     std::vector<std::uint16_t> numbers;
     if (!Versioned(s)) {
         for (std::size_t n = 1; n <= count; ++n) numbers.push_back(static_cast<std::uint16_t>(n));
         return numbers;
     }
-    if (!inThisVersion) return numbers;
     for (std::uint16_t n : list.Items)
         if (n <= count) numbers.push_back(n);
     std::sort(numbers.begin(), numbers.end());
@@ -103,9 +101,9 @@ void ShowSettings(const ShowOptions& options) {
                       s.TCamPositions),
         MakeTeamBlock("Helmet positions", "helmetPositions", Carried(s, c.HelmetList, patcher::kTeamCount),
                       s.HelmetPositions),
+        // Only version 4 carries external wheels.
         MakeTeamBlock("External steering wheel positions", "externalWheelPositions",
-                      Versioned(s) ? Carried(s, c.ExternalWheelList, patcher::kTeamCount, v4)
-                                   : std::vector<std::uint16_t>{},
+                      v4 ? Carried(s, c.ExternalWheelList, patcher::kTeamCount) : std::vector<std::uint16_t>{},
                       s.ExternalWheelPositions),
         MakeTeamBlock("Arm colours", "armColors", Carried(s, c.ArmColorList, patcher::kTeamCount), s.ArmColors),
         MakeTeamBlock("Rim colours", "rimColors", Carried(s, c.RimColorList, patcher::kTeamCount), s.RimColors),
