@@ -124,7 +124,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
     std::set<fs::path> folders;
     for (std::size_t i : chosen) {
         const std::string& name = entries[i].name;
-        const std::string label = "entry " + std::to_string(i) + " \"" + Shown(name) + "\"";
+        const std::string label = installer::EntryLabel(i, Shown(name));
         if (installer::LeavesFolder(name))
             throw platform::FileError(options.archive, label + " would be written outside " + options.folder +
                                                            "; nothing was extracted");
@@ -144,10 +144,9 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
     }
     for (const auto& step : plan)
         if (folders.count(step.relative))
-            throw platform::FileError(options.archive, "entry " + std::to_string(step.index) + " \"" +
-                                                           Shown(entries[step.index].name) +
-                                                           "\" is also a folder of another entry; nothing was "
-                                                           "extracted");
+            throw platform::FileError(options.archive,
+                                      installer::EntryLabel(step.index, Shown(entries[step.index].name)) +
+                                          " is also a folder of another entry; nothing was extracted");
     // A file is written through NAME.new beside it; in name order a file
     // named NAME.new comes after NAME and so is not caught in the middle.
     std::sort(plan.begin(), plan.end(),
