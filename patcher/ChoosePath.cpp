@@ -144,7 +144,6 @@ std::vector<std::string> TForm1::ListFilesEx(const std::string& prefix, const st
                                              bool includeFolders) {
     std::vector<std::string> found;
     for (const platform::FoundEntry& entry : platform::FindEntries(prefix + mask)) {
-        if (entry.name == "." || entry.name == "..") continue;
         if (!entry.isFolder) {
             found.push_back(prefix + entry.name);
         } else if (descend) {
