@@ -111,8 +111,7 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
         const auto path = platform::ResolveWindowsPath(text);
         if (!platform::FileExists(path)) throw MissingArchive(text);
         auto archive = platform::BinaryFile::OpenRead(path);
-        ArchiveEntryList directory;
-        total += ReadDirectory(archive, directory) + 2 * std::int64_t{target.fileCount};
+        total += ReadCheckedDirectory(archive) + 2 * std::int64_t{target.fileCount};
     }
     // The meter's range is a signed 32-bit number.
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));

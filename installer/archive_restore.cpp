@@ -29,8 +29,7 @@ void RestoreArchive(const std::filesystem::path& archiveArgument) {
         throw platform::FileError(archive, "has no backup to restore (" + backupPath.string() + " not found)");
     auto backup = platform::BinaryFile::OpenRead(backupPath);
     // A backup that is not a sound archive would break the game.
-    ArchiveEntryList directory;
-    ReadDirectory(backup, directory);
+    ReadCheckedDirectory(backup);
 
     platform::ReplacementFile replacement(archive);
     platform::CopyBytes(backup, 0, backup.Length(), replacement.file());

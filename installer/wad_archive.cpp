@@ -61,7 +61,9 @@ void ReadDirectoryRecords(platform::BinaryFile& archive, std::uint32_t count,
     }
 }
 
-std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& entries) {
+std::uint32_t ReadCheckedDirectory(
+    platform::BinaryFile& archive,
+    const std::function<void(std::uint32_t index, const DirectoryRecord& record)>& visit) {
     const std::uint64_t length = archive.Length();
     if (length < kCountFieldSize)
         throw DamagedArchive(archive.path(), "is too short for a WAD archive (" + std::to_string(length) + " bytes)");
@@ -81,16 +83,22 @@ std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& ent
                                                      std::to_string(record.offset) + ", size " +
                                                      std::to_string(record.size) + ") passes the end of the file (" +
                                                      std::to_string(length) + " bytes)");
+        if (visit) visit(index, record);
+    });
+    return count;
+}
+
+std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& entries) {
+    return ReadCheckedDirectory(archive, [&](std::uint32_t, const DirectoryRecord& record) {
         auto entry = std::make_unique<ArchiveEntry>();
         // Only the name is kept: the bytes after its NUL are zero.
-        entry->name = MakeNameField(name);
+        entry->name = MakeNameField(FieldText(record.name));
         LowerCaseName(entry->name);
         entry->source = entry->name;
         entry->offset = record.offset;
         entry->size = record.size;
         entries.Append(std::move(entry));
     });
-    return count;
 }
 
 void WriteArchive(platform::BinaryFile& out, const ArchiveEntryList& entries, std::uint32_t count,

@@ -145,10 +145,16 @@ struct DirectoryRecord {
 void ReadDirectoryRecords(platform::BinaryFile& archive, std::uint32_t count,
                           const std::function<void(std::uint32_t index, const DirectoryRecord& record)>& visit);
 
-// Reads the count and the directory from the start of `archive` and appends
-// one entry per directory entry, names lower-cased, `replace` 0. Returns the
-// count. Throws DamagedArchive when the directory runs past the end of the
-// file, a name field holds no NUL, or an entry's data passes the end.
+// Reads the count and the directory from the start of `archive` and hands
+// each entry to `visit`, when given, with its index. Returns the count. Throws
+// DamagedArchive when the directory runs past the end of the file, a name
+// field holds no NUL, or an entry's data passes the end.
+std::uint32_t ReadCheckedDirectory(
+    platform::BinaryFile& archive,
+    const std::function<void(std::uint32_t index, const DirectoryRecord& record)>& visit = {});
+
+// Reads the directory as ReadCheckedDirectory does and appends one entry per
+// directory entry, names lower-cased, `replace` 0. Returns the count.
 std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& entries);
 
 // Writes `entries` as a complete archive at the current position of `out`

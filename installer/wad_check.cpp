@@ -35,13 +35,10 @@ std::vector<RawEntry> ReadRawEntries(platform::BinaryFile& archive, std::uint32_
 }  // namespace
 
 std::vector<StoredEntry> ReadStoredDirectory(platform::BinaryFile& archive) {
-    ArchiveEntryList checked;
-    const std::uint32_t count = ReadDirectory(archive, checked);
-    archive.Seek(kCountFieldSize);
     std::vector<StoredEntry> entries;
-    entries.reserve(count);
-    for (RawEntry& raw : ReadRawEntries(archive, count))
-        entries.push_back({std::move(raw.name), raw.offset, raw.size});
+    ReadCheckedDirectory(archive, [&](std::uint32_t, const DirectoryRecord& record) {
+        entries.push_back({std::string(FieldText(record.name)), record.offset, record.size});
+    });
     return entries;
 }
 

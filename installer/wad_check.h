@@ -19,7 +19,7 @@ struct StoredEntry {
 };
 
 // The directory of `archive`, in directory order. A damaged archive is
-// refused with the DamagedArchive of ReadDirectory.
+// refused with the DamagedArchive of ReadCheckedDirectory.
 std::vector<StoredEntry> ReadStoredDirectory(platform::BinaryFile& archive);
 
 struct ArchiveFindings {
