@@ -10,9 +10,13 @@ namespace installer {
 
 namespace {
 
-void RequireFieldText(std::string_view text, std::string_view what) {
+void RequireNoNul(std::string_view text, std::string_view what) {
     if (text.find('\0') != std::string_view::npos)
         throw RefusedPackageText("the " + std::string(what) + " holds a NUL, which would cut it short");
+}
+
+void RequireFieldText(std::string_view text, std::string_view what) {
+    RequireNoNul(text, what);
     if (text.size() >= kNameFieldSize)
         throw RefusedPackageText("the " + std::string(what) + " \"" + std::string(text) + "\" is " +
                                  std::to_string(text.size()) + " bytes long; its field holds at most " +
@@ -69,10 +73,8 @@ std::unique_ptr<PackageTarget> MakePackageTarget(std::string_view archiveName, c
 }
 
 void WritePackage(const PackageFile& model, const std::filesystem::path& file) {
-    for (const auto* text : {&model.title, &model.author})
-        if (text->find('\0') != std::string::npos)
-            throw RefusedPackageText(std::string(text == &model.title ? "the title" : "the author") +
-                                     " holds a NUL, which would cut it short");
+    RequireNoNul(model.title, "title");
+    RequireNoNul(model.author, "author");
     RequireFieldText(model.command, "command");
 
     Bytes out;
