@@ -60,11 +60,8 @@ TEST(PatchTyrePositions, PatchesTheFirstEntryEndingInDotCt) {
         const TeamSettings s = WithTyres();
         RecordingSink messages;
         PatchTyrePositions(folder.path().string() + "\\", s, messages);
-        Bytes expected = c.wad;
+        const Bytes expected = c.meshAt ? test_support::WithTyreRecords(c.wad, *c.meshAt, s) : c.wad;
         if (c.meshAt) {
-            for (std::size_t k = 0; k < 4; ++k)
-                test_support::Put(expected, *c.meshAt + patcher::TyreRecordOffsets[k],
-                                  Bytes(s.TyrePositions[k].begin(), s.TyrePositions[k].end()));
             EXPECT_TRUE(messages.shown.empty());
         } else {
             EXPECT_EQ(messages.shown, std::vector<std::string>{

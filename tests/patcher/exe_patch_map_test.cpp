@@ -1,5 +1,4 @@
 #include "patcher/exe_patch_map.h"
-#include "patcher/car_archive_tyres.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/le_fields.h"
@@ -265,10 +264,7 @@ TEST(Exportcols, WritesEveryGameFileAndEndsWithTheFinalMessage) {
         Bytes exe = AfterWholeWrite(game.exeBytes, set, s);
         Put(exe, version == 102 ? 2374416 : 2352536, ByteWriter().Raw(test_support::ToBytes("michelin")).Repeat(8, 0).bytes());
         EXPECT_TRUE(SameBytes(exe, r.exe));
-        Bytes wad = game.wadBytes;
-        for (int k = 0; k < 4; ++k)
-            Put(wad, game.meshDataOffset + patcher::TyreRecordOffsets[k], B(s.TyrePositions[k]));
-        EXPECT_TRUE(SameBytes(wad, r.wad));
+        EXPECT_TRUE(SameBytes(test_support::WithTyreRecords(game.wadBytes, game.meshDataOffset, s), r.wad));
         EXPECT_EQ(platform::LoadU32LE(&r.save[96932]), 0x03340334u);
         EXPECT_EQ(r.shown, std::vector<std::string>{"Datas from alpha.car have been successfully installed."});
     }
@@ -384,10 +380,8 @@ TEST(Exportcols, SelectiveWritePatchesCarsWadOnlyForTyrePositions) {
         Put(exe, 2374416, ByteWriter().Raw(test_support::ToBytes("mclaren")).Repeat(9, 0).bytes());
         EXPECT_TRUE(SameBytes(exe, ReadAll(game.exe)));
         if (tyres) {
-            Bytes wad = game.wadBytes;
-            for (int k = 0; k < 4; ++k)
-                Put(wad, game.meshDataOffset + patcher::TyreRecordOffsets[k], B(s.TyrePositions[k]));
-            EXPECT_TRUE(SameBytes(wad, ReadAll(game.wad)));
+            EXPECT_TRUE(
+                SameBytes(test_support::WithTyreRecords(game.wadBytes, game.meshDataOffset, s), ReadAll(game.wad)));
         }
         const Bytes save = ReadAll(game.save);
         EXPECT_EQ(platform::LoadU32LE(&save[96932]), 0x03350335u);

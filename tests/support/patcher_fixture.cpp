@@ -1,5 +1,6 @@
 #include "tests/support/patcher_fixture.h"
 
+#include "patcher/car_archive_tyres.h"
 #include "platform/le_fields.h"
 
 #include <algorithm>
@@ -85,6 +86,14 @@ Bytes BuildWad(const std::vector<WadEntry>& entries) {
     }
     for (const auto& e : entries) w.Raw(e.data);
     return w.bytes();
+}
+
+Bytes WithTyreRecords(Bytes wad, std::size_t meshAt, const patcher::TeamSettings& settings) {
+    for (std::size_t k = 0; k < patcher::kTyreCount; ++k) {
+        const auto& record = settings.TyrePositions[k];
+        Put(wad, meshAt + patcher::TyreRecordOffsets[k], Bytes(record.begin(), record.end()));
+    }
+    return wad;
 }
 
 void Put(Bytes& bytes, std::size_t offset, const Bytes& part) {

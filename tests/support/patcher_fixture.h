@@ -68,6 +68,10 @@ Bytes BuildWad(const std::vector<WadEntry>& entries);
 // Where entry i's offset field lies in the directory.
 std::size_t WadOffsetField(std::size_t entry);
 
+// `wad` as the tyre step leaves it: the four tyre records of `settings` laid
+// over the collision mesh whose data begins at `meshAt`.
+Bytes WithTyreRecords(Bytes wad, std::size_t meshAt, const patcher::TeamSettings& settings);
+
 // `bytes` with `part` laid over it at `offset`.
 void Put(Bytes& bytes, std::size_t offset, const Bytes& part);
 void PutU16(Bytes& bytes, std::size_t offset, std::uint16_t value);
