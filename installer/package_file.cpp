@@ -36,24 +36,25 @@ public:
         Need(std::uint64_t{slots} * kNameFieldSize, field);
         into.resize(std::size_t{slots} * kNameFieldSize);
         Read(into.data(), into.size());
-        for (std::uint32_t k = 0; k < slots; ++k) {
-            std::span<const char> slot(into.data() + std::size_t{k} * kNameFieldSize, kNameFieldSize);
-            if (FieldText(slot).size() == kNameFieldSize)
-                throw DamagedPackage(file_.path(), "its " + std::string(field) + " " + std::to_string(k + 1) +
-                                                       " holds no NUL in its 128 bytes");
-        }
+        for (std::uint32_t k = 0; k < slots; ++k)
+            RequireNul({into.data() + std::size_t{k} * kNameFieldSize, kNameFieldSize},
+                       std::string(field) + " " + std::to_string(k + 1));
     }
 
     NameField ReadField(std::string_view field) {
         Need(kNameFieldSize, field);
         NameField bytes{};
         Read(bytes.data(), bytes.size());
-        if (FieldText(bytes).size() == kNameFieldSize)
-            throw DamagedPackage(file_.path(), "its " + std::string(field) + " holds no NUL in its 128 bytes");
+        RequireNul(bytes, field);
         return bytes;
     }
 
 private:
+    void RequireNul(std::span<const char> slot, std::string_view field) const {
+        if (FieldText(slot).size() == kNameFieldSize)
+            throw DamagedPackage(file_.path(), "its " + std::string(field) + " holds no NUL in its 128 bytes");
+    }
+
     void Need(std::uint64_t bytes, std::string_view field) const {
         if (bytes > left_)
             throw DamagedPackage(file_.path(), "the file ends before its " + std::string(field) + " (" +
