@@ -47,7 +47,6 @@ constexpr ExeOffsets OffsetSet(bool is102Set) {
 constexpr ExeOffsets kOffsets102 = OffsetSet(true);
 constexpr ExeOffsets kBaseOffsets = OffsetSet(false);
 
-constexpr std::uint32_t kCameraRecordSize = 20;
 constexpr std::uint32_t kRimSlotSize = 8;
 constexpr std::uint16_t kRimOwnOffsetTeam = 5;
 

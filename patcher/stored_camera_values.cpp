@@ -7,7 +7,6 @@ namespace patcher {
 
 namespace {
 
-constexpr std::uint64_t kCameraRecordSize = 20;
 constexpr std::uint64_t kFixedChaseOffset = kCameraRecordSize * kCameraCount;
 constexpr std::uint64_t kVersion3HeaderSize = 16;
 constexpr std::uint64_t kVersion4HeaderSize = 20;

@@ -51,14 +51,18 @@ struct TChecks {
     tarray TeamNameList;  // only its length counts: names are filled by position
 };
 
-// A camera record of 20 bytes: three 16-bit values (already transformed by
-// the load) and 14 bytes kept as the file holds them.
+// A camera record of 20 bytes, in the settings file and in the executable:
+// three 16-bit values (already transformed by the load) and 14 bytes kept as
+// the file holds them.
+inline constexpr std::uint32_t kCameraRecordSize = 20;
+
 struct CameraRecord {
     std::array<std::uint16_t, 3> Values{};
     std::array<std::uint8_t, 14> Rest{};
 
     bool operator==(const CameraRecord&) const = default;
 };
+static_assert(sizeof(CameraRecord::Values) + sizeof(CameraRecord::Rest) == kCameraRecordSize);
 
 using Bytes4 = std::array<std::uint8_t, 4>;
 using Bytes8 = std::array<std::uint8_t, 8>;
