@@ -61,13 +61,6 @@ inline void MakePackageFile(const std::filesystem::path& path, const test_suppor
     out.Close();
 }
 
-class NoProgress : public installer::ProgressSink {
-public:
-    void SetMaximum(std::int32_t) override {}
-    void Step() override {}
-    void Reset() override {}
-};
-
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -77,7 +70,7 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 inline double TimedInstall(const std::filesystem::path& package, const std::filesystem::path& gameFolder) {
     installer::PackageFile model;
     installer::LoadPackage(package, model);
-    NoProgress progress;
+    installer::NoProgress progress;
     const auto start = std::chrono::steady_clock::now();
     installer::InstallPackage(model, gameFolder.string() + "\\", progress);
     return SecondsSince(start);

@@ -225,13 +225,6 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
     return files;
 }
 
-class NoProgress : public installer::ProgressSink {
-public:
-    void SetMaximum(std::int32_t) override {}
-    void Step() override {}
-    void Reset() override {}
-};
-
 void CreateArchive(const CreateOptions& options) {
     const fs::path folder = platform::ExpandPath(options.folder).lexically_normal();
     std::error_code ec;
@@ -252,7 +245,7 @@ void CreateArchive(const CreateOptions& options) {
         total += file.size;
     }
 
-    NoProgress quiet;
+    installer::NoProgress quiet;
     TerminalProgress meter("Packing...");
     installer::ProgressSink& progress = total >= kMeteredPackingBytes ? static_cast<installer::ProgressSink&>(meter)
                                                                       : quiet;

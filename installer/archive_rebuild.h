@@ -22,6 +22,14 @@ public:
     virtual void Reset() = 0;
 };
 
+// For a run that shows no progress.
+class NoProgress : public ProgressSink {
+public:
+    void SetMaximum(std::int32_t) override {}
+    void Step() override {}
+    void Reset() override {}
+};
+
 // An archive of the package is not in the game folder. Nothing has been
 // changed; the installer shows the text and ends.
 class MissingArchive : public std::runtime_error {
