@@ -2,7 +2,6 @@
 
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
-#include "platform/le_fields.h"
 
 #include <algorithm>
 

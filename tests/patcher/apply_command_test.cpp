@@ -1,6 +1,5 @@
 // gp4mod apply, run as a program on a fake game folder.
 
-#include "platform/le_fields.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/temp_folder.h"
