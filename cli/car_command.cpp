@@ -36,13 +36,11 @@ std::string LayoutText(std::uint16_t version) {
     }
 }
 
-bool Versioned(const patcher::TeamSettings& s) { return s.Version == 3 || s.Version == 4; }
-
 // The numbers of one kind whose values the file carries, lowest first: all
 // of them for the fixed layout, the list's numbers up to `count` otherwise.
 std::vector<std::uint16_t> Carried(const patcher::TeamSettings& s, const patcher::tarray& list, std::size_t count) {
     std::vector<std::uint16_t> numbers;
-    if (!Versioned(s)) {
+    if (!patcher::IsVersionedLayout(s)) {
         for (std::size_t n = 1; n <= count; ++n) numbers.push_back(static_cast<std::uint16_t>(n));
         return numbers;
     }
@@ -53,7 +51,8 @@ std::vector<std::uint16_t> Carried(const patcher::TeamSettings& s, const patcher
 }
 
 bool CarriesItem(const patcher::TeamSettings& s, std::uint16_t item) {
-    if (!Versioned(s)) return item == patcher::kChaseCamerasItem || item == patcher::kTyrePositionsItem || s.Version == 2;
+    if (!patcher::IsVersionedLayout(s))
+        return item == patcher::kChaseCamerasItem || item == patcher::kTyrePositionsItem || s.Version == 2;
     return s.Checks.CarItemList.Holds(item);
 }
 
@@ -115,7 +114,7 @@ void ShowSettings(const ShowOptions& options) {
 
     if (options.json) {
         Json document{{"settings", options.settings}, {"version", s.Version}, {"layout", LayoutText(s.Version)}};
-        if (Versioned(s)) {
+        if (patcher::IsVersionedLayout(s)) {
             Json checks;
             for (const auto& [name, list] : lists) checks[name] = list->Items;
             document["checks"] = checks;
@@ -156,7 +155,7 @@ void ShowSettings(const ShowOptions& options) {
     }
 
     std::printf("Settings: %s\nLayout: %s\n", options.settings.c_str(), LayoutText(s.Version).c_str());
-    if (Versioned(s))
+    if (patcher::IsVersionedLayout(s))
         for (const auto& [name, list] : lists) std::printf("%s: %s\n", name, Numbers(list->Items).c_str());
     std::printf("Cameras (loaded, as stored, the 14 further bytes):\n");
     for (std::uint16_t n : cameras) {

@@ -196,7 +196,7 @@ void TForm1::Displaytext() {
             continue;
         }
         Importcols(file);
-        if (TeamSettings.Version <= 2) continue;
+        if (!patcher::IsVersionedLayout(TeamSettings)) continue;
 
         memo.appendPlainText("- " + name.left(name.size() - 4) + " will install :");
         addCount(checks.CameraList, " Cameras");

@@ -229,7 +229,7 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
                                                   " bytes, at least " + std::to_string(needed) +
                                                   " needed); nothing was written");
     WritePlan plan;
-    if (settings.Version >= 3)
+    if (IsVersionedLayout(settings))
         PlanSelectiveWrite(plan, offsets, settings);
     else
         PlanWholeWrite(plan, offsets, settings);
@@ -239,7 +239,7 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
 void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
                 MessageSink& messages) {
     const std::string gameFolder = GameFolderOf(pathBoxText);
-    const bool wholeWrite = settings.Version < 3;
+    const bool wholeWrite = !IsVersionedLayout(settings);
 
     auto exe = platform::BinaryFile::OpenReadWrite(platform::ResolveWindowsPath(pathBoxText));
     const std::uint8_t version = GameExeVersion(exe);

@@ -29,7 +29,7 @@ std::array<std::uint16_t, 2> ReadChase(platform::BinaryFile& file, std::uint64_t
 StoredCameraValues ReadStoredCameraValues(const std::string& path, const TeamSettings& loaded) {
     auto file = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(path));
     StoredCameraValues stored;
-    if (loaded.Version != 3 && loaded.Version != 4) {
+    if (!IsVersionedLayout(loaded)) {
         for (std::size_t i = 0; i < kCameraCount; ++i) stored.cameras[i] = ReadValues(file, kCameraRecordSize * i);
         stored.chase = ReadChase(file, kFixedChaseOffset);
         return stored;

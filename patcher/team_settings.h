@@ -100,6 +100,12 @@ struct TeamSettings {
     TChecks Checks;
 };
 
+// True for a model last loaded from a versioned settings file (Version 3 or
+// 4), which carries only what its lists name; false for the fixed layout.
+inline bool IsVersionedLayout(const TeamSettings& settings) {
+    return settings.Version == 3 || settings.Version == 4;
+}
+
 // The message of a load while the window lists no settings file.
 inline constexpr std::string_view kNoSettingsFileMessage =
     "Sorry but no .car file is present in Gridmender's folder.\r\n\r\nGP4 Datas havn't been updated.";
