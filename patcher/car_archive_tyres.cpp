@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::size_t kNameFieldSize = 128;
 
-bool EndsWithCt(const std::string& name) { return name.size() >= 3 && name.compare(name.size() - 3, 3, ".ct") == 0; }
-
 }  // namespace
 
 void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages) {
@@ -23,7 +21,7 @@ void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& setti
         const std::string name = StripNulls(std::string_view(field, sizeof field));
         const std::uint32_t offset = wad.ReadU32();
         const std::uint32_t size = wad.ReadU32();
-        if (!EndsWithCt(name)) continue;
+        if (!name.ends_with(".ct")) continue;
 
         // The records must lie inside the entry's data and inside the file.
         const std::uint64_t length = wad.Length();
