@@ -42,6 +42,21 @@ std::string EntryLabel(std::uint32_t index, std::string_view name) {
     return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
 }
 
+std::string DirectoryPastEnd(std::uint32_t count, std::uint64_t length) {
+    return "its directory of " + std::to_string(count) + " entries runs past the end of the file (" +
+           std::to_string(length) + " bytes)";
+}
+
+std::string NameWithoutNul(std::uint32_t index) {
+    return "entry " + std::to_string(index) + ": its name field holds no NUL";
+}
+
+std::string DataPastEnd(std::uint32_t index, std::string_view name, std::uint32_t offset, std::uint32_t size,
+                        std::uint64_t length) {
+    return EntryLabel(index, name) + ": its data (offset " + std::to_string(offset) + ", size " +
+           std::to_string(size) + ") passes the end of the file (" + std::to_string(length) + " bytes)";
+}
+
 void ReadDirectoryRecords(platform::BinaryFile& archive, std::uint32_t count,
                           const std::function<void(std::uint32_t index, const DirectoryRecord& record)>& visit) {
     std::vector<std::uint8_t> block(
@@ -70,19 +85,13 @@ std::uint32_t ReadCheckedDirectory(
     archive.Seek(0);
     const std::uint32_t count = archive.ReadU32();
     if (kCountFieldSize + kDirectoryEntrySize * count > length)
-        throw DamagedArchive(archive.path(), "its directory of " + std::to_string(count) +
-                                                 " entries runs past the end of the file (" +
-                                                 std::to_string(length) + " bytes)");
+        throw DamagedArchive(archive.path(), DirectoryPastEnd(count, length));
 
     ReadDirectoryRecords(archive, count, [&](std::uint32_t index, const DirectoryRecord& record) {
         const std::string_view name = FieldText(record.name);
-        if (name.size() == kNameFieldSize)
-            throw DamagedArchive(archive.path(), "entry " + std::to_string(index) + ": its name field holds no NUL");
+        if (name.size() == kNameFieldSize) throw DamagedArchive(archive.path(), NameWithoutNul(index));
         if (std::uint64_t{record.offset} + record.size > length)
-            throw DamagedArchive(archive.path(), EntryLabel(index, name) + ": its data (offset " +
-                                                     std::to_string(record.offset) + ", size " +
-                                                     std::to_string(record.size) + ") passes the end of the file (" +
-                                                     std::to_string(length) + " bytes)");
+            throw DamagedArchive(archive.path(), DataPastEnd(index, name, record.offset, record.size, length));
         if (visit) visit(index, record);
     });
     return count;

@@ -132,6 +132,13 @@ public:
     using FileError::FileError;
 };
 
+// Faults of a directory, in the words of the install's check and of the
+// modder's check alike.
+std::string DirectoryPastEnd(std::uint32_t count, std::uint64_t length);
+std::string NameWithoutNul(std::uint32_t index);
+std::string DataPastEnd(std::uint32_t index, std::string_view name, std::uint32_t offset, std::uint32_t size,
+                        std::uint64_t length);
+
 // One directory entry as it is stored.
 struct DirectoryRecord {
     std::span<const char, kNameFieldSize> name;  // the whole field

@@ -57,19 +57,15 @@ ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
     const auto inFile = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(findings.count, (length - kCountFieldSize) / kDirectoryEntrySize));
     if (inFile < findings.count)
-        findings.problems.push_back("its directory of " + std::to_string(findings.count) +
-                                    " entries runs past the end of the file (" + std::to_string(length) +
-                                    " bytes); only the first " + std::to_string(inFile) + " lie inside it");
+        findings.problems.push_back(DirectoryPastEnd(findings.count, length) + "; only the first " +
+                                    std::to_string(inFile) + " lie inside it");
 
     std::vector<RawEntry> entries = ReadRawEntries(archive, inFile);
     std::vector<const RawEntry*> withData;
     for (const RawEntry& entry : entries) {
-        if (!entry.hasNul)
-            findings.problems.push_back("entry " + std::to_string(entry.index) + ": its name field holds no NUL");
+        if (!entry.hasNul) findings.problems.push_back(NameWithoutNul(entry.index));
         if (std::uint64_t{entry.offset} + entry.size > length) {
-            findings.problems.push_back(EntryLabel(entry.index, entry.name) + ": its data (" +
-                                        Span(entry.offset, entry.size) + ") passes the end of the file (" +
-                                        std::to_string(length) + " bytes)");
+            findings.problems.push_back(DataPastEnd(entry.index, entry.name, entry.offset, entry.size, length));
         } else if (entry.size > 0) {
             if (entry.offset < directoryEnd)
                 findings.problems.push_back(EntryLabel(entry.index, entry.name) + ": its data (" +
