@@ -6,6 +6,7 @@
 #include "installer/contained_name.h"
 #include "installer/wad_archive.h"
 #include "installer/wad_check.h"
+#include "platform/ascii_case.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
@@ -35,11 +36,6 @@ struct ArchiveOptions {
     std::string archive;
     bool json = false;
 };
-
-std::string Lowered(std::string name) {
-    installer::LowerCaseName(name);
-    return name;
-}
 
 void ListArchive(const ArchiveOptions& options) {
     auto archive = platform::BinaryFile::OpenRead(options.archive);
@@ -110,7 +106,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
         for (const auto& wanted : options.entries) {
             bool found = false;
             for (std::size_t i = 0; i < entries.size(); ++i)
-                if (Lowered(entries[i].name) == Lowered(wanted)) {
+                if (platform::EqualIgnoringAsciiCase(entries[i].name, wanted)) {
                     picked.insert(i);
                     found = true;
                 }
