@@ -6,7 +6,6 @@
 #include "installer/package_file.h"
 #include "platform/file_system.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
