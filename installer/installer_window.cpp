@@ -21,11 +21,6 @@ constexpr int kListWidth = 329;
 constexpr int kRowHeight = 15;
 constexpr QSize kChosenSize{593, 164};
 
-// Names of files and folders of this system are in its own 8-bit encoding;
-// the texts of a package file are Windows-1252.
-QString FromSystem(const std::string& text) { return QString::fromLocal8Bit(text); }
-std::string ToSystem(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
 // The meter as the install run drives it.
 class MeterProgress : public ProgressSink {
 public:
@@ -68,7 +63,7 @@ void Tmainform::FormCreate() {
     const platform::MachineText install =
         platform::ReadMachineText(platform::kGameInstallKey, platform::kGameInstallValue);
     if (install.keyOpened)
-        form_->lbl_gp4path->SetText(FromSystem(platform::NativeFolderText(install.value.value_or(""))));
+        form_->lbl_gp4path->SetText(ui::FromSystemText(platform::NativeFolderText(install.value.value_or(""))));
 
     std::vector<std::string> packageFiles;
     for (const platform::FoundEntry& entry : platform::FindEntries("*.wii"))
@@ -88,7 +83,7 @@ void Tmainform::FormCreate() {
             [&] {
                 const QString title = ui::FromAnsi(ReadPackageTitle(name));
                 const int row = list.AddRow(title);
-                list.SetColumn(row, 1, FromSystem(name));
+                list.SetColumn(row, 1, ui::FromSystemText(name));
             },
             this);
     }
@@ -98,7 +93,7 @@ void Tmainform::FormCreate() {
 
 void Tmainform::tex_instypeClick() {
     ui::ColumnListBox& list = *form_->tex_instype;
-    LoadPackage(ToSystem(list.Column(list.ItemIndex(), 1)), model_);
+    LoadPackage(ui::ToSystemText(list.Column(list.ItemIndex(), 1)), model_);
     setWindowTitle(ui::FromAnsi(model_.title));
     form_->lbl_author->setText(ui::FromAnsi(model_.author));
     app.SetCommand(model_.command);
@@ -116,9 +111,9 @@ void Tmainform::lbl_gp4pathChange() { gameFolder_ = form_->lbl_gp4path->Text() +
 void Tmainform::btn_installClick() {
     MeterProgress progress(*form_->pb);
     try {
-        InstallPackage(model_, ToSystem(gameFolder_), progress);
+        InstallPackage(model_, ui::ToSystemText(gameFolder_), progress);
     } catch (const MissingArchive& missing) {
-        ui::ShowMessage(FromSystem(missing.what()), this);
+        ui::ShowMessage(ui::FromSystemText(missing.what()), this);
         ui::EndProgram(0);
         return;
     }

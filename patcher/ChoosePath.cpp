@@ -31,9 +31,6 @@ constexpr ui::Border kBorder = ui::kSizeableBorder;
 const char* const kNoSettingsFileLine = "No setting files is present in the Gridmender's folder.";
 const char* const kCountLinePattern = "  - %d %s";
 
-QString FromNative(const std::string& text) { return QString::fromLocal8Bit(text); }
-std::string ToNative(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
 // The lines of a text file as a string list loads them: CR LF, LF or CR end
 // a line, and a break at the very end adds no empty line.
 QStringList ReadTextLines(const std::string& pathText) {
@@ -69,7 +66,7 @@ QString ShownName(const std::string& nativeName) {
 
 }  // namespace
 
-void WindowMessages::Show(const std::string& text) { ui::ShowMessage(FromNative(text), window_); }
+void WindowMessages::Show(const std::string& text) { ui::ShowMessage(ui::FromSystemText(text), window_); }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
@@ -87,7 +84,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    ui->LMDEdit->setText(FromNative(FindGameFolder() + "\\GP4.exe"));
+    ui->LMDEdit->setText(ui::FromSystemText(FindGameFolder() + "\\GP4.exe"));
 
     std::vector<std::pair<QString, std::string>> names;  // shown, on disk
     for (std::string& name : ListFilesEx("", "*.car", true, false))
@@ -229,7 +226,7 @@ std::string TForm1::SettingsFileName(const QString& boxText) const {
     const QComboBox& box = *ui->ComboBox1;
     int listed = box.currentIndex();
     if (listed < 0 || box.itemText(listed) != boxText) listed = box.findText(boxText);
-    return listed >= 0 ? ListedFileName(listed) : ToNative(boxText);
+    return listed >= 0 ? ListedFileName(listed) : ui::ToSystemText(boxText);
 }
 
 void TForm1::Importcols(const std::string& path) {
@@ -237,7 +234,7 @@ void TForm1::Importcols(const std::string& path) {
 }
 
 void TForm1::Exportcols() {
-    patcher::Exportcols(ToNative(ui->LMDEdit->text()), ToNative(ui->ComboBox1->currentText()), TeamSettings,
+    patcher::Exportcols(ui::ToSystemText(ui->LMDEdit->text()), ui::ToSystemText(ui->ComboBox1->currentText()), TeamSettings,
                         messages_);
 }
 
@@ -254,7 +251,7 @@ void TForm1::LMDExportClick() {
 void TForm1::BrowseClick() {
     ui::RunGuarded(
         [this] {
-            OpenDialog1.InitialDir = FromNative(FindGameFolder() + "\\GP4.exe");
+            OpenDialog1.InitialDir = ui::FromSystemText(FindGameFolder() + "\\GP4.exe");
             OpenDialog1.Execute(this);
             ui->LMDEdit->setText(OpenDialog1.FileName);
         },

@@ -1,5 +1,7 @@
 #include "ui/error_box.h"
 
+#include "ui/ansi_text.h"
+
 #include "ui/message_box.h"
 
 #include <exception>
@@ -16,7 +18,7 @@ bool RunGuarded(const std::function<void()>& body, QWidget* parent) {
         return true;
     } catch (const std::exception& error) {
         // Error texts carry file paths, which are native (local 8-bit) text.
-        ShowError(QString::fromLocal8Bit(error.what()), parent);
+        ShowError(FromSystemText(error.what()), parent);
     } catch (...) {
         ShowError(QStringLiteral("Unknown error"), parent);
     }

@@ -1,5 +1,7 @@
 #include "ui/open_dialog.h"
 
+#include "ui/ansi_text.h"
+
 #include "platform/file_system.h"
 
 #include <QDir>
@@ -18,8 +20,8 @@ TOpenDialog::Answer& TestAnswer() {
 }
 
 std::optional<QString> AskTheUser(const TOpenDialog& dialog, QWidget* parent) {
-    const std::string start = platform::ResolveWindowsPath(dialog.InitialDir.toLocal8Bit().toStdString()).string();
-    const QString name = QFileDialog::getOpenFileName(parent, QString(), QString::fromLocal8Bit(start),
+    const std::string start = platform::ResolveWindowsPath(ToSystemText(dialog.InitialDir)).string();
+    const QString name = QFileDialog::getOpenFileName(parent, QString(), FromSystemText(start),
                                                       QtFileFilter(dialog.Filter));
     if (name.isEmpty()) return std::nullopt;
     // Qt answers with "/" everywhere; the path box shows the system's separators.
