@@ -3,9 +3,10 @@
 // Large game files for the benchmarks, written in pieces so that making them
 // does not fill the memory the benchmarks measure.
 
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
 #include "installer/archive_rebuild.h"
 #include "installer/package_file.h"
-#include "tests/support/wad_fixture.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,7 @@ inline std::string EntryName(std::size_t i) { return "data\\entry" + std::to_str
 
 // Writes `size` pattern bytes to `out` through a 1 MiB piece.
 inline void WritePattern(platform::BinaryFile& out, std::uint64_t size, std::uint8_t seed) {
-    static const test_support::Bytes piece = test_support::BytePattern(1 << 20, 0);
+    static const fixtures::Bytes piece = fixtures::Pattern(1 << 20, 0);
     while (size > 0) {
         auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, piece.size() - seed));
         out.Write(piece.data() + seed, n);
@@ -53,8 +54,8 @@ inline void MakeFile(const std::filesystem::path& path, std::uint64_t size, std:
     out.Close();
 }
 
-inline void MakePackageFile(const std::filesystem::path& path, const test_support::PackageLayout& package) {
-    auto bytes = test_support::MakePackage(package);
+inline void MakePackageFile(const std::filesystem::path& path, const fixtures::PackageLayout& package) {
+    auto bytes = fixtures::MakePackage(package);
     auto out = platform::BinaryFile::Create(path);
     out.Write(bytes.data(), bytes.size());
     out.Flush();

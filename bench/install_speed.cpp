@@ -3,6 +3,7 @@
 // archive. Usage: install_speed [FOLDER] (default: the temporary folder).
 
 #include "bench/bench_files.h"
+#include "fixtures/package_file.h"
 
 #include <algorithm>
 #include <iostream>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) try {
               << " MiB in " << folder << "\n";
     const fs::path archive = folder / "game" / "cars.wad";
     bench::MakeArchive(archive, kEntries, kEntrySize);
-    test_support::PackageLayout package{"bench", "bench", {{"cars.wad", {}}}, ""};
+    fixtures::PackageLayout package{"bench", "bench", {{"cars.wad", {}}}, ""};
     for (std::size_t i = 0; i < 110; ++i) {
         std::string source = "file" + std::to_string(i) + ".bin";
         bench::MakeFile(folder / "pack" / source, kEntrySize + 1000, static_cast<std::uint8_t>(i));

@@ -4,55 +4,45 @@
 //              GP4.exe (version byte 102) and f1gstate.sav (valid checksum)
 //   packages/  three packages (*.wii) and the loose files they name
 
-#include "tests/support/wad_fixture.h"
-
+#include "fixtures/bytes.h"
+#include "fixtures/game_files.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
 #include "patcher/save_checksum.h"
-#include "platform/binary_file.h"
 
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 namespace fs = std::filesystem;
-using test_support::Bytes;
-using test_support::MakePackage;
-using test_support::MakeWad;
-using test_support::BytePattern;
+using fixtures::Bytes;
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::Pattern;
+using fixtures::WriteFile;
 
 namespace {
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    auto out = platform::BinaryFile::Create(path);
-    out.Write(bytes.data(), bytes.size());
-    out.Close();
-}
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 void MakeGame(const fs::path& game) {
-    WriteFile(game / "cars.wad", MakeWad({{"car_collision_mesh.ct", BytePattern(512, 1)},
-                                          {"cars\\williams.tex", BytePattern(2048, 2)},
-                                          {"cars\\ferrari.tex", BytePattern(2048, 3)},
-                                          {"cars\\helmets.tex", BytePattern(1024, 4)}}));
+    WriteFile(game / "cars.wad", MakeWad({{"car_collision_mesh.ct", Pattern(512, 1)},
+                                          {"cars\\williams.tex", Pattern(2048, 2)},
+                                          {"cars\\ferrari.tex", Pattern(2048, 3)},
+                                          {"cars\\helmets.tex", Pattern(1024, 4)}}));
     WriteFile(game / "tracks.wad",
-              MakeWad({{"tracks\\monaco.dat", BytePattern(4096, 5)}, {"tracks\\monza.dat", BytePattern(4096, 6)}}));
-    WriteFile(game / "sounds.wad", MakeWad({{"sounds\\engine.wav", BytePattern(3000, 7)}}));
+              MakeWad({{"tracks\\monaco.dat", Pattern(4096, 5)}, {"tracks\\monza.dat", Pattern(4096, 6)}}));
+    WriteFile(game / "sounds.wad", MakeWad({{"sounds\\engine.wav", Pattern(3000, 7)}}));
 
-    Bytes exe(2'700'000, 0);
-    exe[0] = 'M';
-    exe[1] = 'Z';
-    exe[312] = 102;
-    WriteFile(game / "GP4.exe", exe);
-
-    WriteFile(game / "f1gstate.sav", BytePattern(97'000, 8));
+    WriteFile(game / "GP4.exe", fixtures::FakeExecutable(102));
+    WriteFile(game / "f1gstate.sav", fixtures::FakeSave());
     // Sealed as the game checks it, so that gp4mod save check finds it right.
     patcher::SaveChecksum(game / "f1gstate.sav");
 }
 
 void MakePackages(const fs::path& packages) {
-    WriteFile(packages / "liveries" / "Williams.tex", BytePattern(2500, 20));
-    WriteFile(packages / "liveries" / "Sauber.tex", BytePattern(1800, 21));
+    WriteFile(packages / "liveries" / "Williams.tex", Pattern(2500, 20));
+    WriteFile(packages / "liveries" / "Sauber.tex", Pattern(1800, 21));
     WriteFile(packages / "liveries" / "readme.txt", Text("Williams and Sauber liveries for the 2002 season.\n"));
     WriteFile(packages / "new_liveries.wii",
               MakePackage({"New liveries 2002",
@@ -62,13 +52,13 @@ void MakePackages(const fs::path& packages) {
                               {"liveries\\Sauber.tex", "cars\\sauber.tex"}}}},
                            "liveries\\readme.txt"}));
 
-    WriteFile(packages / "monaco" / "monaco.dat", BytePattern(5000, 22));
+    WriteFile(packages / "monaco" / "monaco.dat", Pattern(5000, 22));
     WriteFile(packages / "monaco_update.wii",
               MakePackage({"Monaco update", "Track data by the sample team",
                            {{"tracks.wad", {{"monaco\\monaco.dat", "Tracks\\Monaco.dat"}}}}, ""}));
 
-    WriteFile(packages / "season" / "engine.wav", BytePattern(3500, 23));
-    WriteFile(packages / "season" / "helmets.tex", BytePattern(1200, 24));
+    WriteFile(packages / "season" / "engine.wav", Pattern(3500, 23));
+    WriteFile(packages / "season" / "helmets.tex", Pattern(1200, 24));
     WriteFile(packages / "full_season.wii",
               MakePackage({"Full season sounds and helmets",
                            "Sounds and helmets by the sample team",

@@ -2,48 +2,27 @@
 // (fixed 556 bytes, fixed 580 bytes, version 3, version 4 with team names)
 // and a description text for the first, as a modder's folder would hold.
 
-#include <algorithm>
+#include "fixtures/bytes.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class Writer {
-public:
-    Writer& U16(std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-        return *this;
-    }
-    Writer& U32(std::uint32_t v) { return U16(static_cast<std::uint16_t>(v)).U16(static_cast<std::uint16_t>(v >> 16)); }
-    Writer& Fill(std::size_t count, std::uint8_t v) {
-        bytes.insert(bytes.end(), count, v);
-        return *this;
-    }
-    Writer& Text(const std::string& text, std::size_t field) {
-        Bytes padded(field, 0);
-        std::copy_n(text.begin(), std::min(text.size(), field), padded.begin());
-        bytes.insert(bytes.end(), padded.begin(), padded.end());
-        return *this;
-    }
-    Bytes bytes;
-};
+using fixtures::ByteWriter;
+using fixtures::Bytes;
+using fixtures::WriteFile;
 
 // A camera record as the file stores it: three values the load doubles,
 // then 14 bytes kept as they are.
-void Camera(Writer& w, int n) {
+void Camera(ByteWriter& w, int n) {
     w.U16(static_cast<std::uint16_t>(60 + n)).U16(static_cast<std::uint16_t>(20 + 2 * n)).U16(static_cast<std::uint16_t>(100 + n));
     for (int i = 0; i < 7; ++i) w.U16(static_cast<std::uint16_t>(n * 16 + i));
 }
 
-void TyrePositions(Writer& w, std::int32_t spread) {
+void TyrePositions(ByteWriter& w, std::int32_t spread) {
     const std::int32_t wheels[4][3] = {{-spread, 0, 1400}, {spread, 0, 1400}, {-spread, 0, -1500}, {spread, 0, -1500}};
     for (const auto& wheel : wheels)
         for (std::int32_t v : wheel) w.U32(static_cast<std::uint32_t>(v));
@@ -51,7 +30,7 @@ void TyrePositions(Writer& w, std::int32_t spread) {
 
 // Fixed layout: every camera, chase values, per-team data of all 11 teams.
 Bytes FixedLayout(bool withCockpit) {
-    Writer w;
+    ByteWriter w;
     for (int n = 1; n <= 12; ++n) Camera(w, n);
     w.U16(450).U16(90);
     for (int t = 1; t <= 11; ++t) w.U32(0x00100000u + static_cast<std::uint32_t>(t));  // t-cam
@@ -64,13 +43,13 @@ Bytes FixedLayout(bool withCockpit) {
         w.U32(12).U32(340).U32(910);  // dash board
         w.U32(0).U32(420).U32(880);   // cockpit steering wheel
     }
-    return w.bytes;
+    return w.bytes();
 }
 
 // Version 3: cameras 2 and 1, the chase cameras and tyre positions, rims of
 // teams 7 and 5, tyre types of every team.
 Bytes Version3() {
-    Writer w;
+    ByteWriter w;
     w.U16(3).U16(0x0003).U16(0).U16(0).U16(0).U16((1 << 6) | (1 << 4)).U16(0x07FF).U16((1 << 3) | 1);
     Camera(w, 2);
     Camera(w, 1);
@@ -78,7 +57,7 @@ Bytes Version3() {
     w.U32(0xFF20A0F0).U32(0xFFC0C0C0);         // rims of teams 7 and 5
     for (int t = 11; t >= 1; --t) w.U32(t == 2 ? 2 : t % 2);  // tyre types, team 11 first
     TyrePositions(w, 775);
-    return w.bytes;
+    return w.bytes();
 }
 
 // Version 4: external wheels of teams 2 and 1, the cockpit items, and the
@@ -86,21 +65,14 @@ Bytes Version3() {
 Bytes Version4WithTeamNames() {
     const char* names[11] = {"ALPHA RACING", "BRABO F1", "\xC9" "CURIE BLEUE", "DELTA MOTORSPORT", "EAGLE GP",
                              "FALCON", "GRIFFIN RACING", "HORIZON", "IBIS", "JAGUAR ROUGE", "KESTREL"};
-    Writer w;
+    ByteWriter w;
     w.U16(4).U16(0).U16(0).U16(0).U16(0).U16(0).U16(0).U16((1 << 2) | (1 << 1)).U16(0x0003).U16(0x07FF);
     w.U32(0x00000500).U32(0x00000600);  // external wheel of team 2
     w.U32(0x00000501).U32(0x00000601);  // external wheel of team 1
     w.U32(14).U32(342).U32(905);        // dash board (item 3)
     w.U32(0).U32(418).U32(884);         // cockpit steering wheel (item 2)
-    for (const char* name : names) w.Text(name, 32);
-    return w.bytes;
-}
-
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error(path.string() + ": cannot be written");
+    for (const char* name : names) w.Field(name, 32);
+    return w.bytes();
 }
 
 }  // namespace

@@ -1,24 +1,26 @@
 // gp4mod package show and create, and restore after an install, run through
 // the program.
 
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::PackageLayout;
+using fixtures::Pattern;
 using test_support::AtFolder;
 using test_support::Bytes;
 using test_support::Gp4modRun;
 using test_support::ListFolder;
-using test_support::MakePackage;
-using test_support::MakeWad;
-using test_support::PackageLayout;
-using test_support::BytePattern;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
@@ -26,7 +28,7 @@ using test_support::ToBytes;
 
 namespace {
 
-const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", BytePattern(64, 1)}, {"other.tex", BytePattern(16, 2)}});
+const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", Pattern(64, 1)}, {"other.tex", Pattern(16, 2)}});
 
 }  // namespace
 
@@ -64,7 +66,7 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
     auto installed = RunGp4mod(folder.path(), {"install", "mods/blue.wii", "--game", "game"});
     ASSERT_EQ(installed.status, 0) << installed.err;
     EXPECT_EQ(ReadAll(folder / "game/cars.wad"), MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")},
-                                                          {"other.tex", BytePattern(16, 2)},
+                                                          {"other.tex", Pattern(16, 2)},
                                                           {"logo=1.tex", ToBytes("logo")}}));
 
     ASSERT_EQ(RunGp4mod(folder.path(), {"restore", "game/cars.wad"}),
@@ -246,8 +248,8 @@ TEST(PackageCommand, ShowReportsDamagedPackages) {
 }
 
 TEST(RestoreCommand, RefusesWithoutASoundBackupAndLeavesTheArchive) {
-    Bytes damaged = MakeWad({{"a", BytePattern(8, 1)}});
-    test_support::PutU32(damaged, 0, 5);
+    Bytes damaged = MakeWad({{"a", Pattern(8, 1)}});
+    fixtures::PutU32(damaged, 0, 5);
     struct Case {
         const char* label;
         std::vector<std::pair<std::string, Bytes>> files;

@@ -1,7 +1,9 @@
 // gp4mod car show and save check/fix, run through the program.
 
+#include "fixtures/bytes.h"
+#include "fixtures/game_files.h"
+#include "fixtures/settings_file.h"
 #include "tests/cli/gp4mod_runner.h"
-#include "tests/support/patcher_fixture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +11,18 @@
 #include <string>
 #include <vector>
 
-using test_support::ByteWriter;
+using fixtures::ByteWriter;
+using fixtures::FixedSettingsFile;
+using fixtures::HeaderMasks;
+using fixtures::PutU16;
+using fixtures::PutU32;
+using fixtures::VersionedHeader;
 using test_support::Bytes;
-using test_support::FixedSettingsFile;
 using test_support::Gp4modRun;
-using test_support::HeaderMasks;
-using test_support::PutU16;
-using test_support::PutU32;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
 using test_support::ToBytes;
-using test_support::VersionedHeader;
 
 namespace {
 
@@ -87,7 +89,7 @@ TEST(CarShowCommand, VersionedFilesShowTheirListsAndOnlyWhatTheyCarry) {
     w.Repeat(4, 5).Repeat(4, 2).Repeat(4, 1);  // t-cams of teams 5, 2, 1
     w.U32(2);                                  // team 2's tyre type
     w.Repeat(48, 0x0C);                        // tyre positions
-    w.Raw(test_support::NameField("ALPHA TEAM")).Raw(test_support::NameField(std::string("AB\0CD", 5)));
+    w.Raw(fixtures::NameField("ALPHA TEAM")).Raw(fixtures::NameField(std::string("AB\0CD", 5)));
     TempFolder folder;
     folder.Write("team.car", w.bytes());
 
@@ -194,7 +196,7 @@ TEST(SaveCommand, CheckAndFixFollowTheWorkedExamples) {
         {ToBytes(std::string("abc\0\0\0\0", 7)), {0x8B, 0x81, 0x18, 0xA0}},
         {Bytes(10, 0), {0x65, 0x80, 0x65, 0x84}},
         {{1, 2, 3, 4, 9, 9, 9, 9}, {0x6F, 0x80, 0x01, 0x87}},
-        {test_support::FakeSave(), {}},
+        {fixtures::FakeSave(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.save.size());

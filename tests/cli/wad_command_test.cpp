@@ -1,32 +1,33 @@
 // gp4mod wad list, extract, create and verify, run through the program.
 
+#include "fixtures/bytes.h"
+#include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using fixtures::MakeWad;
+using fixtures::Pattern;
+using fixtures::PutU32;
+using fixtures::WadEntry;
 using test_support::AtFolder;
 using test_support::Bytes;
 using test_support::Gp4modRun;
 using test_support::ListFolder;
-using test_support::MakeWad;
-using test_support::BytePattern;
-using test_support::PutU32;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
 using test_support::ToBytes;
-using test_support::WadEntry;
 
 namespace {
 
 const std::vector<WadEntry> kEntries = {
-    {"Cars\\Car_Ferrari.tex", BytePattern(300, 1)},
-    {"cars\\mesh.ct", BytePattern(40, 2)},
+    {"Cars\\Car_Ferrari.tex", Pattern(300, 1)},
+    {"cars\\mesh.ct", Pattern(40, 2)},
     {"empty.dat", {}},
     {"readme.txt", ToBytes("hello")},
 };
@@ -97,7 +98,7 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
 
 TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
     TempFolder folder;
-    folder.Write("cars.wad", MakeWad({{"Car\\A.tex", BytePattern(3, 1)}, {"\xC9quipe\x01", {}}}));
+    folder.Write("cars.wad", MakeWad({{"Car\\A.tex", Pattern(3, 1)}, {"\xC9quipe\x01", {}}}));
 
     struct Case {
         std::vector<std::string> arguments;
@@ -141,9 +142,9 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
 }
 
 TEST(WadCommand, DamagedArchivesAreReportedAsTheInstallerReportsThem) {
-    Bytes pastEnd = MakeWad({{"a", BytePattern(8, 1)}});
-    PutU32(pastEnd, test_support::WadSizeAt(0), 9);
-    Bytes longDirectory = MakeWad({{"a", BytePattern(8, 1)}});
+    Bytes pastEnd = MakeWad({{"a", Pattern(8, 1)}});
+    PutU32(pastEnd, fixtures::WadSizeAt(0), 9);
+    Bytes longDirectory = MakeWad({{"a", Pattern(8, 1)}});
     PutU32(longDirectory, 0, 2);
     for (const char* command : {"list", "extract"}) {
         struct Case {
@@ -253,16 +254,16 @@ TEST(WadCommand, ExtractKeepsAnEntryNamedLikeTheFileBesideAnother) {
 }
 
 TEST(WadCommand, VerifySaysWhatItFound) {
-    const Bytes sound = MakeWad({{"a", BytePattern(8, 1)}, {"b", BytePattern(8, 2)}, {"none", {}}});
+    const Bytes sound = MakeWad({{"a", Pattern(8, 1)}, {"b", Pattern(8, 2)}, {"none", {}}});
     Bytes overlap = sound;
-    PutU32(overlap, test_support::WadOffsetAt(1), 416);  // inside a's 8 bytes at 412
+    PutU32(overlap, fixtures::WadOffsetAt(1), 416);  // inside a's 8 bytes at 412
     // a covers b and c, which do not touch each other.
-    Bytes covering = MakeWad({{"a", BytePattern(8, 1)}, {"b", BytePattern(4, 2)}, {"c", BytePattern(4, 3)}});
-    PutU32(covering, test_support::WadSizeAt(0), 16);
+    Bytes covering = MakeWad({{"a", Pattern(8, 1)}, {"b", Pattern(4, 2)}, {"c", Pattern(4, 3)}});
+    PutU32(covering, fixtures::WadSizeAt(0), 16);
     Bytes noNul = sound;
     std::fill_n(noNul.begin() + 4, 128, 'x');
     Bytes pastEnd = sound;
-    PutU32(pastEnd, test_support::WadSizeAt(1), 100);
+    PutU32(pastEnd, fixtures::WadSizeAt(1), 100);
     Bytes cut = sound;
     cut.resize(200);
     struct Case {
@@ -292,7 +293,7 @@ TEST(WadCommand, VerifySaysWhatItFound) {
         std::string lines;
         for (const auto& problem : c.problems) lines += problem + "\n";
         const std::size_t length = c.archive.size();
-        const std::uint32_t count = length >= 4 ? test_support::GetU32(c.archive, 0) : 0;
+        const std::uint32_t count = length >= 4 ? fixtures::GetU32(c.archive, 0) : 0;
         const std::string head = "x.wad: " + std::to_string(count) + " entries, " + std::to_string(length) + " bytes\n";
         const Gp4modRun expected =
             c.problems.empty()
@@ -305,8 +306,8 @@ TEST(WadCommand, VerifySaysWhatItFound) {
 }
 
 TEST(WadCommand, VerifyReportsDataInTheDirectoryAsJson) {
-    Bytes archive = MakeWad({{"a", BytePattern(8, 1)}});
-    PutU32(archive, test_support::WadOffsetAt(0), 100);
+    Bytes archive = MakeWad({{"a", Pattern(8, 1)}});
+    PutU32(archive, fixtures::WadOffsetAt(0), 100);
     TempFolder folder;
     folder.Write("x.wad", archive);
     auto run = RunGp4mod(folder.path(), {"wad", "verify", "--json", "x.wad"});

@@ -1,7 +1,9 @@
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
 #include "installer/archive_rebuild.h"
 #include "platform/replace_file.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,14 @@
 #include <sys/resource.h>
 #include <vector>
 
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::PackageLayout;
+using fixtures::Pattern;
+using fixtures::PutU32;
+using fixtures::WadEntryAt;
+using fixtures::WadOffsetAt;
+using fixtures::WadSizeAt;
 using installer::CannotOpenFile;
 using installer::DamagedArchive;
 using installer::InstallPackage;
@@ -22,15 +32,7 @@ using installer::PackageTarget;
 using installer::ProgressSink;
 using installer::RefusedArchiveName;
 using test_support::Bytes;
-using test_support::MakePackage;
-using test_support::MakeWad;
-using test_support::PackageLayout;
-using test_support::BytePattern;
-using test_support::PutU32;
 using test_support::TempFolder;
-using test_support::WadEntryAt;
-using test_support::WadOffsetAt;
-using test_support::WadSizeAt;
 using test_support::WorkingFolder;
 
 namespace fs = std::filesystem;
@@ -109,12 +111,12 @@ private:
     fs::path packFolder_;
 };
 
-const Bytes kTex = BytePattern(300, 1);
-const Bytes kMesh = BytePattern(256, 2);
-const Bytes kMap = BytePattern(77, 3);
-const Bytes kNewTex = BytePattern(500, 4);
-const Bytes kNewMesh = BytePattern(260, 5);
-const Bytes kExtra = BytePattern(33, 6);
+const Bytes kTex = Pattern(300, 1);
+const Bytes kMesh = Pattern(256, 2);
+const Bytes kMap = Pattern(77, 3);
+const Bytes kNewTex = Pattern(500, 4);
+const Bytes kNewMesh = Pattern(260, 5);
+const Bytes kExtra = Pattern(33, 6);
 
 const Bytes kCars = MakeWad({{"Cars\\RB.TEX", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}});
 const Bytes kMaps = MakeWad({{"map.dat", kMap}});
@@ -138,7 +140,7 @@ Bytes UntidyCars() {
 
 // Two entries sharing 50 bytes of data.
 Bytes Overlapping() {
-    Bytes bytes = MakeWad({{"a", BytePattern(150, 9)}, {"b", {}}});
+    Bytes bytes = MakeWad({{"a", Pattern(150, 9)}, {"b", {}}});
     const auto dataStart = static_cast<std::uint32_t>(WadEntryAt(2));
     PutU32(bytes, WadSizeAt(0), 100);
     PutU32(bytes, WadOffsetAt(1), dataStart + 50);
@@ -285,19 +287,19 @@ TEST(InstallPackage, RebuildsEachArchiveAndKeepsItsBackup) {
          {{"o.wad", Overlapping()}},
          {},
          {"t", "a", {{"o.wad", {}}}, ""},
-         {{"o.wad", MakeWad({{"a", Slice(BytePattern(150, 9), 0, 100)}, {"b", Slice(BytePattern(150, 9), 50, 100)}})},
+         {{"o.wad", MakeWad({{"a", Slice(Pattern(150, 9), 0, 100)}, {"b", Slice(Pattern(150, 9), 50, 100)}})},
           {"o.wad.bak", Overlapping()}},
          {"maximum 2", "reset after 2 steps"},
          {2},
          {{}}},
         {"entries larger than one copy piece",
-         {{"big.wad", MakeWad({{"a", BytePattern(2'500'000, 7)}, {"b", kTex}, {"c", BytePattern(1'100'000, 8)}})}},
-         {{"big.bin", BytePattern(1'500'000, 9)}},
+         {{"big.wad", MakeWad({{"a", Pattern(2'500'000, 7)}, {"b", kTex}, {"c", Pattern(1'100'000, 8)}})}},
+         {{"big.bin", Pattern(1'500'000, 9)}},
          {"t", "a", {{"big.wad", {{"big.bin", "b"}}}}, ""},
-         {{"big.wad", MakeWad({{"a", BytePattern(2'500'000, 7)},
-                               {"b", BytePattern(1'500'000, 9)},
-                               {"c", BytePattern(1'100'000, 8)}})},
-          {"big.wad.bak", MakeWad({{"a", BytePattern(2'500'000, 7)}, {"b", kTex}, {"c", BytePattern(1'100'000, 8)}})}},
+         {{"big.wad", MakeWad({{"a", Pattern(2'500'000, 7)},
+                               {"b", Pattern(1'500'000, 9)},
+                               {"c", Pattern(1'100'000, 8)}})},
+          {"big.wad.bak", MakeWad({{"a", Pattern(2'500'000, 7)}, {"b", kTex}, {"c", Pattern(1'100'000, 8)}})}},
          {"maximum 5", "reset after 4 steps"},
          {3},
          {{"b"}}},

@@ -1,20 +1,22 @@
 // gp4mod install, run as the shell runs it.
 
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::Pattern;
 using test_support::AtFolder;
 using test_support::Bytes;
 using test_support::Gp4modRun;
-using test_support::MakePackage;
-using test_support::MakeWad;
-using test_support::BytePattern;
 using test_support::ReadAll;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
@@ -22,23 +24,23 @@ using test_support::ToBytes;
 
 namespace {
 
-const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", BytePattern(256, 1)}});
+const Bytes kCars = MakeWad({{"Car_Collision_Mesh.ct", Pattern(256, 1)}});
 
 }  // namespace
 
 TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
     struct Case {
         std::string label;
-        test_support::PackageLayout package;
+        fixtures::PackageLayout package;
         std::vector<std::string> arguments;
         Gp4modRun run;  // "@" stands for the test's folder
         Bytes carsAfter;
     };
-    const test_support::PackageLayout good{
+    const fixtures::PackageLayout good{
         "Blue tyres", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.CT"}}}}, "readme.txt"};
-    const test_support::PackageLayout missingSource{
+    const fixtures::PackageLayout missingSource{
         "Broken", "me", {{"cars.wad", {{"files\\gone.ct", "x"}}}}, ""};
-    const test_support::PackageLayout missingArchive{"No such", "me", {{"nope.wad", {}}}, ""};
+    const fixtures::PackageLayout missingArchive{"No such", "me", {{"nope.wad", {}}}, ""};
     const Case cases[] = {
         {"install from another folder", good, {"install", "mods/pack.wii", "--game", "game"},
          {0,

@@ -1,10 +1,13 @@
 // The packsmith window, clicked as a user clicks it, with the files an
 // install leaves checked byte for byte.
 
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
 #include "installer/installer_window.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wad_fixture.h"
+#include "tests/ui/paint_counter.h"
 #include "ui/column_list_box.h"
 #include "ui/message_box.h"
 #include "ui/path_box.h"
@@ -12,7 +15,6 @@
 #include "ui/program_starter.h"
 #include "ui/progress_meter.h"
 #include "ui/window_size.h"
-#include "tests/ui/paint_counter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -35,12 +37,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::PackageLayout;
+using fixtures::Pattern;
 using test_support::Bytes;
-using test_support::BytePattern;
 using test_support::ListFolder;
-using test_support::MakePackage;
-using test_support::MakeWad;
-using test_support::PackageLayout;
 using test_support::ReadAll;
 
 const QString kMissingFile = "The required file doesn't exist:\n";
@@ -87,18 +89,18 @@ protected:
 
     // A package that puts one new texture into cars.wad and replaces one.
     PackageLayout CarsPackage(const std::string& command = "") {
-        root.Write("work/tex/new.tex", BytePattern(40, 7));
-        root.Write("work/tex/old.tex", BytePattern(25, 8));
+        root.Write("work/tex/new.tex", Pattern(40, 7));
+        root.Write("work/tex/old.tex", Pattern(25, 8));
         return {"Red cars", "by Someone", {{"cars.wad", {{"tex\\new.tex", "NEW.TEX"}, {"tex/old.tex", "Old.tex"}}}},
                 command};
     }
 
     Bytes OldCars() const {
-        return MakeWad({{"old.tex", BytePattern(10, 1)}, {"keep.tex", BytePattern(12, 2)}});
+        return MakeWad({{"old.tex", Pattern(10, 1)}, {"keep.tex", Pattern(12, 2)}});
     }
     Bytes NewCars() const {
         return MakeWad(
-            {{"old.tex", BytePattern(25, 8)}, {"keep.tex", BytePattern(12, 2)}, {"new.tex", BytePattern(40, 7)}});
+            {{"old.tex", Pattern(25, 8)}, {"keep.tex", Pattern(12, 2)}, {"new.tex", Pattern(40, 7)}});
     }
 
     void Open() {

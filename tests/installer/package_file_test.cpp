@@ -1,12 +1,16 @@
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
 #include "installer/package_file.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using fixtures::MakePackage;
+using fixtures::PackageLayout;
+using fixtures::PutU32;
 using installer::DamagedPackage;
 using installer::FieldText;
 using installer::FindMissingSources;
@@ -16,9 +20,6 @@ using installer::PackageTarget;
 using installer::ReadPackageTitle;
 using installer::ReleaseTargets;
 using test_support::Bytes;
-using test_support::MakePackage;
-using test_support::PackageLayout;
-using test_support::PutU32;
 using test_support::TempFolder;
 using test_support::WorkingFolder;
 

@@ -1,12 +1,19 @@
+#include "fixtures/bytes.h"
+#include "fixtures/wad_file.h"
 #include "installer/wad_archive.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using fixtures::MakeWad;
+using fixtures::Pattern;
+using fixtures::PutU32;
+using fixtures::WadEntryAt;
+using fixtures::WadOffsetAt;
+using fixtures::WadSizeAt;
 using installer::ArchiveEntry;
 using installer::ArchiveEntryList;
 using installer::DamagedArchive;
@@ -17,14 +24,8 @@ using installer::ReadDirectory;
 using installer::WriteArchive;
 using platform::BinaryFile;
 using test_support::Bytes;
-using test_support::MakeWad;
-using test_support::BytePattern;
-using test_support::PutU32;
 using test_support::ReadAll;
 using test_support::TempFolder;
-using test_support::WadEntryAt;
-using test_support::WadOffsetAt;
-using test_support::WadSizeAt;
 
 namespace {
 
@@ -74,20 +75,20 @@ TEST(ReadDirectory, TakesEachEntryAsWrittenAndLowersItsName) {
         Bytes archive;
         std::vector<ReadEntry> expected;
     };
-    Bytes unordered = MakeWad({{"A", BytePattern(10, 1)}, {"B", BytePattern(20, 2)}, {"Bb", {}}});
+    Bytes unordered = MakeWad({{"A", Pattern(10, 1)}, {"B", Pattern(20, 2)}, {"Bb", {}}});
     // Entries in reverse order of their data, one overlapping another, and
     // bytes no entry covers: a reader relies on offset and size alone.
     PutU32(unordered, WadOffsetAt(0), static_cast<std::uint32_t>(WadEntryAt(3)) + 20);
     PutU32(unordered, WadOffsetAt(1), static_cast<std::uint32_t>(WadEntryAt(3)));
     PutU32(unordered, WadOffsetAt(2), static_cast<std::uint32_t>(WadEntryAt(3)) + 5);
     PutU32(unordered, WadSizeAt(2), 3);
-    Bytes junkAfterNul = MakeWad({{"Car.CT", BytePattern(4, 3)}});
+    Bytes junkAfterNul = MakeWad({{"Car.CT", Pattern(4, 3)}});
     junkAfterNul[WadEntryAt(0) + 7] = 'X';
     const auto dataAt = [](std::size_t count) { return static_cast<std::uint32_t>(WadEntryAt(count)); };
     Case cases[] = {
         {"empty archive", MakeWad({}), {}},
         {"packed entries",
-         MakeWad({{"Cars\\Car_Collision_Mesh.CT", BytePattern(300, 1)}, {"empty", {}}, {"Z.TEX", BytePattern(1, 2)}}),
+         MakeWad({{"Cars\\Car_Collision_Mesh.CT", Pattern(300, 1)}, {"empty", {}}, {"Z.TEX", Pattern(1, 2)}}),
          {{"cars\\car_collision_mesh.ct", dataAt(3), 300}, {"empty", dataAt(3) + 300, 0}, {"z.tex", dataAt(3) + 300, 1}}},
         {"unordered and overlapping", unordered,
          {{"a", dataAt(3) + 20, 10}, {"b", dataAt(3), 20}, {"bb", dataAt(3) + 5, 3}}},
@@ -113,7 +114,7 @@ TEST(ReadDirectory, TakesEachEntryAsWrittenAndLowersItsName) {
 
 TEST(ReadDirectory, RefusesADamagedArchiveNamingTheFileAndTheEntry) {
     TempFolder folder;
-    const Bytes good = MakeWad({{"first.bin", BytePattern(8, 1)}, {"second.bin", BytePattern(8, 2)}});
+    const Bytes good = MakeWad({{"first.bin", Pattern(8, 1)}, {"second.bin", Pattern(8, 2)}});
     struct Case {
         std::string label;
         Bytes archive;
@@ -158,12 +159,12 @@ TEST(WriteArchive, PacksTheDataInListOrderWithZeroPaddedNames) {
     TempFolder folder;
     struct Case {
         std::string label;
-        std::vector<test_support::WadEntry> entries;
+        std::vector<fixtures::WadEntry> entries;
     } cases[] = {
         {"no entries", {}},
-        {"entries of size 0 share the next offset", {{"a", {}}, {"b", BytePattern(5, 1)}, {"c", {}}, {"d", {}}}},
+        {"entries of size 0 share the next offset", {{"a", {}}, {"b", Pattern(5, 1)}, {"c", {}}, {"d", {}}}},
         {"several",
-         {{"cars\\car.ct", BytePattern(300, 1)}, {"x", BytePattern(1, 2)}, {std::string(127, 'n'), BytePattern(70, 3)}}},
+         {{"cars\\car.ct", Pattern(300, 1)}, {"x", Pattern(1, 2)}, {std::string(127, 'n'), Pattern(70, 3)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

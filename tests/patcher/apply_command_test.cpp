@@ -1,19 +1,22 @@
 // gp4mod apply, run as a program on a fake game folder.
 
+#include "fixtures/bytes.h"
+#include "fixtures/settings_file.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/support/patcher_fixture.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-using test_support::ByteWriter;
+using fixtures::ByteWriter;
+using fixtures::VersionedHeader;
 using test_support::Bytes;
 using test_support::FakeGame;
 using test_support::Gp4modRun;
 using test_support::ReadAll;
 using test_support::SameBytes;
 using test_support::TempFolder;
-using test_support::VersionedHeader;
 
 namespace {
 
@@ -42,7 +45,7 @@ TEST(Gp4modApply, LaysFilesOverEachOtherAndPrintsEveryMessage) {
     EXPECT_EQ(o.out, "Datas from " + secondPath.string() + " have been successfully installed.\n");
     EXPECT_EQ(o.err, "");
     Bytes exe = game.exeBytes;
-    test_support::PutU32(exe, 579277, 0xA1B2C3D4);
+    fixtures::PutU32(exe, 579277, 0xA1B2C3D4);
     EXPECT_TRUE(SameBytes(exe, ReadAll(game.exe)));
 
     // With the save back, the tyre type of the first file reaches the brand.
@@ -72,11 +75,11 @@ TEST(Gp4modApply, MessagesOfTheRunComeBeforeTheFinalOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeGame game(c.gameExeVersion);
-        test_support::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
+        fixtures::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
         game.folder.Write("cars.wad", game.wadBytes);
         if (!c.save) std::filesystem::remove(game.save);
         TempFolder work;
-        const auto settings = work.Write("classic.car", test_support::FixedSettingsFile(556, 1));
+        const auto settings = work.Write("classic.car", fixtures::FixedSettingsFile(556, 1));
         EXPECT_EQ(RunApply(work, {settings.string(), "--exe", game.ExeText()}),
                   (Gp4modRun{0,
                              noMesh + c.stepMessage + "Datas from " + settings.string() +
@@ -88,7 +91,7 @@ TEST(Gp4modApply, MessagesOfTheRunComeBeforeTheFinalOne) {
 TEST(Gp4modApply, ErrorsAndWrongUsageEndWithTheirStatus) {
     FakeGame game(102);
     TempFolder work;
-    const auto settings = work.Write("classic.car", test_support::FixedSettingsFile(556, 1));
+    const auto settings = work.Write("classic.car", fixtures::FixedSettingsFile(556, 1));
     const auto missing = (work / "missing.car").string();
     struct Case {
         const char* what;

@@ -1,6 +1,9 @@
+#include "fixtures/bytes.h"
+#include "fixtures/wad_file.h"
 #include "patcher/car_archive_tyres.h"
 #include "platform/file_error.h"
 #include "tests/support/patcher_fixture.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +12,16 @@
 #include <optional>
 
 using namespace std::string_literals;
+using fixtures::MakeWad;
+using fixtures::Pattern;
+using fixtures::WadEntry;
 using patcher::PatchTyrePositions;
 using patcher::TeamSettings;
-using test_support::BuildWad;
 using test_support::Bytes;
-using test_support::Pattern;
 using test_support::ReadAll;
 using test_support::RecordingSink;
 using test_support::SameBytes;
 using test_support::TempFolder;
-using test_support::WadEntry;
 
 namespace {
 
@@ -41,17 +44,17 @@ TEST(PatchTyrePositions, PatchesTheFirstEntryEndingInDotCt) {
         std::optional<std::size_t> meshAt;  // where the patched entry's data begins
     };
     const std::vector<Case> cases = {
-        {"mesh as the last entry", BuildWad({{"a.tex", Pattern(10, 2)}, {"car_collision_mesh.ct", mesh}}),
+        {"mesh as the last entry", MakeWad({{"a.tex", Pattern(10, 2)}, {"car_collision_mesh.ct", mesh}}),
          DataStart(2) + 10},
-        {"only the first of two", BuildWad({{"first.ct", mesh}, {"second.ct", mesh}}), DataStart(2)},
-        {"data at 1000", BuildWad({{"pad", Pattern(1000 - DataStart(2), 3)}, {"car_collision_mesh.ct", mesh}}), 1000},
-        {"bytes after a NUL count", BuildWad({{"abc\0d.ct"s, mesh}}), DataStart(1)},
-        {"the bare ending", BuildWad({{".ct", mesh}}), DataStart(1)},
-        {"a full field without NUL", BuildWad({{std::string(125, 'm') + ".ct", mesh}}), DataStart(1)},
-        {"upper-case ending", BuildWad({{"mesh.CT", mesh}}), std::nullopt},
-        {"bytes after the ending", BuildWad({{"car_collision_mesh.ct\0xy"s, mesh}}), std::nullopt},
-        {"name shorter than the ending", BuildWad({{"ct", mesh}}), std::nullopt},
-        {"no entries", BuildWad({}), std::nullopt},
+        {"only the first of two", MakeWad({{"first.ct", mesh}, {"second.ct", mesh}}), DataStart(2)},
+        {"data at 1000", MakeWad({{"pad", Pattern(1000 - DataStart(2), 3)}, {"car_collision_mesh.ct", mesh}}), 1000},
+        {"bytes after a NUL count", MakeWad({{"abc\0d.ct"s, mesh}}), DataStart(1)},
+        {"the bare ending", MakeWad({{".ct", mesh}}), DataStart(1)},
+        {"a full field without NUL", MakeWad({{std::string(125, 'm') + ".ct", mesh}}), DataStart(1)},
+        {"upper-case ending", MakeWad({{"mesh.CT", mesh}}), std::nullopt},
+        {"bytes after the ending", MakeWad({{"car_collision_mesh.ct\0xy"s, mesh}}), std::nullopt},
+        {"name shorter than the ending", MakeWad({{"ct", mesh}}), std::nullopt},
+        {"no entries", MakeWad({}), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,7 +77,7 @@ TEST(PatchTyrePositions, PatchesTheFirstEntryEndingInDotCt) {
 
 TEST(PatchTyrePositions, RecordsLandAtTheirOffsetsInTheEntry) {
     TempFolder folder;
-    const Bytes before = BuildWad({{"pad", Pattern(1000 - DataStart(2), 3)}, {"car_collision_mesh.ct", Pattern(300, 5)}});
+    const Bytes before = MakeWad({{"pad", Pattern(1000 - DataStart(2), 3)}, {"car_collision_mesh.ct", Pattern(300, 5)}});
     const auto wad = folder.Write("Cars.WAD", before);
     RecordingSink messages;
     PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages);
@@ -97,19 +100,19 @@ TEST(PatchTyrePositions, EntryTooShortOrPastTheEndIsLeftAlone) {
         const char* problem;
     };
     const std::vector<Case> cases = {
-        {"203 bytes of data", [] { return BuildWad({{"car_collision_mesh.ct", Pattern(203, 1)}}); },
+        {"203 bytes of data", [] { return MakeWad({{"car_collision_mesh.ct", Pattern(203, 1)}}); },
          "its data holds 203 bytes, fewer than the 204 that the tyre positions need"},
         {"data past the end",
          [] {
-             Bytes w = BuildWad({{"car_collision_mesh.ct", Pattern(204, 1)}});
+             Bytes w = MakeWad({{"car_collision_mesh.ct", Pattern(204, 1)}});
              w.resize(w.size() - 1);
              return w;
          },
          "its data (204 bytes at offset 140) runs past the end of "},
         {"offset far past the end",
          [] {
-             Bytes w = BuildWad({{"car_collision_mesh.ct", Pattern(300, 1)}});
-             test_support::PutU32(w, test_support::WadOffsetField(0), 0xFFFFFF00u);
+             Bytes w = MakeWad({{"car_collision_mesh.ct", Pattern(300, 1)}});
+             fixtures::PutU32(w, fixtures::WadOffsetAt(0), 0xFFFFFF00u);
              return w;
          },
          "its data (300 bytes at offset 4294967040) runs past the end of "},
@@ -135,8 +138,8 @@ TEST(PatchTyrePositions, MissingArchiveOrShortDirectoryIsAnInputOutputError) {
         std::optional<Bytes> wad;
         const char* problem;
     };
-    Bytes cut = BuildWad({{"a.tex", Pattern(10, 1)}});
-    test_support::PutU32(cut, 0, 3);
+    Bytes cut = MakeWad({{"a.tex", Pattern(10, 1)}});
+    fixtures::PutU32(cut, 0, 3);
     const std::vector<Case> cases = {
         {"missing", std::nullopt, "file not found"},
         {"count beyond the directory", cut, "read past the end of the file"},

@@ -1,9 +1,12 @@
+#include "fixtures/bytes.h"
+#include "fixtures/settings_file.h"
 #include "patcher/ChoosePath.h"
+#include "tests/support/patcher_fixture.h"
+#include "tests/support/same_bytes.h"
 
 #include "patcher/save_checksum.h"
 #include "tests/patcher/jpeg_test_picture.h"
 #include "tests/platform/scoped_environment.h"
-#include "tests/support/patcher_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/message_box.h"
 #include "ui/window_size.h"
@@ -25,9 +28,9 @@
 
 namespace {
 
+using fixtures::ByteWriter;
+using fixtures::HeaderMasks;
 using test_support::Bytes;
-using test_support::ByteWriter;
-using test_support::HeaderMasks;
 using test_support::TempFolder;
 
 std::size_t Count(std::uint16_t mask) { return mask >= 4096 ? 12 : static_cast<std::size_t>(std::popcount(mask)); }
@@ -44,7 +47,7 @@ Bytes VersionedFile(std::uint16_t version, const HeaderMasks& m, std::uint32_t s
     if (m.carItem & 8) length += 48;
     if (v4) length += 8 * Count(m.externalWheel) + 32 * Count(m.teamName);
     ByteWriter file;
-    file.Raw(test_support::VersionedHeader(version, m)).Raw(test_support::Pattern(length, seed));
+    file.Raw(fixtures::VersionedHeader(version, m)).Raw(fixtures::Pattern(length, seed));
     return file.bytes();
 }
 
@@ -195,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"t.car", VersionedFile(3, TyresAndChase())}},
                     Lines({"- t will install :", "  - Tyres Positions", "  - Chase Cameras"})},
         SummaryCase{"FixedLayoutsAddNothing",
-                    {{"f0.car", test_support::FixedSettingsFile(556, 3)},
-                     {"f2.car", test_support::FixedSettingsFile(580, 4)},
+                    {{"f0.car", fixtures::FixedSettingsFile(556, 3)},
+                     {"f2.car", fixtures::FixedSettingsFile(580, 4)},
                      {"z.car", VersionedFile(3, OnlyCameraTwo())}},
                     Lines({"- z will install :", "  - 1  Cameras"})},
         // A damaged settings file with a description is never loaded.
@@ -214,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GridmenderWindow, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
     work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
-    work.Write("bad.car", test_support::FixedSettingsFile(100, 5));
+    work.Write("bad.car", fixtures::FixedSettingsFile(100, 5));
     work.Write("c.car", VersionedFile(3, OnlyCameraTwo()));
     work.Write("GP4Image.jpg", test_support::MakeJpeg(400, 300, {0, 0, 255}));
     auto form = Open();
@@ -382,11 +385,11 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
     m.tCam = 1;           // team 1
     m.tyreType = 2;       // team 2
     m.carItem = 8;        // tyre positions
-    const Bytes camera = ByteWriter().U16(100).U16(200).U16(300).Raw(test_support::Pattern(14, 9)).bytes();
+    const Bytes camera = ByteWriter().U16(100).U16(200).U16(300).Raw(fixtures::Pattern(14, 9)).bytes();
     const Bytes tCam = {0xA1, 0xA2, 0xA3, 0xA4};
-    const Bytes tyres = test_support::Pattern(48, 77);
+    const Bytes tyres = fixtures::Pattern(48, 77);
     work.Write("A.car", ByteWriter()
-                            .Raw(test_support::VersionedHeader(3, m))
+                            .Raw(fixtures::VersionedHeader(3, m))
                             .Raw(camera)
                             .Raw(tCam)
                             .U32(1)  // team 2 runs Michelin
@@ -400,24 +403,24 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
 
     Bytes exe = game.exeBytes;
     const std::size_t cameraBase = 2572840;
-    test_support::Put(exe, cameraBase + 12 + 20 * 2,
-                      ByteWriter().U16(200).U16(400).U16(600).Raw(test_support::Pattern(14, 9)).bytes());
-    test_support::Put(exe, 2356696, tCam);
+    fixtures::Put(exe, cameraBase + 12 + 20 * 2,
+                      ByteWriter().U16(200).U16(400).U16(600).Raw(fixtures::Pattern(14, 9)).bytes());
+    fixtures::Put(exe, 2356696, tCam);
     Bytes brand = test_support::ToBytes("michelin");
     brand.resize(16, 0);
-    test_support::Put(exe, 2352536, brand);
+    fixtures::Put(exe, 2352536, brand);
     EXPECT_TRUE(test_support::SameBytes(exe, test_support::ReadAll(game.exe)));
 
     Bytes wad = game.wadBytes;
     const std::size_t recordOffsets[] = {84, 108, 168, 192};
     for (std::size_t i = 0; i < 4; ++i)
-        test_support::Put(wad, game.meshDataOffset + recordOffsets[i],
+        fixtures::Put(wad, game.meshDataOffset + recordOffsets[i],
                           Bytes(tyres.begin() + 12 * i, tyres.begin() + 12 * (i + 1)));
     EXPECT_TRUE(test_support::SameBytes(wad, test_support::ReadAll(game.wad)));
 
     Bytes save = game.saveBytes;
     for (std::size_t team = 1; team <= 11; ++team)
-        test_support::Put(save, 96932 + 4 * (team - 1),
+        fixtures::Put(save, 96932 + 4 * (team - 1),
                           team == 2 ? Bytes{0x34, 0x03, 0x34, 0x03} : Bytes{0x35, 0x03, 0x35, 0x03});
     TempFolder expected;
     const auto expectedSave = expected.Write("f1gstate.sav", save);

@@ -1,8 +1,11 @@
+#include "fixtures/bytes.h"
+#include "fixtures/game_files.h"
 #include "patcher/exe_patch_map.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/le_fields.h"
 #include "tests/support/patcher_fixture.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +13,13 @@
 #include <functional>
 #include <optional>
 
+using fixtures::ByteWriter;
+using fixtures::Put;
+using fixtures::PutU32;
 using patcher::Exportcols;
 using patcher::TeamSettings;
-using test_support::ByteWriter;
 using test_support::Bytes;
 using test_support::FakeGame;
-using test_support::Put;
-using test_support::PutU32;
 using test_support::ReadAll;
 using test_support::RecordingSink;
 using test_support::SameBytes;
@@ -27,7 +30,7 @@ namespace {
 // Every field filled with its own bytes, so a value in a wrong place shows.
 TeamSettings PatternSettings(std::uint16_t version) {
     TeamSettings s;
-    const Bytes p = test_support::Pattern(2000, 11);
+    const Bytes p = fixtures::Pattern(2000, 11);
     std::size_t at = 0;
     auto next = [&](auto& bytes) {
         std::copy_n(p.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
@@ -79,8 +82,8 @@ Bytes AfterWholeWrite(Bytes exe, const OffsetSet& o, const TeamSettings& s) {
                                         s.CockpitWheel[0], s.CockpitWheel[1], s.CockpitWheel[2]};
         for (int i = 0; i < 6; ++i) PutU32(exe, o.cockpit + at[i], values[i]);
     }
-    test_support::PutU16(exe, o.camera, s.ChaseCamera1);
-    test_support::PutU16(exe, o.camera + 24, s.ChaseCamera2);
+    fixtures::PutU16(exe, o.camera, s.ChaseCamera1);
+    fixtures::PutU16(exe, o.camera + 24, s.ChaseCamera2);
     for (int n = 1; n <= 12; ++n) Put(exe, o.camera + 12 + 20 * n, CameraBytes(s.Cameras[n - 1]));
     for (int t = 1; t <= 11; ++t) {
         Put(exe, o.tCam + 4 * (t - 1), B(s.TCamPositions[t - 1]));
@@ -132,7 +135,7 @@ TEST(PatchExecutable, WholeWriteFollowsTheMapOfTheVersionByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.gameExeVersion) << " / version " << c.settingsVersion);
         TempFolder folder;
-        const Bytes before = test_support::FakeExecutable(c.gameExeVersion);
+        const Bytes before = fixtures::FakeExecutable(c.gameExeVersion);
         const auto exe = folder.Write("GP4.exe", before);
         const TeamSettings s = PatternSettings(c.settingsVersion);
         Patch(exe, c.gameExeVersion, s);
@@ -201,7 +204,7 @@ TEST(PatchExecutable, SelectiveWriteTouchesOnlyWhatTheListsName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        const Bytes before = test_support::FakeExecutable(c.gameExeVersion);
+        const Bytes before = fixtures::FakeExecutable(c.gameExeVersion);
         const auto exe = folder.Write("GP4.exe", before);
         TeamSettings s = PatternSettings(c.version);
         c.lists(s.Checks);
@@ -223,7 +226,7 @@ TEST(PatchExecutable, RefusesAnExecutableThatCannotHoldItsOffsetSet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         TempFolder folder;
-        const Bytes before = test_support::FakeExecutable(c.gameExeVersion, c.length);
+        const Bytes before = fixtures::FakeExecutable(c.gameExeVersion, c.length);
         const auto exe = folder.Write("GP4.exe", before);
         TeamSettings s = PatternSettings(4);
         s.Checks.RimColorList.Items = {1};  // one small write would fit
@@ -296,7 +299,7 @@ TEST(Exportcols, PathsWithSlashesOrWithoutAnyFolderFindTheGameFiles) {
 
 TEST(Exportcols, AnotherExecutableTakesTheBlocksAndGP4ExeTheBrand) {
     FakeGame game(102);
-    const Bytes other = test_support::FakeExecutable(102);
+    const Bytes other = fixtures::FakeExecutable(102);
     const auto otherPath = game.folder.Write("GP4 modded.exe", other);
     const TeamSettings s = PatternSettings(0);
     const RunResult r = RunPatch(game, s, otherPath.string());
@@ -328,7 +331,7 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
          [](FakeGame& g) {
              g.exeBytes.resize(2374420);
              g.folder.Write("GP4.exe", g.exeBytes);
-             return g.folder.Write("other.exe", test_support::FakeExecutable(102)).string();
+             return g.folder.Write("other.exe", fixtures::FakeExecutable(102)).string();
          },
          false},
         {"missing cars.wad",

@@ -1,7 +1,10 @@
+#include "fixtures/bytes.h"
+#include "fixtures/game_files.h"
 #include "patcher/save_checksum.h"
 #include "platform/file_error.h"
 #include "platform/le_fields.h"
 #include "tests/support/patcher_fixture.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +12,10 @@
 #include <optional>
 
 using namespace std::string_literals;
+using fixtures::ByteWriter;
 using patcher::PatchSaveAndBrand;
 using patcher::SaveChecksum;
 using patcher::TeamSettings;
-using test_support::ByteWriter;
 using test_support::Bytes;
 using test_support::ReadAll;
 using test_support::RecordingSink;
@@ -39,8 +42,8 @@ TEST(SaveChecksum, WorkedExamplesAndBlockBoundaries) {
         {"ten zeros", Bytes(10, 0), Bytes{0x65, 0x80, 0x65, 0x84}},
         {"1 2 3 4, length 8", {1, 2, 3, 4, 0xAA, 0xBB, 0xCC, 0xDD}, Bytes{0x6F, 0x80, 0x01, 0x87}},
         {"five bytes", {7, 1, 1, 1, 1}, Bytes{0x6C, 0x80, 0x6C, 0x84}},
-        {"block boundaries", test_support::Pattern(2049 + 2048 + 5, 8), std::nullopt},
-        {"a save", test_support::FakeSave(), std::nullopt},
+        {"block boundaries", fixtures::Pattern(2049 + 2048 + 5, 8), std::nullopt},
+        {"a save", fixtures::FakeSave(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,7 +53,7 @@ TEST(SaveChecksum, WorkedExamplesAndBlockBoundaries) {
         const std::uint32_t returned = SaveChecksum(path);
         EXPECT_EQ(returned, platform::LoadU32LE(ending.data()));
         Bytes expected = c.file;
-        test_support::Put(expected, expected.size() - 4, ending);
+        fixtures::Put(expected, expected.size() - 4, ending);
         EXPECT_TRUE(SameBytes(expected, ReadAll(path)));
         // The checksum does not cover itself: a second run gives the same bytes.
         EXPECT_EQ(SaveChecksum(path), returned);
@@ -82,7 +85,7 @@ Bytes SaveCodes(const std::array<std::int32_t, 11>& types) {
 // The save with its codes and a renewed checksum.
 Bytes SaveAfter(const Bytes& before, const std::array<std::int32_t, 11>& types) {
     Bytes expected = before;
-    test_support::Put(expected, 96932, SaveCodes(types));
+    fixtures::Put(expected, 96932, SaveCodes(types));
     TempFolder scratch;
     const auto path = scratch.Write("sum.sav", expected);
     SaveChecksum(path);
@@ -114,7 +117,7 @@ TEST(PatchSaveAndBrand, WritesWhatTheSaveAndTheVersionAllow) {
         Brand brand;
         std::vector<std::string> shown;
     };
-    const std::size_t sample = test_support::kSampleSaveLength;
+    const std::size_t sample = fixtures::kSampleSaveLength;
     const std::vector<Case> cases = {
         {"all zeros, 102", 102, {}, sample, true, true, std::pair{2374416u, "bridgestone"s}, {}},
         {"all zeros, 0", 0, {}, sample, true, true, std::pair{2352536u, "bridgestone"s}, {}},
@@ -137,13 +140,13 @@ TEST(PatchSaveAndBrand, WritesWhatTheSaveAndTheVersionAllow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        const Bytes exeBefore = test_support::FakeExecutable(c.gameExeVersion);
+        const Bytes exeBefore = fixtures::FakeExecutable(c.gameExeVersion);
         const auto exe = folder.Write("GP4.exe", exeBefore);
         // Another case than the run asks for: the name is matched without regard to case.
         const auto savePath = folder / "F1gstate.sav";
         std::optional<Bytes> saveBefore;
         if (c.saveLength) {
-            saveBefore = test_support::FakeSave(*c.saveLength);
+            saveBefore = fixtures::FakeSave(*c.saveLength);
             folder.Write("F1gstate.sav", *saveBefore);
         }
         TeamSettings s;
@@ -156,7 +159,7 @@ TEST(PatchSaveAndBrand, WritesWhatTheSaveAndTheVersionAllow) {
             EXPECT_FALSE(std::filesystem::exists(savePath));
         }
         Bytes exeExpected = exeBefore;
-        if (c.brand) test_support::Put(exeExpected, c.brand->first, BrandField(c.brand->second));
+        if (c.brand) fixtures::Put(exeExpected, c.brand->first, BrandField(c.brand->second));
         EXPECT_TRUE(SameBytes(exeExpected, ReadAll(exe)));
         std::vector<std::string> shown = c.shown;
         for (auto& text : shown)
@@ -179,10 +182,10 @@ TEST(PatchSaveAndBrand, BrandExecutableFailuresAreInputOutputErrors) {
         TempFolder folder;
         std::optional<Bytes> exeBefore;
         if (c.exeLength) {
-            exeBefore = test_support::FakeExecutable(102, *c.exeLength);
+            exeBefore = fixtures::FakeExecutable(102, *c.exeLength);
             folder.Write("GP4.exe", *exeBefore);
         }
-        const Bytes saveBefore = test_support::FakeSave();
+        const Bytes saveBefore = fixtures::FakeSave();
         const auto save = folder.Write("f1gstate.sav", saveBefore);
         RecordingSink messages;
         try {

@@ -1,3 +1,5 @@
+#include "fixtures/bytes.h"
+#include "fixtures/settings_file.h"
 #include "patcher/team_settings.h"
 #include "platform/file_error.h"
 #include "platform/le_fields.h"
@@ -9,16 +11,16 @@
 #include <functional>
 
 using namespace std::string_literals;
+using fixtures::ByteWriter;
+using fixtures::HeaderMasks;
+using fixtures::NameField;
+using fixtures::VersionedHeader;
 using patcher::DecodeMask;
 using patcher::Importcols;
 using patcher::TeamSettings;
-using test_support::ByteWriter;
 using test_support::Bytes;
-using test_support::HeaderMasks;
-using test_support::NameField;
 using test_support::RecordingSink;
 using test_support::TempFolder;
-using test_support::VersionedHeader;
 
 namespace {
 
@@ -136,7 +138,7 @@ TEST(ImportcolsFixed, ReadsEveryFieldByLengthOfFile) {
     } cases[] = {{556, 0}, {580, 2}, {600, 0}, {579, 0}, {581, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
-        const Bytes file = test_support::FixedSettingsFile(c.length, static_cast<std::uint32_t>(c.length));
+        const Bytes file = fixtures::FixedSettingsFile(c.length, static_cast<std::uint32_t>(c.length));
         TeamSettings s = EarlierLoad();
         const TeamSettings before = s;
         Loaded at;
@@ -171,17 +173,17 @@ TEST(ImportcolsFixed, ReadsEveryFieldByLengthOfFile) {
 }
 
 TEST(Importcols, TransformsCamerasAndChaseValuesInBothLayouts) {
-    const Bytes cameraRest = test_support::Pattern(14, 77);
+    const Bytes cameraRest = fixtures::Pattern(14, 77);
     auto camera = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
         return ByteWriter().U16(a).U16(b).U16(c).Raw(cameraRest).bytes();
     };
     // Fixed: cameras 1 and 2 stored as 100, 200, 300; chase 0x8000 and 7.
     Bytes fixed(556, 0);
-    test_support::Put(fixed, 0, camera(100, 200, 300));
-    test_support::Put(fixed, 20, camera(100, 200, 300));
-    test_support::Put(fixed, 40, camera(0x8000, 0xFFFF, 0xFFFB));
-    test_support::PutU16(fixed, 240, 0x8000);
-    test_support::PutU16(fixed, 242, 7);
+    fixtures::Put(fixed, 0, camera(100, 200, 300));
+    fixtures::Put(fixed, 20, camera(100, 200, 300));
+    fixtures::Put(fixed, 40, camera(0x8000, 0xFFFF, 0xFFFB));
+    fixtures::PutU16(fixed, 240, 0x8000);
+    fixtures::PutU16(fixed, 242, 7);
     // Versioned: cameras 1 and 2 with the chase block, no other block.
     const Bytes versioned = ByteWriter()
                                 .Raw(VersionedHeader(3, {.camera = 3, .carItem = 1}))
@@ -208,7 +210,7 @@ TEST(Importcols, TransformsCamerasAndChaseValuesInBothLayouts) {
 TEST(Importcols, FirstValueThreeOrFourSelectsTheVersionedLayout) {
     for (std::uint16_t first : {3, 4}) {
         Bytes file(556, 0);
-        test_support::PutU16(file, 0, first);
+        fixtures::PutU16(file, 0, first);
         TeamSettings s;
         Loaded at;
         Load(s, at, file);
@@ -220,7 +222,7 @@ TEST(Importcols, FirstValueThreeOrFourSelectsTheVersionedLayout) {
 // Blocks follow the header in their fixed order, whatever the order of the
 // numbers in the lists; item 5 and up carry nothing.
 TEST(ImportcolsVersioned, ReadsBlocksInTheirFixedOrder) {
-    const Bytes tyres = test_support::Pattern(48, 9);
+    const Bytes tyres = fixtures::Pattern(48, 9);
     const Bytes file = ByteWriter()
                            .Raw(VersionedHeader(4, {.tCam = 0b10011, .rimColor = 0b10000, .tyreType = 2,
                                                     .carItem = 0b11111, .externalWheel = 4, .teamName = 20}))
@@ -429,7 +431,7 @@ TEST(Importcols, WithoutListedFilesOnlyShowsItsMessage) {
 // A file cut short fails at the field it cannot complete; what was read
 // before stays, untransformed in the fixed layout.
 TEST(Importcols, FilesCutShortFailWithTheFileAndTheReason) {
-    const Bytes fixed = test_support::FixedSettingsFile(555, 3);
+    const Bytes fixed = fixtures::FixedSettingsFile(555, 3);
     struct Case {
         const char* what;
         Bytes file;

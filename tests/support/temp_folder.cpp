@@ -29,10 +29,7 @@ TempFolder::~TempFolder() {
 
 std::filesystem::path TempFolder::Write(std::string_view name, const Bytes& bytes) const {
     auto target = path_ / std::string(name);
-    std::filesystem::create_directories(target.parent_path());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + target.string());
+    fixtures::WriteFile(target, bytes);
     return target;
 }
 

@@ -3,7 +3,8 @@
 // A fresh folder for one test, removed again afterwards, with helpers to lay
 // files into it and read them back byte for byte.
 
-#include <cstdint>
+#include "fixtures/bytes.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 
 namespace test_support {
 
-using Bytes = std::vector<std::uint8_t>;
+using fixtures::Bytes;
 
 class TempFolder {
 public:
