@@ -43,14 +43,14 @@ inline void MakeArchive(const std::filesystem::path& path, std::size_t count, st
     installer::WriteArchive(out, entries, static_cast<std::uint32_t>(count), [&](const installer::ArchiveEntry& e) {
         WritePattern(out, e.size, static_cast<std::uint8_t>(seed++ % 251));
     });
-    out.Flush();
+    out.FlushToDisk();
     out.Close();
 }
 
 inline void MakeFile(const std::filesystem::path& path, std::uint64_t size, std::uint8_t seed) {
     auto out = platform::BinaryFile::Create(path);
     WritePattern(out, size, seed);
-    out.Flush();
+    out.FlushToDisk();
     out.Close();
 }
 
@@ -58,7 +58,7 @@ inline void MakePackageFile(const std::filesystem::path& path, const fixtures::P
     auto bytes = fixtures::MakePackage(package);
     auto out = platform::BinaryFile::Create(path);
     out.Write(bytes.data(), bytes.size());
-    out.Flush();
+    out.FlushToDisk();
     out.Close();
 }
 

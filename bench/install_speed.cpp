@@ -42,7 +42,7 @@ int main(int argc, char** argv) try {
         copy.push_back(bench::SecondsSince(start));
         {
             auto file = platform::BinaryFile::OpenReadWrite(copyPath);
-            file.Flush();
+            file.FlushToDisk();
         }
         copySynced.push_back(bench::SecondsSince(start));
         fs::remove(copyPath);

@@ -37,7 +37,7 @@ SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save) {
     platform::ReplacementFile replacement(save);
     platform::CopyBytes(original, 0, original.Length(), replacement.file());
     original.Close();
-    replacement.file().Flush();
+    replacement.file().FlushToDisk();
     // The copy gets the patch run's own checksum before it takes the name.
     const SaveChecksumValue value = FromPacked(SaveChecksum(replacement.temporary()));
     replacement.Commit();

@@ -173,7 +173,7 @@ void BinaryFile::WriteU32(std::uint32_t value) {
     Write(bytes, sizeof bytes);
 }
 
-void BinaryFile::Flush() {
+void BinaryFile::FlushToDisk() {
     if (SyncNative(fd_) != 0) Fail(errno);
 }
 

@@ -44,11 +44,10 @@ public:
 
     // Pushes written data to the disk (fsync), so that a rename after it
     // never exposes a half-written file.
-    void Flush();
+    void FlushToDisk();
     // Closes the file; a failure of the close is reported. The destructor
     // closes silently.
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
 
     int NativeHandle() const { return fd_; }
 

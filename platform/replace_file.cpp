@@ -46,7 +46,7 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
     auto copy = BinaryFile::Create(to);
     try {
         CopyBytes(source, 0, source.Length(), copy);
-        copy.Flush();
+        copy.FlushToDisk();
         copy.Close();
     } catch (...) {
         RemoveQuietly(to);
@@ -88,7 +88,7 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::CommitKeepingBackup(const std::filesystem::path& backup) {
-    file_.Flush();
+    file_.FlushToDisk();
     file_.Close();
     // The old file gets its second name first, so that the rename below is
     // the one step that changes what the target holds.
@@ -118,7 +118,7 @@ void ReplacementFile::CommitKeepingBackup(const std::filesystem::path& backup) {
 }
 
 void ReplacementFile::Commit() {
-    file_.Flush();
+    file_.FlushToDisk();
     file_.Close();
     RenamePath(temporary_, target_);
     SyncFolder(target_.parent_path());

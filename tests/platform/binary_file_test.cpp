@@ -45,7 +45,7 @@ TEST(BinaryFile, CreateEmptiesAnExistingFile) {
     {
         auto file = BinaryFile::Create(path);
         file.WriteU32(7);
-        file.Flush();
+        file.FlushToDisk();
     }
     EXPECT_EQ(ReadAll(path), (Bytes{7, 0, 0, 0}));
 }
