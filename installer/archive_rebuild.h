@@ -13,7 +13,7 @@
 
 namespace installer {
 
-// The window's progress meter, as the run drives it.
+// The progress meter the run drives: the window's, or gp4mod's on a terminal.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
@@ -35,22 +35,13 @@ public:
 class MissingArchive : public std::runtime_error {
 public:
     explicit MissingArchive(const std::string& archivePath)
-        : std::runtime_error("The required file doesn't exist:\n" + archivePath), archivePath_(archivePath) {}
-    const std::string& archivePath() const { return archivePath_; }
-
-private:
-    std::string archivePath_;
+        : std::runtime_error("The required file doesn't exist:\n" + archivePath) {}
 };
 
 // A source file of the package cannot be opened when its length is taken.
 class CannotOpenFile : public std::runtime_error {
 public:
-    explicit CannotOpenFile(const std::string& fullPath)
-        : std::runtime_error("Cannot open file " + fullPath), fullPath_(fullPath) {}
-    const std::string& fullPath() const { return fullPath_; }
-
-private:
-    std::string fullPath_;
+    explicit CannotOpenFile(const std::string& fullPath) : std::runtime_error("Cannot open file " + fullPath) {}
 };
 
 // An archive name that would lead out of the game folder. Nothing has been
@@ -64,8 +55,8 @@ public:
 
 // Checks every archive of the package (names, existence, directory size)
 // before anything changes, sets the progress maximum, then rebuilds each
-// target's archive in list order. Throws MissingArchive or
-// RefusedArchiveName from the check; a failing rebuild leaves its archive as
+// target's archive in list order. Throws MissingArchive, RefusedArchiveName
+// or DamagedArchive from the check; a failing rebuild leaves its archive as
 // it was, and earlier targets rebuilt.
 void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress);
 
