@@ -5,8 +5,10 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
+#include "installer/archive_entry.h"
 #include "installer/archive_rebuild.h"
 #include "installer/package_file.h"
+#include "installer/wad_archive.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,10 +41,8 @@ inline void MakeArchive(const std::filesystem::path& path, std::size_t count, st
         entries.Append(std::move(entry));
     }
     auto out = platform::BinaryFile::Create(path);
-    std::uint8_t seed = 0;
-    installer::WriteArchive(out, entries, static_cast<std::uint32_t>(count), [&](const installer::ArchiveEntry& e) {
-        WritePattern(out, e.size, static_cast<std::uint8_t>(seed++ % 251));
-    });
+    installer::WriteDirectory(out, entries, static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) WritePattern(out, entrySize, static_cast<std::uint8_t>(i % 251));
     out.FlushToDisk();
     out.Close();
 }

@@ -3,7 +3,10 @@
 #include "cli/commands.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
+#include "installer/archive_entry.h"
+#include "installer/archive_faults.h"
 #include "installer/contained_name.h"
+#include "installer/name_field.h"
 #include "installer/wad_archive.h"
 #include "installer/wad_check.h"
 #include "platform/ascii_case.h"
@@ -248,16 +251,14 @@ void CreateArchive(const CreateOptions& options) {
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(files.size(), INT32_MAX)));
 
     platform::ReplacementFile out(options.archive);
-    std::size_t next = 0;
-    installer::WriteArchive(out.file(), entries, static_cast<std::uint32_t>(files.size()),
-                            [&](const installer::ArchiveEntry& entry) {
-                                const PackedFile& file = files[next++];
-                                auto source = platform::BinaryFile::OpenRead(file.path);
-                                if (source.Length() != entry.size)
-                                    throw platform::FileError(file.path, "changed its length while it was packed");
-                                platform::CopyBytes(source, 0, entry.size, out.file());
-                                progress.Step();
-                            });
+    installer::WriteDirectory(out.file(), entries, static_cast<std::uint32_t>(files.size()));
+    for (const PackedFile& file : files) {
+        auto source = platform::BinaryFile::OpenRead(file.path);
+        if (source.Length() != file.size)
+            throw platform::FileError(file.path, "changed its length while it was packed");
+        platform::CopyBytes(source, 0, file.size, out.file());
+        progress.Step();
+    }
     out.Commit();
     progress.Reset();
     std::printf("%s: %zu %s packed from %s\n", options.archive.c_str(), files.size(),

@@ -1,6 +1,8 @@
 #include "installer/archive_rebuild.h"
 
+#include "installer/archive_entry.h"
 #include "installer/contained_name.h"
+#include "installer/wad_archive.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
@@ -131,17 +133,18 @@ void RebuildArchive(PackageTarget& target, std::string_view gameFolder, Progress
 
     platform::ReplacementFile replacement(archivePath);
     platform::BinaryFile& out = replacement.file();
+    WriteDirectory(out, entries, target.entryCount);
     OldDataCopy oldData(old, out, progress);
-    WriteArchive(out, entries, target.entryCount, [&](const ArchiveEntry& entry) {
+    for (const ArchiveEntry& entry : entries) {
         if (!entry.replace) {
             oldData.Add(entry.offset, entry.size);
-            return;
+            continue;
         }
         oldData.Flush();
         auto source = OpenSource(FieldText(entry.source));
         platform::CopyBytes(source, 0, entry.size, out);
         progress.Step();
-    });
+    }
     oldData.Flush();
     old.Close();
     replacement.CommitKeepingBackup(backupPath);

@@ -1,5 +1,6 @@
 #include "installer/package_file.h"
 
+#include "platform/binary_file.h"
 #include "platform/file_system.h"
 
 #include <string>

@@ -3,7 +3,9 @@
 // A mod package file (*.wii): title, author, the archives to change with
 // their pairs of source file and entry name, and a follow-up command.
 
-#include "installer/wad_archive.h"
+#include "installer/name_field.h"
+#include "installer/sentinel_list.h"
+#include "platform/file_error.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "installer/wad_archive.h"
 
-#include "platform/ascii_case.h"
+#include "installer/archive_faults.h"
 #include "platform/le_fields.h"
 
 #include <algorithm>
@@ -18,44 +18,6 @@ namespace {
 constexpr std::uint64_t kEntriesPerRead = 1024;
 
 }  // namespace
-
-std::string_view FieldText(std::span<const char> field) {
-    const void* nul = std::memchr(field.data(), 0, field.size());
-    std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.data()) : field.size();
-    return {field.data(), length};
-}
-
-NameField MakeNameField(std::string_view text) {
-    NameField field{};
-    std::copy_n(text.begin(), std::min(text.size(), kNameFieldSize - 1), field.begin());
-    return field;
-}
-
-void LowerCaseName(std::span<char> name) {
-    for (char& c : name) {
-        if (c == 0) break;
-        c = platform::LowerAscii(c);
-    }
-}
-
-std::string EntryLabel(std::uint32_t index, std::string_view name) {
-    return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
-}
-
-std::string DirectoryPastEnd(std::uint32_t count, std::uint64_t length) {
-    return "its directory of " + std::to_string(count) + " entries runs past the end of the file (" +
-           std::to_string(length) + " bytes)";
-}
-
-std::string NameWithoutNul(std::uint32_t index) {
-    return "entry " + std::to_string(index) + ": its name field holds no NUL";
-}
-
-std::string DataPastEnd(std::uint32_t index, std::string_view name, std::uint32_t offset, std::uint32_t size,
-                        std::uint64_t length) {
-    return EntryLabel(index, name) + ": its data (offset " + std::to_string(offset) + ", size " +
-           std::to_string(size) + ") passes the end of the file (" + std::to_string(length) + " bytes)";
-}
 
 void ReadDirectoryRecords(platform::BinaryFile& archive, std::uint32_t count,
                           const std::function<void(std::uint32_t index, const DirectoryRecord& record)>& visit) {
@@ -110,27 +72,26 @@ std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& ent
     });
 }
 
-void WriteArchive(platform::BinaryFile& out, const ArchiveEntryList& entries, std::uint32_t count,
-                  const std::function<void(const ArchiveEntry&)>& writeData) {
+void WriteDirectory(platform::BinaryFile& out, const ArchiveEntryList& entries, std::uint32_t count) {
+    std::uint64_t listed = 0;
+    for ([[maybe_unused]] const ArchiveEntry& entry : entries) ++listed;
+    if (listed != count) throw std::logic_error("WriteDirectory: the list does not hold as many entries as its count");
+
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(kCountFieldSize + kDirectoryEntrySize * count));
     platform::StoreU32LE(directory.data(), count);
     std::uint64_t runningOffset = kCountFieldSize + kDirectoryEntrySize * count;
-    std::uint32_t written = 0;
+    std::uint8_t* field = directory.data() + kCountFieldSize;
     for (const ArchiveEntry& entry : entries) {
-        if (written == count) throw std::logic_error("WriteArchive: the list holds more entries than its count");
-        std::uint8_t* field = directory.data() + kCountFieldSize + kDirectoryEntrySize * written;
         std::memcpy(field, entry.name.data(), kNameFieldSize);
         platform::StoreU32LE(field + kNameFieldSize, static_cast<std::uint32_t>(runningOffset));
         platform::StoreU32LE(field + kNameFieldSize + 4, entry.size);
+        field += kDirectoryEntrySize;
         runningOffset += entry.size;
         // An offset past 4 GiB would wrap and point into other entries' data.
         if (runningOffset > UINT32_MAX)
             throw platform::FileError(out.path(), "the archive would pass 4 GiB, more than its offsets can address");
-        ++written;
     }
-    if (written != count) throw std::logic_error("WriteArchive: the list holds fewer entries than its count");
     out.Write(directory.data(), directory.size());
-    for (const ArchiveEntry& entry : entries) writeData(entry);
 }
 
 }  // namespace installer

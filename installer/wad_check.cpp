@@ -1,5 +1,6 @@
 #include "installer/wad_check.h"
 
+#include "installer/archive_faults.h"
 #include "installer/wad_archive.h"
 
 #include <algorithm>

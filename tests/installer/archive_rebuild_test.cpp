@@ -1,6 +1,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
+#include "installer/archive_faults.h"
 #include "installer/archive_rebuild.h"
 #include "platform/replace_file.h"
 #include "tests/support/temp_folder.h"

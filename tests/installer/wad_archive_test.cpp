@@ -1,6 +1,10 @@
 #include "fixtures/bytes.h"
 #include "fixtures/wad_file.h"
+#include "installer/archive_entry.h"
+#include "installer/archive_faults.h"
+#include "installer/name_field.h"
 #include "installer/wad_archive.h"
+#include "platform/file_error.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +25,7 @@ using installer::FieldText;
 using installer::LowerCaseName;
 using installer::MakeNameField;
 using installer::ReadDirectory;
-using installer::WriteArchive;
+using installer::WriteDirectory;
 using platform::BinaryFile;
 using test_support::Bytes;
 using test_support::ReadAll;
@@ -155,7 +159,7 @@ TEST(ReadDirectory, RefusesADamagedArchiveNamingTheFileAndTheEntry) {
     }
 }
 
-TEST(WriteArchive, PacksTheDataInListOrderWithZeroPaddedNames) {
+TEST(WriteDirectory, PacksTheDataInListOrderWithZeroPaddedNames) {
     TempFolder folder;
     struct Case {
         std::string label;
@@ -180,18 +184,14 @@ TEST(WriteArchive, PacksTheDataInListOrderWithZeroPaddedNames) {
         auto path = folder / "out.wad";
         {
             auto out = BinaryFile::Create(path);
-            std::size_t index = 0;
-            WriteArchive(out, entries, static_cast<std::uint32_t>(c.entries.size()), [&](const ArchiveEntry& e) {
-                ASSERT_EQ(FieldText(e.name), c.entries[index].name);
-                out.Write(c.entries[index].data.data(), c.entries[index].data.size());
-                ++index;
-            });
+            WriteDirectory(out, entries, static_cast<std::uint32_t>(c.entries.size()));
+            for (const auto& e : c.entries) out.Write(e.data.data(), e.data.size());
         }
         EXPECT_EQ(ReadAll(path), MakeWad(c.entries));
     }
 }
 
-TEST(WriteArchive, RefusesDataPast4GiBBeforeWritingAnything) {
+TEST(WriteDirectory, RefusesDataPast4GiBBeforeWritingAnything) {
     TempFolder folder;
     ArchiveEntryList entries;
     for (std::uint32_t size : {0x80000000u, 0x7FFFFFFFu}) {
@@ -202,9 +202,7 @@ TEST(WriteArchive, RefusesDataPast4GiBBeforeWritingAnything) {
     }
     auto path = folder / "out.wad";
     auto out = BinaryFile::Create(path);
-    bool dataAsked = false;
-    EXPECT_THROW(WriteArchive(out, entries, 2, [&](const ArchiveEntry&) { dataAsked = true; }), platform::FileError);
-    EXPECT_FALSE(dataAsked);
+    EXPECT_THROW(WriteDirectory(out, entries, 2), platform::FileError);
     EXPECT_EQ(out.Length(), 0u);
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+// One directory entry of an archive being rebuilt, and the list of them.
+
+#include "installer/name_field.h"
+#include "installer/sentinel_list.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace installer {
+
+struct ArchiveEntry {
+    NameField name{};
+    // Where the data comes from when `replace` is set; a copy of the name
+    // otherwise.
+    NameField source{};
+    std::uint32_t size = 0;
+    // Position of the data in the archive the entry was read from.
+    std::uint32_t offset = 0;
+    std::uint8_t replace = 0;
+    std::unique_ptr<ArchiveEntry> next;
+    ArchiveEntry* prev = nullptr;
+};
+
+using ArchiveEntryList = SentinelList<ArchiveEntry>;
+
+}  // namespace installer
