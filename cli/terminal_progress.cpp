@@ -1,20 +1,14 @@
 #include "cli/terminal_progress.h"
 
+#include "platform/terminal.h"
+
 #include <cstdio>
 #include <utility>
-
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace cli {
 
 TerminalProgress::TerminalProgress(std::string label)
-    : label_(std::move(label)), shown_(isatty(fileno(stderr)) != 0) {}
+    : label_(std::move(label)), shown_(platform::IsTerminal(stderr)) {}
 
 TerminalProgress::~TerminalProgress() { EndLine(); }
 
