@@ -6,6 +6,7 @@
 //   patch_run [RUNS]
 
 #include "patcher/exe_patch_map.h"
+#include "patcher/message_sink.h"
 #include "patcher/save_checksum.h"
 #include "patcher/team_settings.h"
 #include "platform/le_fields.h"

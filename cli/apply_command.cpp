@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "patcher/exe_patch_map.h"
+#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
 
 #include <iostream>

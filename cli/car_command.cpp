@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/text_output.h"
+#include "patcher/message_sink.h"
 #include "patcher/save_checksum.h"
 #include "patcher/stored_camera_values.h"
 #include "patcher/team_settings.h"

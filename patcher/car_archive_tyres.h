@@ -4,6 +4,7 @@
 // mesh, an entry of cars.wad, in place. Only the directory is read, up to
 // the first entry whose name ends in ".ct".
 
+#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
 
 #include <array>

@@ -4,6 +4,7 @@
 // fixed offsets, then into cars.wad and f1gstate.sav. The executable is a
 // flat array of bytes; one version byte chooses between two offset sets.
 
+#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
 
 #include <cstdint>

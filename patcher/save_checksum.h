@@ -3,6 +3,7 @@
 // The teams' tyre types reach the game as save codes in f1gstate.sav, whose
 // checksum is then renewed, and as the tyre brand field of GP4.exe.
 
+#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
 
 #include <cstdint>

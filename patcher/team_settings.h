@@ -4,6 +4,8 @@
 // (*.car) into it. The model lives for the whole run of the program; a load
 // overwrites only what its file carries, so loads lay over earlier loads.
 
+#include "patcher/message_sink.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace patcher {
-
-// Where the patcher's plain messages go: a message box in the window,
-// standard output in gp4mod.
-struct MessageSink {
-    virtual ~MessageSink() = default;
-    virtual void Show(const std::string& text) = 0;
-};
 
 inline constexpr std::size_t kCameraCount = 12;
 inline constexpr std::size_t kTeamCount = 11;

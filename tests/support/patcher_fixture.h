@@ -3,6 +3,7 @@
 // A game folder for the team patcher's runs, the archive a tyre step leaves,
 // and a message sink that records what a run shows.
 
+#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
 #include "tests/support/temp_folder.h"
 
