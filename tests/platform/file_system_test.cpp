@@ -30,6 +30,29 @@ TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
     }
 }
 
+TEST(ResolveWindowsPath, AmongSeveralMatchesTheExactNameWinsThenTheFirstInNameOrder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names that differ only in case are one file on Windows";
+#endif
+    TempFolder folder;
+    for (const char* name : {"cars.WAD", "CARS.wad", "Cars.wad", "GAME/a.bin", "Game/b.bin", "game/c.bin"})
+        folder.Write(name, "x");
+    const std::string root = folder.path().string();
+    struct Case {
+        std::string text;
+        std::filesystem::path expected;
+    } cases[] = {
+        {root + "\\cars.wad", folder / "CARS.wad"},
+        {root + "\\Cars.wad", folder / "Cars.wad"},
+        {root + "\\gAME\\b.bin", folder / "GAME/b.bin"},
+        {root + "\\game\\c.bin", folder / "game/c.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
+    }
+}
+
 TEST(ResolveWindowsPath, RelativeTextsCountFromTheWorkingFolder) {
     TempFolder folder;
     folder.Write("Pack/Data.bin", "x");
