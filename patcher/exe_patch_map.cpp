@@ -8,177 +8,156 @@
 #include "platform/le_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
-#include <vector>
+#include <span>
 
 namespace patcher {
 
 namespace {
 
-// The patch map, one row per block: its offset in the 102 set and in the
-// base set. The last row is the number each set adds to team 5's rim colour.
-struct MapRow {
-    std::uint32_t ExeOffsets::*block;
-    std::uint32_t in102Set;
-    std::uint32_t inBaseSet;
+// The patch map: the blocks of the executable that version byte 102 names,
+// and those of every other version.
+constexpr ExeOffsets kOffsets102{
+    .CockpitBase = 458212,
+    .CameraBase = 2595848,
+    .TCamPositions = 2378576,
+    .HelmetPositions = 2378400,
+    .ArmColors = 2378688,
+    .Team5RimColor = 579211,
+    .Team5RimReference = 579229,
+    .RimColorSlots = 579237,
+    .ExternalWheelPositions = 2378224,
+    .TeamNames = 2374568,
+    .RimReferenceAddend = 6573951,
 };
 
-constexpr MapRow kPatchMap[] = {
-    {&ExeOffsets::CockpitBase, 458212, 453316},
-    {&ExeOffsets::CameraBase, 2595848, 2572840},
-    {&ExeOffsets::TCamPositions, 2378576, 2356696},
-    {&ExeOffsets::HelmetPositions, 2378400, 2356520},
-    {&ExeOffsets::ArmColors, 2378688, 2356808},
-    {&ExeOffsets::Team5RimColor, 579211, 572299},
-    {&ExeOffsets::Team5RimReference, 579229, 572317},
-    {&ExeOffsets::RimColorSlots, 579237, 572325},
-    {&ExeOffsets::ExternalWheelPositions, 2378224, 2356344},
-    {&ExeOffsets::TeamNames, 2374568, 2352688},
-    {&ExeOffsets::RimReferenceAddend, 6573951, 6552071},
+constexpr ExeOffsets kBaseOffsets{
+    .CockpitBase = 453316,
+    .CameraBase = 2572840,
+    .TCamPositions = 2356696,
+    .HelmetPositions = 2356520,
+    .ArmColors = 2356808,
+    .Team5RimColor = 572299,
+    .Team5RimReference = 572317,
+    .RimColorSlots = 572325,
+    .ExternalWheelPositions = 2356344,
+    .TeamNames = 2352688,
+    .RimReferenceAddend = 6552071,
 };
-static_assert(std::size(kPatchMap) * sizeof(std::uint32_t) == sizeof(ExeOffsets), "a row for every block");
-
-constexpr ExeOffsets OffsetSet(bool is102Set) {
-    ExeOffsets offsets{};
-    for (const MapRow& row : kPatchMap) offsets.*row.block = is102Set ? row.in102Set : row.inBaseSet;
-    return offsets;
-}
-
-constexpr ExeOffsets kOffsets102 = OffsetSet(true);
-constexpr ExeOffsets kBaseOffsets = OffsetSet(false);
 
 constexpr std::uint32_t kRimSlotSize = 8;
 constexpr std::uint16_t kRimOwnOffsetTeam = 5;
 
-// The writes of one run, gathered before the first of them is made.
-class WritePlan {
-public:
-    void Add(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-        writes_.push_back({offset, std::vector<std::uint8_t>(data, data + size)});
-    }
-    template <std::size_t N>
-    void Add(std::uint64_t offset, const std::array<std::uint8_t, N>& bytes) {
-        Add(offset, bytes.data(), bytes.size());
-    }
-    void AddU16(std::uint64_t offset, std::uint16_t value) {
-        std::uint8_t bytes[2];
-        platform::StoreU16LE(bytes, value);
-        Add(offset, bytes, sizeof bytes);
-    }
-    void AddU32(std::uint64_t offset, std::uint32_t value) {
-        std::uint8_t bytes[4];
-        platform::StoreU32LE(bytes, value);
-        Add(offset, bytes, sizeof bytes);
-    }
+// Writes at offsets that PatchExecutable has checked against the file.
+void WriteAt(platform::BinaryFile& exe, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    exe.Seek(offset);
+    exe.Write(bytes.data(), bytes.size());
+}
 
-    void ApplyTo(platform::BinaryFile& file) const {
-        for (const auto& w : writes_) {
-            file.Seek(w.offset);
-            file.Write(w.bytes.data(), w.bytes.size());
-        }
-    }
+void WriteU16At(platform::BinaryFile& exe, std::uint64_t offset, std::uint16_t value) {
+    exe.Seek(offset);
+    exe.WriteU16(value);
+}
 
-private:
-    struct Write {
-        std::uint64_t offset;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Write> writes_;
-};
+void WriteU32At(platform::BinaryFile& exe, std::uint64_t offset, std::uint32_t value) {
+    exe.Seek(offset);
+    exe.WriteU32(value);
+}
 
 // Teams have numbers 1 to 11; a twelfth has no place in any table.
 bool IsTeam(std::uint16_t number) { return number >= 1 && number <= kTeamCount; }
 
-void AddDashBoard(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s) {
-    plan.AddU32(o.CockpitBase + 0, s.DashBoard[0]);
-    plan.AddU32(o.CockpitBase + 16, s.DashBoard[1]);
-    plan.AddU32(o.CockpitBase + 26, s.DashBoard[2]);
+void WriteDashBoard(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+    WriteU32At(exe, o.CockpitBase + 0, s.DashBoard[0]);
+    WriteU32At(exe, o.CockpitBase + 16, s.DashBoard[1]);
+    WriteU32At(exe, o.CockpitBase + 26, s.DashBoard[2]);
 }
 
-void AddCockpitWheel(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s) {
-    plan.AddU32(o.CockpitBase + 36, s.CockpitWheel[0]);
-    plan.AddU32(o.CockpitBase + 46, s.CockpitWheel[1]);
-    plan.AddU32(o.CockpitBase + 56, s.CockpitWheel[2]);
+void WriteCockpitWheel(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+    WriteU32At(exe, o.CockpitBase + 36, s.CockpitWheel[0]);
+    WriteU32At(exe, o.CockpitBase + 46, s.CockpitWheel[1]);
+    WriteU32At(exe, o.CockpitBase + 56, s.CockpitWheel[2]);
 }
 
-void AddChaseCameras(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s) {
-    plan.AddU16(o.CameraBase + 0, s.ChaseCamera1);
-    plan.AddU16(o.CameraBase + 24, s.ChaseCamera2);
+void WriteChaseCameras(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+    WriteU16At(exe, o.CameraBase + 0, s.ChaseCamera1);
+    WriteU16At(exe, o.CameraBase + 24, s.ChaseCamera2);
 }
 
-void AddCamera(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s, std::uint16_t camera) {
+void WriteCamera(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s, std::uint16_t camera) {
     const CameraRecord& record = s.Cameras[camera - 1];
     std::array<std::uint8_t, kCameraRecordSize> bytes{};
     for (std::size_t i = 0; i < record.Values.size(); ++i) platform::StoreU16LE(&bytes[2 * i], record.Values[i]);
     std::copy(record.Rest.begin(), record.Rest.end(), bytes.begin() + 6);
-    plan.Add(o.CameraBase + 12 + kCameraRecordSize * camera, bytes);
+    WriteAt(exe, o.CameraBase + 12 + kCameraRecordSize * camera, bytes);
 }
 
 template <std::size_t N>
-void AddTeamElement(WritePlan& plan, std::uint32_t base, const std::array<std::array<std::uint8_t, N>, kTeamCount>& elements,
-                    std::uint16_t team) {
-    plan.Add(base + N * (team - 1u), elements[team - 1]);
+void WriteTeamElement(platform::BinaryFile& exe, std::uint32_t base,
+                      const std::array<std::array<std::uint8_t, N>, kTeamCount>& elements, std::uint16_t team) {
+    WriteAt(exe, base + N * (team - 1u), elements[team - 1]);
 }
 
 // Team 5's colour lies at its own offset, followed by a reference computed
 // from it; every other team has a slot of 8 bytes whose first 4 take it.
-void AddRimColor(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s, std::uint16_t team) {
+void WriteRimColor(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s, std::uint16_t team) {
     if (team == kRimOwnOffsetTeam) {
-        plan.Add(o.Team5RimColor, s.RimColors[team - 1]);
+        WriteAt(exe, o.Team5RimColor, s.RimColors[team - 1]);
         const std::uint32_t colour = platform::LoadU32LE(s.RimColors[team - 1].data());
-        plan.AddU32(o.Team5RimReference, colour + o.RimReferenceAddend);
+        WriteU32At(exe, o.Team5RimReference, colour + o.RimReferenceAddend);
         return;
     }
     const std::uint32_t slot = team < kRimOwnOffsetTeam ? team - 1u : team - 2u;
-    plan.Add(o.RimColorSlots + kRimSlotSize * slot, s.RimColors[team - 1]);
+    WriteAt(exe, o.RimColorSlots + kRimSlotSize * slot, s.RimColors[team - 1]);
 }
 
-void AddTeamName(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s, std::size_t index) {
+void WriteTeamName(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s, std::size_t index) {
     std::array<std::uint8_t, kTeamNameSize> field{};
     const std::string& name = s.TeamNames[index];
     std::copy_n(name.begin(), std::min(name.size(), field.size()), field.begin());
-    plan.Add(o.TeamNames + kTeamNameSize * index, field);
+    WriteAt(exe, o.TeamNames + kTeamNameSize * index, field);
 }
 
-void PlanWholeWrite(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s) {
+void WriteWhole(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
     if (s.Version == 2) {
-        AddDashBoard(plan, o, s);
-        AddCockpitWheel(plan, o, s);
+        WriteDashBoard(exe, o, s);
+        WriteCockpitWheel(exe, o, s);
     }
-    AddChaseCameras(plan, o, s);
-    for (std::uint16_t camera = 1; camera <= kCameraCount; ++camera) AddCamera(plan, o, s, camera);
-    for (std::uint16_t team = 1; team <= kTeamCount; ++team) AddTeamElement(plan, o.TCamPositions, s.TCamPositions, team);
+    WriteChaseCameras(exe, o, s);
+    for (std::uint16_t camera = 1; camera <= kCameraCount; ++camera) WriteCamera(exe, o, s, camera);
+    for (std::uint16_t team = 1; team <= kTeamCount; ++team) WriteTeamElement(exe, o.TCamPositions, s.TCamPositions, team);
     for (std::uint16_t team = 1; team <= kTeamCount; ++team)
-        AddTeamElement(plan, o.HelmetPositions, s.HelmetPositions, team);
-    for (std::uint16_t team = 1; team <= kTeamCount; ++team) AddTeamElement(plan, o.ArmColors, s.ArmColors, team);
-    AddRimColor(plan, o, s, kRimOwnOffsetTeam);
+        WriteTeamElement(exe, o.HelmetPositions, s.HelmetPositions, team);
+    for (std::uint16_t team = 1; team <= kTeamCount; ++team) WriteTeamElement(exe, o.ArmColors, s.ArmColors, team);
+    WriteRimColor(exe, o, s, kRimOwnOffsetTeam);
     for (std::uint16_t team = 1; team <= kTeamCount; ++team)
-        if (team != kRimOwnOffsetTeam) AddRimColor(plan, o, s, team);
+        if (team != kRimOwnOffsetTeam) WriteRimColor(exe, o, s, team);
 }
 
-void PlanSelectiveWrite(WritePlan& plan, const ExeOffsets& o, const TeamSettings& s) {
+void WriteSelective(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
     const TChecks& c = s.Checks;
     for (std::uint16_t item : c.CarItemList.Items) {
-        if (item == kDashBoardItem) AddDashBoard(plan, o, s);
-        if (item == kCockpitWheelItem) AddCockpitWheel(plan, o, s);
+        if (item == kDashBoardItem) WriteDashBoard(exe, o, s);
+        if (item == kCockpitWheelItem) WriteCockpitWheel(exe, o, s);
     }
     for (std::uint16_t item : c.CarItemList.Items)
-        if (item == kChaseCamerasItem) AddChaseCameras(plan, o, s);
-    for (std::uint16_t camera : c.CameraList.Items) AddCamera(plan, o, s, camera);
+        if (item == kChaseCamerasItem) WriteChaseCameras(exe, o, s);
+    for (std::uint16_t camera : c.CameraList.Items) WriteCamera(exe, o, s, camera);
     if (s.Version == 4) {
         for (std::uint16_t team : c.ExternalWheelList.Items)
-            if (IsTeam(team)) AddTeamElement(plan, o.ExternalWheelPositions, s.ExternalWheelPositions, team);
+            if (IsTeam(team)) WriteTeamElement(exe, o.ExternalWheelPositions, s.ExternalWheelPositions, team);
         const std::size_t names = std::min(c.TeamNameList.Items.size(), s.TeamNames.size());
-        for (std::size_t i = 0; i < names; ++i) AddTeamName(plan, o, s, i);
+        for (std::size_t i = 0; i < names; ++i) WriteTeamName(exe, o, s, i);
     }
     for (std::uint16_t team : c.TCamList.Items)
-        if (IsTeam(team)) AddTeamElement(plan, o.TCamPositions, s.TCamPositions, team);
+        if (IsTeam(team)) WriteTeamElement(exe, o.TCamPositions, s.TCamPositions, team);
     for (std::uint16_t team : c.HelmetList.Items)
-        if (IsTeam(team)) AddTeamElement(plan, o.HelmetPositions, s.HelmetPositions, team);
+        if (IsTeam(team)) WriteTeamElement(exe, o.HelmetPositions, s.HelmetPositions, team);
     for (std::uint16_t team : c.ArmColorList.Items)
-        if (IsTeam(team)) AddTeamElement(plan, o.ArmColors, s.ArmColors, team);
+        if (IsTeam(team)) WriteTeamElement(exe, o.ArmColors, s.ArmColors, team);
     for (std::uint16_t team : c.RimColorList.Items)
-        if (IsTeam(team)) AddRimColor(plan, o, s, team);
+        if (IsTeam(team)) WriteRimColor(exe, o, s, team);
 }
 
 }  // namespace
@@ -228,12 +207,10 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
         throw platform::FileError(exe.path(), "is too short for a GP4 executable (" + std::to_string(length) +
                                                   " bytes, at least " + std::to_string(needed) +
                                                   " needed); nothing was written");
-    WritePlan plan;
     if (IsVersionedLayout(settings))
-        PlanSelectiveWrite(plan, offsets, settings);
+        WriteSelective(exe, offsets, settings);
     else
-        PlanWholeWrite(plan, offsets, settings);
-    plan.ApplyTo(exe);
+        WriteWhole(exe, offsets, settings);
 }
 
 void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
