@@ -12,6 +12,10 @@ TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
     TempFolder folder;
     folder.Write("Game/Cars.WAD", "x");
     folder.Write("Game/Sub Folder/f1gstate.sav", "x");
+    // Several matches: the exact name wins, then the first in name order.
+    for (const char* name : {"Many/cars.WAD", "Many/CARS.wad", "Many/Cars.wad", "Many/GAME/a.bin", "Many/Game/b.bin",
+                             "Many/game/c.bin"})
+        folder.Write(name, "x");
     const std::string root = folder.path().string();
     struct Case {
         std::string text;
@@ -23,29 +27,10 @@ TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
         {root + "\\Game\\new.wad", folder / "Game/new.wad"},
         {root + "\\missing\\Cars.WAD", folder / "missing/Cars.WAD"},
         {root + "\\Game\\", folder / "Game"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
-    }
-}
-
-TEST(ResolveWindowsPath, AmongSeveralMatchesTheExactNameWinsThenTheFirstInNameOrder) {
-#ifdef _WIN32
-    GTEST_SKIP() << "names that differ only in case are one file on Windows";
-#endif
-    TempFolder folder;
-    for (const char* name : {"cars.WAD", "CARS.wad", "Cars.wad", "GAME/a.bin", "Game/b.bin", "game/c.bin"})
-        folder.Write(name, "x");
-    const std::string root = folder.path().string();
-    struct Case {
-        std::string text;
-        std::filesystem::path expected;
-    } cases[] = {
-        {root + "\\cars.wad", folder / "CARS.wad"},
-        {root + "\\Cars.wad", folder / "Cars.wad"},
-        {root + "\\gAME\\b.bin", folder / "GAME/b.bin"},
-        {root + "\\game\\c.bin", folder / "game/c.bin"},
+        {root + "\\many\\cars.wad", folder / "Many/CARS.wad"},
+        {root + "\\many\\Cars.wad", folder / "Many/Cars.wad"},
+        {root + "\\many\\gAME\\b.bin", folder / "Many/GAME/b.bin"},
+        {root + "\\many\\game\\c.bin", folder / "Many/game/c.bin"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
