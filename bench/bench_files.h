@@ -5,10 +5,10 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
-#include "installer/archive_entry.h"
+#include "fixtures/wad_file.h"
 #include "installer/archive_rebuild.h"
 #include "installer/package_file.h"
-#include "installer/wad_archive.h"
+#include "platform/binary_file.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,15 +33,11 @@ inline void WritePattern(platform::BinaryFile& out, std::uint64_t size, std::uin
 
 // An archive of `count` entries of `entrySize` bytes each.
 inline void MakeArchive(const std::filesystem::path& path, std::size_t count, std::uint32_t entrySize) {
-    installer::ArchiveEntryList entries;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto entry = std::make_unique<installer::ArchiveEntry>();
-        entry->name = installer::MakeNameField(EntryName(i));
-        entry->size = entrySize;
-        entries.Append(std::move(entry));
-    }
+    std::vector<fixtures::WadDirectoryEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) entries.push_back({EntryName(i), entrySize});
+    const fixtures::Bytes directory = fixtures::MakeWadDirectory(entries);
     auto out = platform::BinaryFile::Create(path);
-    installer::WriteDirectory(out, entries, static_cast<std::uint32_t>(count));
+    out.Write(directory.data(), directory.size());
     for (std::size_t i = 0; i < count; ++i) WritePattern(out, entrySize, static_cast<std::uint8_t>(i % 251));
     out.FlushToDisk();
     out.Close();

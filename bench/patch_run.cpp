@@ -5,11 +5,13 @@
 //
 //   patch_run [RUNS]
 
+#include "fixtures/bytes.h"
+#include "fixtures/game_files.h"
+#include "fixtures/wad_file.h"
 #include "patcher/exe_patch_map.h"
 #include "patcher/message_sink.h"
 #include "patcher/save_checksum.h"
 #include "patcher/team_settings.h"
-#include "platform/le_fields.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,35 +35,18 @@ constexpr std::size_t kSaveLength = 97'000;
 constexpr std::size_t kWadEntries = 4000;  // the collision mesh last
 constexpr std::size_t kWadEntryData = 4096;
 
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "patch_run: cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-}
-
 // Written in pieces, so that laying the folder down raises no peak of its own.
 void WriteCarsWad(const std::filesystem::path& path) {
-    const std::size_t dataStart = 4 + 136 * kWadEntries;
-    std::vector<std::uint8_t> directory(dataStart, 0);
-    platform::StoreU32LE(directory.data(), kWadEntries);
-    for (std::size_t i = 0; i < kWadEntries; ++i) {
-        std::uint8_t* entry = &directory[4 + 136 * i];
-        const std::string name = i + 1 == kWadEntries ? "car_collision_mesh.ct" : "entry_" + std::to_string(i) + ".gpx";
-        std::copy(name.begin(), name.end(), entry);
-        platform::StoreU32LE(entry + 128, static_cast<std::uint32_t>(dataStart + i * kWadEntryData));
-        platform::StoreU32LE(entry + 132, kWadEntryData);
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(directory.data()), static_cast<std::streamsize>(directory.size()));
+    std::vector<fixtures::WadDirectoryEntry> entries;
+    for (std::size_t i = 0; i < kWadEntries; ++i)
+        entries.push_back({i + 1 == kWadEntries ? "car_collision_mesh.ct" : "entry_" + std::to_string(i) + ".gpx",
+                           kWadEntryData});
+    fixtures::WriteFile(path, fixtures::MakeWadDirectory(entries));
+    std::ofstream out(path, std::ios::binary | std::ios::app);
     const std::vector<char> data(kWadEntryData, 0x5A);
     for (std::size_t i = 0; i < kWadEntries; ++i) out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) {
-        std::fprintf(stderr, "patch_run: cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 long PeakKilobytes() {
@@ -75,17 +61,13 @@ struct Quiet : patcher::MessageSink {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const auto folder = std::filesystem::temp_directory_path() / ("gp4-patch-run-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    {
-        std::vector<std::uint8_t> exe(kExeLength, 0x33);
-        exe[patcher::kGameExeVersionOffset] = patcher::kGameExeVersion102;
-        WriteFile(folder / "GP4.exe", exe);
-        WriteCarsWad(folder / "cars.wad");
-        WriteFile(folder / "f1gstate.sav", std::vector<std::uint8_t>(kSaveLength, 0x11));
-    }
+    fixtures::WriteFile(folder / "GP4.exe", fixtures::FakeExecutable(patcher::kGameExeVersion102, kExeLength));
+    WriteCarsWad(folder / "cars.wad");
+    fixtures::WriteFile(folder / "f1gstate.sav", fixtures::FakeSave(kSaveLength));
     patcher::TeamSettings settings;
     settings.Version = 2;  // the whole write: every block of the map
     Quiet messages;
@@ -112,4 +94,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "patch_run: %s\n", e.what());
+    return 1;
 }
