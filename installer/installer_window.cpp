@@ -4,22 +4,26 @@
 #include "platform/folder_search.h"
 #include "platform/native_folder.h"
 #include "platform/registry.h"
-#include "ui/ansi_text.h"
-#include "ui/error_box.h"
-#include "ui/message_box.h"
-#include "ui/program_end.h"
+#include "platform/text_encoding.h"
+#include "ui/file_names.h"
+#include "ui/handler_guard.h"
 #include "ui/window_size.h"
-#include "ui_installer_window.h"
 
-#include <string>
+#include <optional>
+#include <vector>
 
 namespace installer {
 
 namespace {
 
-constexpr int kListWidth = 329;
+using ui::Rect;
+
+constexpr ui::WindowBorder kBorder = ui::WindowBorder::ToolWindow;
+constexpr int kListingWidth = 329;
 constexpr int kRowHeight = 15;
-constexpr QSize kChosenSize{593, 164};
+constexpr ui::Size kChosenSize{593, 164};
+
+const ui::WindowDesign kMainform{"mainform", "Packsmith", {585, 137}, kBorder, false, {"MS Sans Serif", 8}};
 
 // The meter as the install run drives it.
 class MeterProgress : public ProgressSink {
@@ -35,114 +39,118 @@ private:
 
 }  // namespace
 
-Tmainform::Tmainform(QWidget* parent) : QWidget(parent), form_(std::make_unique<Ui::Tmainform>()) {
-    form_->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    form_->tex_instype->FixSectionWidth(0, 360);
-    form_->tex_instype->SetSectionWidth(1, 50);
-    ui::PinOuterSize(*this, ui::kToolWindowBorder, kChosenSize);
+Tmainform::Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop)
+    : desktop_(desktop),
+      mainform(factory.MakeWindow(kMainform)),
+      tex_instype(factory.MakeColumnListBox(
+          mainform, {"tex_instype", Rect{8, 8, 305, 121}, ""},
+          {15, kRowHeight, {{"Make a choice", 360, true}, {"filename", 50, false}}})),
+      lbl_author(factory.MakeLabel(mainform, {"lbl_author", Rect{8, 8, 569, 57}, ""}, {.wordWrap = true})),
+      lbl_gp4path(factory.MakePathBox(mainform, {"lbl_gp4path", Rect{8, 72, 569, 17}, "Grand Prix 4 Path..."})),
+      pb(factory.MakeProgressMeter(mainform, {"pb", Rect{8, 96, 464, 17}, ""})),
+      btn_install(factory.MakeButton(mainform, {"btn_install", Rect{480, 96, 97, 17}, "Install"})),
+      lbl_web(factory.MakeLabel(
+          mainform,
+          {"lbl_web", Rect{8, 120, 569, 17},
+           "Packsmith installs Grand Prix 4 mod packages - keep the .bak files to undo an install"},
+          {.centred = true})),
+      app(desktop) {
+    // Set after the controls are made, so that the design's text is no
+    // change of the path box.
+    tex_instype.onClick = ui::Guarded(desktop_, [this] { tex_instypeClick(); });
+    lbl_gp4path.onChange = ui::Guarded(desktop_, [this] { lbl_gp4pathChange(); });
+    lbl_gp4path.onBrowse = ui::Guarded(desktop_, [this] {
+        if (const std::optional<std::string> folder = desktop_.ChooseFolder(lbl_gp4path.Text()))
+            lbl_gp4path.SetText(*folder);
+    });
+    btn_install.onClick = ui::Guarded(desktop_, [this] { btn_installClick(); });
 
-    // Connected after the form is built, so that the design's text does not
-    // count as a change.
-    connect(form_->tex_instype, &ui::ColumnListBox::RowPicked, this,
-            [this] { ui::RunGuarded([this] { tex_instypeClick(); }, this); });
-    connect(form_->lbl_gp4path, &ui::PathBox::TextChanged, this,
-            [this] { ui::RunGuarded([this] { lbl_gp4pathChange(); }, this); });
-    connect(form_->btn_install, &QPushButton::clicked, this,
-            [this] { ui::RunGuarded([this] { btn_installClick(); }, this); });
-
-    ui::RunGuarded([this] { FormCreate(); }, this);
+    ui::RunGuarded(desktop_, [this] { FormCreate(); });
 }
 
-Tmainform::~Tmainform() = default;
-
 void Tmainform::FormCreate() {
-    for (QWidget* control : ChosenControls()) control->hide();
+    ShowChosenControls(false);
 
     const platform::MachineText install =
         platform::ReadMachineText(platform::kGameInstallKey, platform::kGameInstallValue);
-    if (install.keyOpened)
-        form_->lbl_gp4path->SetText(ui::FromSystemText(platform::NativeFolderText(install.value.value_or(""))));
+    if (install.keyOpened) lbl_gp4path.SetText(platform::NativeFolderText(install.value.value_or("")));
 
     std::vector<std::string> packageFiles;
     for (const platform::FoundEntry& entry : platform::FindEntries("*.wii"))
         if (!entry.isFolder) packageFiles.push_back(entry.name);
     if (packageFiles.empty()) {
-        ui::ShowMessage("No installation infomation file found!", this);
-        ui::EndProgram(0);
+        desktop_.ShowMessage("No installation infomation file found!");
+        desktop_.EndProgram(0);
         return;
     }
 
-    ui::ColumnListBox& list = *form_->tex_instype;
-    list.Clear();
+    tex_instype.Clear();
     for (const std::string& name : packageFiles) {
         // A damaged package file is reported and left out; the others still
         // get their rows.
-        ui::RunGuarded(
-            [&] {
-                const QString title = ui::FromAnsi(ReadPackageTitle(name));
-                const int row = list.AddRow(title);
-                list.SetColumn(row, 1, ui::FromSystemText(name));
-            },
-            this);
+        ui::RunGuarded(desktop_, [&] {
+            const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(name)));
+            tex_instype.SetColumn(row, 1, ui::ShownFileName(name));
+        });
     }
-    list.SetItemIndex(-1);
-    ShowListing(list.RowCount());
+    tex_instype.SetItemIndex(-1);
+    ShowListing(tex_instype.RowCount());
 }
 
 void Tmainform::tex_instypeClick() {
-    ui::ColumnListBox& list = *form_->tex_instype;
-    LoadPackage(ui::ToSystemText(list.Column(list.ItemIndex(), 1)), model_);
-    setWindowTitle(ui::FromAnsi(model_.title));
-    form_->lbl_author->setText(ui::FromAnsi(model_.author));
+    LoadPackage(tex_instype.Column(tex_instype.ItemIndex(), 1), model_);
+    mainform.SetTitle(platform::AnsiToUtf8(model_.title));
+    lbl_author.SetText(platform::AnsiToUtf8(model_.author));
     app.SetCommand(model_.command);
 
-    gameFolder_ = form_->lbl_gp4path->Text() + '\\';
+    gameFolder_ = lbl_gp4path.Text() + '\\';
 
     for (const std::string& missing : FindMissingSources(model_))
-        ui::ShowMessage("The required file doesn't exist:\n" + ui::FromAnsi(missing), this);
+        desktop_.ShowMessage("The required file doesn't exist:\n" + platform::AnsiToUtf8(missing));
 
     ShowChosen();
 }
 
-void Tmainform::lbl_gp4pathChange() { gameFolder_ = form_->lbl_gp4path->Text() + '\\'; }
+void Tmainform::lbl_gp4pathChange() { gameFolder_ = lbl_gp4path.Text() + '\\'; }
 
 void Tmainform::btn_installClick() {
-    MeterProgress progress(*form_->pb);
+    MeterProgress progress(pb);
     try {
-        InstallPackage(model_, ui::ToSystemText(gameFolder_), progress);
+        InstallPackage(model_, gameFolder_, progress);
     } catch (const MissingArchive& missing) {
-        ui::ShowMessage(ui::FromSystemText(missing.what()), this);
-        ui::EndProgram(0);
+        desktop_.ShowMessage(missing.what());
+        desktop_.EndProgram(0);
         return;
     }
-    ui::ShowMessage("Installation Done!", this);
+    desktop_.ShowMessage("Installation Done!");
 
     // The command comes from a downloaded package: the user sees it and
     // decides whether it runs.
     if (!app.Command().empty() &&
-        ui::AskYesNo("The package asks to start this command:\n\n" + ui::FromAnsi(app.Command()) + "\n\nStart it now?",
-                     this))
+        desktop_.AskYesNo("The package asks to start this command:\n\n" + platform::AnsiToUtf8(app.Command()) +
+                          "\n\nStart it now?"))
         app.Execute();
 
     ReleaseTargets(model_);
 }
 
-std::array<QWidget*, 5> Tmainform::ChosenControls() const {
-    return {form_->btn_install, form_->lbl_author, form_->lbl_gp4path, form_->lbl_web, form_->pb};
+void Tmainform::ShowChosenControls(bool visible) {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{&btn_install, &lbl_author, &lbl_gp4path, &lbl_web, &pb})
+        control->SetVisible(visible);
 }
 
 void Tmainform::ShowListing(int rows) {
     const int listHeight = rows * kRowHeight + 32;
-    form_->tex_instype->resize(form_->tex_instype->width(), listHeight);
-    ui::PinOuterSize(*this, ui::kToolWindowBorder, {kListWidth, listHeight + 43});
+    Rect list = tex_instype.Bounds();
+    list.height = listHeight;
+    tex_instype.SetBounds(list);
+    ui::SetOuterSize(mainform, kBorder, {kListingWidth, listHeight + 43});
 }
 
 void Tmainform::ShowChosen() {
-    for (QWidget* control : ChosenControls()) control->show();
-    form_->tex_instype->hide();
-    ui::PinOuterSize(*this, ui::kToolWindowBorder, kChosenSize);
+    ShowChosenControls(true);
+    tex_instype.SetVisible(false);
+    ui::SetOuterSize(mainform, kBorder, kChosenSize);
 }
 
 }  // namespace installer

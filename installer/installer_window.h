@@ -1,34 +1,30 @@
 #pragma once
 
 // The packsmith window: lists the package files of the working folder by
-// title, shows the chosen one and installs it into the game folder.
+// title, shows the chosen one and installs it into the game folder. Written
+// once over the controls and the desktop that a backend hands it.
 
 #include "installer/package_file.h"
+#include "ui/control_factory.h"
+#include "ui/controls.h"
+#include "ui/desktop.h"
 #include "ui/program_starter.h"
 
-#include <QString>
-#include <QWidget>
-
-#include <array>
-#include <memory>
-
-namespace Ui {
-class Tmainform;
-}
+#include <string>
 
 namespace installer {
 
-class Tmainform : public QWidget {
-    Q_OBJECT
-
+class Tmainform {
 public:
-    // Builds the form and runs FormCreate, which may end the program.
-    explicit Tmainform(QWidget* parent = nullptr);
-    ~Tmainform() override;
+    // Makes the window as designed and runs FormCreate, which may end the
+    // program before the window shows.
+    Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop);
+    Tmainform(const Tmainform&) = delete;
+    Tmainform& operator=(const Tmainform&) = delete;
 
     // The game folder the install puts in front of every archive name:
     // always the path box's text followed by "\".
-    QString GameFolder() const { return gameFolder_; }
+    const std::string& GameFolder() const { return gameFolder_; }
 
 private:
     void FormCreate();
@@ -36,15 +32,23 @@ private:
     void lbl_gp4pathChange();
     void btn_installClick();
 
-    // What the Chosen state shows and the Listing state hides.
-    std::array<QWidget*, 5> ChosenControls() const;
     void ShowListing(int rows);
     void ShowChosen();
+    // What the Chosen state shows and the Listing state hides.
+    void ShowChosenControls(bool visible);
 
-    std::unique_ptr<Ui::Tmainform> form_;
-    PackageFile model_;
-    QString gameFolder_;
+    ui::Desktop& desktop_;
+    ui::Window& mainform;
+    ui::ColumnListBox& tex_instype;
+    ui::Label& lbl_author;
+    ui::PathBox& lbl_gp4path;
+    ui::ProgressMeter& pb;
+    ui::Button& btn_install;
+    ui::Label& lbl_web;
     ui::ProgramStarter app;
+
+    PackageFile model_;
+    std::string gameFolder_;
 };
 
 }  // namespace installer

@@ -2,49 +2,47 @@
 
 #include "patcher/exe_patch_map.h"
 #include "patcher/jpeg_picture.h"
+#include "platform/ascii_case.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
 #include "platform/native_folder.h"
 #include "platform/registry.h"
-#include "ui/ansi_text.h"
-#include "ui/control_align.h"
-#include "ui/error_box.h"
-#include "ui/message_box.h"
+#include "platform/text_encoding.h"
+#include "ui/file_names.h"
+#include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
-#include "ui_ChoosePath.h"
-
-#include <QApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QResizeEvent>
-#include <QStringDecoder>
-
 #include <algorithm>
-#include <utility>
+#include <cstdio>
+
+namespace patcher {
 
 namespace {
 
-constexpr ui::Border kBorder = ui::kSizeableBorder;
+using ui::Rect;
+
+constexpr ui::WindowBorder kBorder = ui::WindowBorder::Sizeable;
+
+const ui::WindowDesign kForm1{"Form1", "Gridmender 2.3", {393, 290}, kBorder, true, {"MS Sans Serif", 8}};
 
 const char* const kNoSettingsFileLine = "No setting files is present in the Gridmender's folder.";
 const char* const kCountLinePattern = "  - %d %s";
 
 // The lines of a text file as a string list loads them: CR LF, LF or CR end
 // a line, and a break at the very end adds no empty line.
-QStringList ReadTextLines(const std::string& pathText) {
+std::vector<std::string> ReadTextLines(const std::string& pathText) {
     auto file = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(pathText));
     std::string bytes(file.Length(), '\0');
     file.ReadExact(bytes.data(), bytes.size());
     file.Close();
 
-    QStringList lines;
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string::npos) end = bytes.size();
-        lines << ui::FromAnsi(std::string_view(bytes).substr(start, end - start));
+        lines.push_back(platform::AnsiToUtf8(std::string_view(bytes).substr(start, end - start)));
         start = end;
         if (start < bytes.size()) start += bytes.compare(start, 2, "\r\n") == 0 ? 2 : 1;
     }
@@ -55,86 +53,90 @@ bool FileExistsAt(const std::string& pathText) {
     return platform::FileExists(platform::ResolveWindowsPath(pathText));
 }
 
-// A listed name as the box shows it. A name that is not in the system's
-// encoding (unpacked from a Windows archive, say) is shown as the ANSI text
-// it was written in; the item keeps the name as it stands on disk.
-QString ShownName(const std::string& nativeName) {
-    QStringDecoder decoder(QStringDecoder::System);
-    const QString shown = decoder(QByteArrayView(nativeName.data(), static_cast<qsizetype>(nativeName.size())));
-    return decoder.hasError() ? ui::FromAnsi(nativeName) : shown;
+bool LessWithoutCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(platform::LowerAscii(x)) < static_cast<unsigned char>(platform::LowerAscii(y));
+    });
 }
 
 }  // namespace
 
-void WindowMessages::Show(const std::string& text) { ui::ShowMessage(ui::FromSystemText(text), window_); }
-
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
-    ui->setupUi(this);
-    // Labels size themselves to their text, as in the designer.
-    ui->Label1->adjustSize();
-    ui->Label2->adjustSize();
+TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
+    : desktop_(desktop),
+      Form1(factory.MakeWindow(kForm1)),
+      Image1(factory.MakePicture(Form1, {"Image1", Rect{8, 8, 169, 209}, ""})),
+      Memo1(factory.MakeMemo(Form1, {"Memo1", Rect{184, 8, 201, 209}, ""})),
+      GroupBox1(factory.MakeGroupBox(Form1, {"GroupBox1", Rect{0, 224, 393, 66}, "Please choose your GP4.exe file"})),
+      Label2(factory.MakeLabel(GroupBox1, {"Label2", Rect{8, 20, 63, 13}, "File to install :"}, {.autoSize = true})),
+      ComboBox1(factory.MakeComboBox(GroupBox1, {"ComboBox1", Rect{80, 16, 211, 21}, "ComboBox1"})),
+      Label1(factory.MakeLabel(GroupBox1, {"Label1", Rect{8, 42, 52, 13}, "GP4 Path :"}, {.autoSize = true})),
+      LMDEdit(factory.MakeEdit(GroupBox1, {"LMDEdit", Rect{80, 40, 172, 19}, ""})),
+      Panel1(factory.MakePanel(GroupBox1, {"Panel1", Rect{251, 15, 140, 49}, ""})),
+      LMDExport(factory.MakeButton(Panel1, {"LMDExport", Rect{52, 0, 81, 21}, "Install"})),
+      LMDButton2(factory.MakeButton(Panel1, {"LMDButton2", Rect{0, 25, 41, 19}, "Browse"})),
+      LMDButton1(factory.MakeButton(Panel1, {"LMDButton1", Rect{51, 24, 81, 21}, "Close"})) {
     OpenDialog1.Filter = "GP4 exe file|*.exe";
-    connect(ui->LMDExport, &QPushButton::clicked, this, &TForm1::LMDExportClick);
-    connect(ui->LMDButton2, &QPushButton::clicked, this, &TForm1::BrowseClick);
-    connect(ui->LMDButton1, &QPushButton::clicked, this, &TForm1::LMDButton1Click);
+    LMDExport.onClick = ui::Guarded(desktop_, [this] { LMDExportClick(); });
+    LMDButton2.onClick = ui::Guarded(desktop_, [this] { BrowseClick(); });
+    LMDButton1.onClick = ui::Guarded(desktop_, [this] { LMDButton1Click(); });
+    Form1.onResize = [this] { RealignControls(); };
     RealignControls();
-    ui::RunGuarded([this] { FormCreate(); }, this);
+    ui::RunGuarded(desktop_, [this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
-
 void TForm1::FormCreate() {
-    ui->LMDEdit->setText(ui::FromSystemText(FindGameFolder() + "\\GP4.exe"));
+    LMDEdit.SetText(FindGameFolder() + "\\GP4.exe");
 
-    std::vector<std::pair<QString, std::string>> names;  // shown, on disk
     for (std::string& name : ListFilesEx("", "*.car", true, false))
-        names.emplace_back(ShownName(name), std::move(name));
-    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
-    for (const auto& [shown, onDisk] : names) ui->ComboBox1->addItem(shown, QByteArray::fromStdString(onDisk));
-    if (!names.empty()) ui->ComboBox1->setCurrentIndex(0);
+        listedFiles_.push_back({ui::ShownFileName(name), std::move(name)});
+    std::stable_sort(listedFiles_.begin(), listedFiles_.end(),
+                     [](const ListedFile& a, const ListedFile& b) { return LessWithoutCase(a.shown, b.shown); });
+    for (const ListedFile& file : listedFiles_) ComboBox1.AddItem(file.shown);
+    if (!listedFiles_.empty()) ComboBox1.SetItemIndex(0);
 
     Displaytext();
 
     // A damaged picture is reported and the window stays as designed.
-    if (FileExistsAt("GP4Image.jpg")) ui::RunGuarded([this] { ShowPicture(); }, this);
+    if (FileExistsAt("GP4Image.jpg")) ui::RunGuarded(desktop_, [this] { ShowPicture(); });
 
-    ui::SetAlign(*ui->Memo1, ui::Align::Client);
+    memoAlign_ = ui::Align::Client;
     RealignControls();
 
-    ui::PinOuterSize(*this, kBorder, ui::OuterSize(*this, kBorder));
+    Form1.PinSize();
 }
 
 void TForm1::ShowPicture() {
-    const patcher::JpegPicture picture = patcher::DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg"));
+    const JpegPicture picture = DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg"));
     const int w = picture.width;
     const int h = picture.height;
-    ui->Image1->resize(w, h);
+    const Rect designed = Image1.Bounds();
+    Image1.SetBounds({designed.left, designed.top, w, h});
     if (h < w) {
-        ui::SetAlign(*ui->Image1, ui::Align::Top);
-        ui::SetOuterSize(*this, kBorder, {w + 8, h + 264});
+        imageAlign_ = ui::Align::Top;
+        ui::SetOuterSize(Form1, kBorder, {w + 8, h + 264});
     } else {
-        ui::SetOuterSize(*this, kBorder, {ui::OuterSize(*this, kBorder).width(), h + 100});
-        ui::SetAlign(*ui->Image1, ui::Align::Left);
-        ui::SetOuterSize(*this, kBorder, {w + 340, h + 100});
+        imageAlign_ = ui::Align::Left;
+        ui::SetOuterSize(Form1, kBorder, {w + 340, h + 100});
     }
     RealignControls();
-    ui->LMDEdit->resize(ui->GroupBox1->width() - 219, ui->LMDEdit->height());
-    ui->ComboBox1->resize(ui->GroupBox1->width() - 181, ui->ComboBox1->height());
+    const int groupWidth = GroupBox1.Bounds().width;
+    Rect edit = LMDEdit.Bounds();
+    edit.width = groupWidth - 219;
+    LMDEdit.SetBounds(edit);
+    Rect box = ComboBox1.Bounds();
+    box.width = groupWidth - 181;
+    ComboBox1.SetBounds(box);
 
-    const QImage image(picture.rgb.data(), w, h, static_cast<qsizetype>(w) * 3, QImage::Format_RGB888);
-    ui->Image1->setPixmap(QPixmap::fromImage(image));  // copies the pixels
+    Image1.ShowPixels(w, h, picture.rgb);
 }
 
 void TForm1::RealignControls() {
-    ui::ArrangeAligned(*this);
-    ui::ArrangeAligned(*ui->GroupBox1);
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    RealignControls();
+    const ui::Size client = Form1.ClientSize();
+    const ui::Aligned inWindow[] = {
+        {GroupBox1, ui::Align::Bottom}, {Image1, imageAlign_}, {Memo1, memoAlign_}};
+    ui::ArrangeAligned({0, 0, client.width, client.height}, inWindow);
+    const ui::Aligned inGroupBox[] = {{Panel1, ui::Align::Right}};
+    ui::ArrangeAligned(ui::GroupBoxClientArea(GroupBox1.Bounds().GetSize()), inGroupBox);
 }
 
 std::vector<std::string> TForm1::ListFilesEx(const std::string& prefix, const std::string& mask, bool descend,
@@ -164,38 +166,42 @@ std::string TForm1::FindGameFolder() {
 }
 
 void TForm1::Displaytext() {
-    QPlainTextEdit& memo = *ui->Memo1;
-    // Adding lines scrolls to the end; the reader starts at the top, also
-    // when a load stops the summary half way.
-    struct ShowFromTheTop {
-        QPlainTextEdit& memo;
-        ~ShowFromTheTop() { memo.moveCursor(QTextCursor::Start); }
-    } showFromTheTop{memo};
-    memo.clear();
+    // A load that stops the summary half way leaves the lines made so far.
+    std::vector<std::string> lines;
+    try {
+        AddSummaryLines(lines);
+    } catch (...) {
+        Memo1.SetLines(lines);
+        throw;
+    }
+    Memo1.SetLines(lines);
+}
+
+void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
     if (FileExistsAt("Main.txt"))
-        for (const QString& line : ReadTextLines("Main.txt")) memo.appendPlainText(line);
-    if (ui->ComboBox1->count() == 0) {
-        memo.appendPlainText(kNoSettingsFileLine);
+        for (std::string& line : ReadTextLines("Main.txt")) lines.push_back(std::move(line));
+    if (ComboBox1.ItemCount() == 0) {
+        lines.push_back(kNoSettingsFileLine);
         return;
     }
 
-    const patcher::TChecks& checks = TeamSettings.Checks;
-    auto addCount = [&memo](const patcher::tarray& list, const char* label) {
-        if (!list.Items.empty())
-            memo.appendPlainText(QString::asprintf(kCountLinePattern, static_cast<int>(list.Items.size()), label));
+    const TChecks& checks = TeamSettings.Checks;
+    auto addCount = [&lines](const tarray& list, const char* label) {
+        if (list.Items.empty()) return;
+        char line[128];
+        std::snprintf(line, sizeof line, kCountLinePattern, static_cast<int>(list.Items.size()), label);
+        lines.push_back(line);
     };
-    for (int i = 0; i < ui->ComboBox1->count(); ++i) {
-        const QString name = ui->ComboBox1->itemText(i);
-        const std::string file = ListedFileName(i);
-        const std::string description = file.substr(0, file.size() - 3) + "txt";
+    for (const ListedFile& file : listedFiles_) {
+        const std::string description = file.onDisk.substr(0, file.onDisk.size() - 3) + "txt";
         if (FileExistsAt(description)) {
-            for (const QString& line : ReadTextLines(description)) memo.appendPlainText(line);
+            for (std::string& line : ReadTextLines(description)) lines.push_back(std::move(line));
             continue;
         }
-        Importcols(file);
-        if (!patcher::IsVersionedLayout(TeamSettings)) continue;
+        Importcols(file.onDisk);
+        if (!IsVersionedLayout(TeamSettings)) continue;
 
-        memo.appendPlainText("- " + name.left(name.size() - 4) + " will install :");
+        lines.push_back("- " + file.shown.substr(0, file.shown.size() - 4) + " will install :");
         addCount(checks.CameraList, " Cameras");
         addCount(checks.TCamList, " teams t-cam positions");
         addCount(checks.HelmetList, " teams helmets positions");
@@ -204,10 +210,10 @@ void TForm1::Displaytext() {
         addCount(checks.TyreTypeList, " teams tyre types");
         for (std::uint16_t item : checks.CarItemList.Items) {
             switch (item) {
-            case patcher::kChaseCamerasItem: memo.appendPlainText("  - Chase Cameras"); break;
-            case patcher::kCockpitWheelItem: memo.appendPlainText("  - Cockpit Steering Wheel position"); break;
-            case patcher::kDashBoardItem: memo.appendPlainText("  - Dash Board Position"); break;
-            case patcher::kTyrePositionsItem: memo.appendPlainText("  - Tyres Positions"); break;
+            case kChaseCamerasItem: lines.push_back("  - Chase Cameras"); break;
+            case kCockpitWheelItem: lines.push_back("  - Cockpit Steering Wheel position"); break;
+            case kDashBoardItem: lines.push_back("  - Dash Board Position"); break;
+            case kTyrePositionsItem: lines.push_back("  - Tyres Positions"); break;
             default: break;
             }
         }
@@ -218,47 +224,31 @@ void TForm1::Displaytext() {
     }
 }
 
-std::string TForm1::ListedFileName(int index) const {
-    return ui->ComboBox1->itemData(index).toByteArray().toStdString();
-}
-
-std::string TForm1::SettingsFileName(const QString& boxText) const {
-    const QComboBox& box = *ui->ComboBox1;
-    int listed = box.currentIndex();
-    if (listed < 0 || box.itemText(listed) != boxText) listed = box.findText(boxText);
-    return listed >= 0 ? ListedFileName(listed) : ui::ToSystemText(boxText);
+std::string TForm1::SettingsFileName() const {
+    const std::string typed = ComboBox1.Text();
+    for (const ListedFile& file : listedFiles_)
+        if (file.shown == typed) return file.onDisk;
+    return typed;
 }
 
 void TForm1::Importcols(const std::string& path) {
-    patcher::Importcols(TeamSettings, path, static_cast<std::size_t>(ui->ComboBox1->count()), messages_);
+    patcher::Importcols(TeamSettings, path, static_cast<std::size_t>(ComboBox1.ItemCount()), messages_);
 }
 
-void TForm1::Exportcols() {
-    patcher::Exportcols(ui::ToSystemText(ui->LMDEdit->text()), ui::ToSystemText(ui->ComboBox1->currentText()), TeamSettings,
-                        messages_);
-}
+void TForm1::Exportcols() { patcher::Exportcols(LMDEdit.Text(), ComboBox1.Text(), TeamSettings, messages_); }
 
 void TForm1::LMDExportClick() {
-    ui::RunGuarded(
-        [this] {
-            if (ui->ComboBox1->count() == 0) return;
-            Importcols(SettingsFileName(ui->ComboBox1->currentText()));
-            Exportcols();
-        },
-        this);
+    if (ComboBox1.ItemCount() == 0) return;
+    Importcols(SettingsFileName());
+    Exportcols();
 }
 
 void TForm1::BrowseClick() {
-    ui::RunGuarded(
-        [this] {
-            OpenDialog1.InitialDir = ui::FromSystemText(FindGameFolder() + "\\GP4.exe");
-            OpenDialog1.Execute(this);
-            ui->LMDEdit->setText(OpenDialog1.FileName);
-        },
-        this);
+    OpenDialog1.InitialDir = FindGameFolder() + "\\GP4.exe";
+    OpenDialog1.Execute(desktop_);
+    LMDEdit.SetText(OpenDialog1.FileName);
 }
 
-void TForm1::LMDButton1Click() {
-    close();
-    QApplication::quit();
-}
+void TForm1::LMDButton1Click() { Form1.Close(); }
+
+}  // namespace patcher

@@ -2,40 +2,29 @@
 
 // Gridmender's one window: it finds the game, lists the team settings files
 // of the working folder with a summary of what each installs, shows the
-// optional picture, and installs the chosen file into the game.
+// optional picture, and installs the chosen file into the game. Written
+// once over the controls and the desktop that a backend hands it.
 
+#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "ui/align_layout.h"
+#include "ui/control_factory.h"
+#include "ui/controls.h"
+#include "ui/desktop.h"
 #include "ui/open_dialog.h"
 
-#include <QString>
-#include <QWidget>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace Ui {
-class TForm1;
-}
+namespace patcher {
 
-// What the window's plain messages go through: the message box.
-class WindowMessages : public patcher::MessageSink {
+class TForm1 {
 public:
-    explicit WindowMessages(QWidget* window) : window_(window) {}
-    void Show(const std::string& text) override;
-
-private:
-    QWidget* window_;
-};
-
-class TForm1 : public QWidget {
-    Q_OBJECT
-
-public:
-    // Builds the window as designed and runs FormCreate; an error of the
+    // Makes the window as designed and runs FormCreate; an error of the
     // start-up is shown and the window opens anyway.
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    TForm1(ui::ControlFactory& factory, ui::Desktop& desktop);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
 
     // The names of the entries matching `mask` in the folder `prefix` (a
     // folder path ending in "\", or empty for the working folder), each with
@@ -54,25 +43,55 @@ public:
 
     ui::TOpenDialog OpenDialog1;
 
-public slots:
+private:
+    // What the patch run's plain messages go through.
+    class DesktopMessages : public MessageSink {
+    public:
+        explicit DesktopMessages(ui::Desktop& desktop) : desktop_(desktop) {}
+        void Show(const std::string& text) override { desktop_.ShowMessage(text); }
+
+    private:
+        ui::Desktop& desktop_;
+    };
+
+    // A settings file of the list: the name shown and the name on disk.
+    struct ListedFile {
+        std::string shown;
+        std::string onDisk;
+    };
+
+    void FormCreate();
     void LMDExportClick();
     void BrowseClick();
     void LMDButton1Click();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void FormCreate();
     void ShowPicture();
     void RealignControls();
-    // The name on disk of the settings box's entry `index`.
-    std::string ListedFileName(int index) const;
+    void AddSummaryLines(std::vector<std::string>& lines);
     // The file that the settings box's text names: a listed file by its
     // name on disk, a typed name as it is written.
-    std::string SettingsFileName(const QString& boxText) const;
+    std::string SettingsFileName() const;
 
-    std::unique_ptr<Ui::TForm1> ui;
+    ui::Desktop& desktop_;
+    ui::Window& Form1;
+    ui::Picture& Image1;
+    ui::Memo& Memo1;
+    ui::GroupBox& GroupBox1;
+    ui::Label& Label2;
+    ui::ComboBox& ComboBox1;
+    ui::Label& Label1;
+    ui::Edit& LMDEdit;
+    ui::Panel& Panel1;
+    ui::Button& LMDExport;
+    ui::Button& LMDButton2;
+    ui::Button& LMDButton1;
+
+    ui::Align imageAlign_ = ui::Align::None;
+    ui::Align memoAlign_ = ui::Align::None;
+    // In the order of ComboBox1's items.
+    std::vector<ListedFile> listedFiles_;
     patcher::TeamSettings TeamSettings;
-    WindowMessages messages_{this};
+    DesktopMessages messages_{desktop_};
 };
+
+}  // namespace patcher

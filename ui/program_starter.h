@@ -3,24 +3,24 @@
 // The program starter: holds a command and opens it through the desktop,
 // without waiting for it and without reporting a failure to start.
 
-#include <functional>
+#include "ui/desktop.h"
+
 #include <string>
 
 namespace ui {
 
 class ProgramStarter {
 public:
+    explicit ProgramStarter(Desktop& desktop) : desktop_(desktop) {}
+
     // The command's bytes, handed to the desktop exactly as they were given.
     const std::string& Command() const { return command_; }
     void SetCommand(const std::string& command) { command_ = command; }
-    void Execute() const;
+    void Execute() const { desktop_.StartProgram(command_); }
 
 private:
+    Desktop& desktop_;
     std::string command_;
 };
-
-// Tests see here what would be started; an empty function brings back the
-// desktop.
-void SetProgramOpenerForTest(std::function<void(const std::string& command)> opener);
 
 }  // namespace ui

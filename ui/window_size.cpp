@@ -1,23 +1,20 @@
 #include "ui/window_size.h"
 
-#include <QWidget>
-
 namespace ui {
 
-namespace {
-QSize ClientSize(Border border, QSize outer) {
-    return {outer.width() - border.width, outer.height() - border.height};
-}
-}  // namespace
-
-QSize OuterSize(const QWidget& window, Border border) {
-    return {window.width() + border.width, window.height() + border.height};
+Size BorderAllowance(WindowBorder border) {
+    return border == WindowBorder::ToolWindow ? Size{8, 27} : Size{8, 34};
 }
 
-void SetOuterSize(QWidget& window, Border border, QSize outer) { window.resize(ClientSize(border, outer)); }
+Size OuterSize(const Window& window, WindowBorder border) {
+    const Size client = window.ClientSize();
+    const Size allowance = BorderAllowance(border);
+    return {client.width + allowance.width, client.height + allowance.height};
+}
 
-void PinOuterSize(QWidget& window, Border border, QSize outer) {
-    window.setFixedSize(ClientSize(border, outer));
+void SetOuterSize(Window& window, WindowBorder border, Size outer) {
+    const Size allowance = BorderAllowance(border);
+    window.SetClientSize({outer.width - allowance.width, outer.height - allowance.height});
 }
 
 }  // namespace ui

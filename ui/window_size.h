@@ -1,30 +1,22 @@
 #pragma once
 
-// Window sizes as the forms count them: Width and Height of the whole window,
-// border included. Qt sizes a window by its client area, and under the
-// offscreen platform there is no frame at all, so the border is a fixed
-// allowance per kind of border rather than what the window manager draws.
+// Window sizes as the forms count them: Width and Height of the whole
+// window, border included. A window is sized by its client area, so the
+// border is the forms' own allowance per kind of border, not what the
+// system happens to draw: the client area and every control keep the
+// forms' pixels.
 
-#include <QSize>
-
-class QWidget;
+#include "ui/control_factory.h"
+#include "ui/controls.h"
+#include "ui/geometry.h"
 
 namespace ui {
 
-struct Border {
-    int width;
-    int height;
-};
+// A tool window's border and title bar: 593 x 164 outside is 585 x 137
+// inside. An ordinary border: 401 x 324 outside is 393 x 290 inside.
+Size BorderAllowance(WindowBorder border);
 
-// A tool window's border and title bar: 593 x 164 outside is 585 x 137 inside.
-inline constexpr Border kToolWindowBorder{8, 27};
-// An ordinary sizeable border.
-inline constexpr Border kSizeableBorder{8, 34};
-
-QSize OuterSize(const QWidget& window, Border border);
-// Resizes the window to an outer size; the user may resize it afterwards.
-void SetOuterSize(QWidget& window, Border border, QSize outer);
-// Fixes the window at an outer size: the user cannot resize it.
-void PinOuterSize(QWidget& window, Border border, QSize outer);
+Size OuterSize(const Window& window, WindowBorder border);
+void SetOuterSize(Window& window, WindowBorder border, Size outer);
 
 }  // namespace ui

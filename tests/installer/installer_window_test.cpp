@@ -1,5 +1,6 @@
-// The packsmith window, clicked as a user clicks it, with the files an
-// install leaves checked byte for byte.
+// The packsmith window logic against fake controls and a fake desktop,
+// clicked as a user clicks it, with the files an install leaves checked
+// byte for byte.
 
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
@@ -7,23 +8,8 @@
 #include "installer/installer_window.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
-#include "tests/ui/paint_counter.h"
-#include "ui/column_list_box.h"
-#include "ui/message_box.h"
-#include "ui/path_box.h"
-#include "ui/program_end.h"
-#include "ui/program_starter.h"
-#include "ui/progress_meter.h"
+#include "tests/ui/fake_ui.h"
 #include "ui/window_size.h"
-
-#include <QApplication>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +27,13 @@ using fixtures::MakePackage;
 using fixtures::MakeWad;
 using fixtures::PackageLayout;
 using fixtures::Pattern;
+using test_support::BoxKind;
 using test_support::Bytes;
 using test_support::ListFolder;
 using test_support::ReadAll;
+using Texts = std::vector<std::string>;
 
-const QString kMissingFile = "The required file doesn't exist:\n";
-
-using test_support::PaintCounter;
+const std::string kMissingFile = "The required file doesn't exist:\n";
 
 class InstallerWindowTest : public ::testing::Test {
 protected:
@@ -56,16 +42,10 @@ protected:
         fs::create_directories(game);
         fs::create_directories(prefix);
         cwd_.emplace(work);
-        ui::SetApplicationTitle("Packsmith");
-        ui::SetProgramEndForTest([this](int status) { ends.push_back(status); });
-        ui::SetProgramOpenerForTest([this](const std::string& command) { started.push_back(command); });
     }
 
     void TearDown() override {
         window.reset();
-        ui::SetProgramEndForTest({});
-        ui::SetProgramOpenerForTest({});
-        ui::SetFolderChooserForTest({});
         cwd_.reset();
     }
 
@@ -103,35 +83,32 @@ protected:
             {{"old.tex", Pattern(25, 8)}, {"keep.tex", Pattern(12, 2)}, {"new.tex", Pattern(40, 7)}});
     }
 
+    // A new window over new controls; the desktop's record goes on.
     void Open() {
-        window = std::make_unique<installer::Tmainform>();
-        if (!ends.empty()) return;
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window.reset();
+        factory = std::make_unique<test_support::FakeFactory>();
+        window = std::make_unique<installer::Tmainform>(*factory, desktop);
     }
 
-    ui::ColumnListBox& List() const { return *window->findChild<ui::ColumnListBox*>("tex_instype"); }
-    ui::PathBox& PathBox() const { return *window->findChild<ui::PathBox*>("lbl_gp4path"); }
-    ui::ProgressMeter& Meter() const { return *window->findChild<ui::ProgressMeter*>("pb"); }
-    QPushButton& InstallButton() const { return *window->findChild<QPushButton*>("btn_install"); }
-    QLabel& Author() const { return *window->findChild<QLabel*>("lbl_author"); }
-    QLabel& Credit() const { return *window->findChild<QLabel*>("lbl_web"); }
-    QSize OuterSize() const { return ui::OuterSize(*window, ui::kToolWindowBorder); }
-    std::vector<QWidget*> ChosenControls() const {
-        return {&InstallButton(), &Author(), &PathBox(), &Meter(), &Credit()};
+    test_support::FakeColumnListBox& List() const { return factory->Get<test_support::FakeColumnListBox>("tex_instype"); }
+    test_support::FakePathBox& PathBox() const { return factory->Get<test_support::FakePathBox>("lbl_gp4path"); }
+    test_support::FakeProgressMeter& Meter() const { return factory->Get<test_support::FakeProgressMeter>("pb"); }
+    test_support::FakeButton& InstallButton() const { return factory->Get<test_support::FakeButton>("btn_install"); }
+    test_support::FakeLabel& Author() const { return factory->Get<test_support::FakeLabel>("lbl_author"); }
+    test_support::FakeWindow& Window() const { return factory->window(); }
+    ui::Size OuterSize() const { return ui::OuterSize(Window(), ui::WindowBorder::ToolWindow); }
+    std::vector<const ui::Control*> ChosenControls() const {
+        return {&InstallButton(), &Author(), &PathBox(), &Meter(), &factory->Get<test_support::FakeLabel>("lbl_web")};
     }
-
-    void Pick(int row) {
-        ui::ColumnListBox& list = List();
-        const QRect rect = list.visualItemRect(list.topLevelItem(row));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    void ExpectListing(int rows) const {
+        EXPECT_TRUE(List().Visible());
+        for (const ui::Control* control : ChosenControls()) EXPECT_FALSE(control->Visible());
+        EXPECT_EQ(OuterSize(), (ui::Size{329, rows * 15 + 75}));
     }
-    void Install() { QTest::mouseClick(&InstallButton(), Qt::LeftButton); }
-
-    void TypeGameFolder(const QString& text) {
-        QLineEdit* edit = PathBox().findChild<QLineEdit*>();
-        edit->clear();
-        QTest::keyClicks(edit, text);
+    void ExpectChosen() const {
+        EXPECT_FALSE(List().Visible());
+        for (const ui::Control* control : ChosenControls()) EXPECT_TRUE(control->Visible());
+        EXPECT_EQ(OuterSize(), (ui::Size{593, 164}));
     }
 
     test_support::TempFolder root;
@@ -139,51 +116,29 @@ protected:
     const fs::path game = root / "game";
     const fs::path prefix = root / "prefix";
     const test_support::ScopedEnvironment wine{"WINEPREFIX", prefix.string()};
-    ui::MessageRecorder boxes;
-    std::vector<int> ends;
-    std::vector<std::string> started;
+    test_support::FakeDesktop desktop;
+    std::unique_ptr<test_support::FakeFactory> factory;
     std::unique_ptr<installer::Tmainform> window;
 
 private:
     std::optional<test_support::WorkingFolder> cwd_;
 };
 
-TEST_F(InstallerWindowTest, ThreePackagesGiveThreeRowsInTheListingLayout) {
-    AddPackage("b.wii", {"Blue cars", "", {}, ""});
-    AddPackage("A.wii", {"Alpha tracks", "", {}, ""});
-    AddPackage("c.WII", {"Cockpits", "", {}, ""});
-    root.Write("work/readme.txt", "not a package");
-    Open();
-    ASSERT_EQ(List().RowCount(), 3);
-    EXPECT_EQ(List().RowText(0), "Alpha tracks;A.wii");
-    EXPECT_EQ(List().RowText(1), "Blue cars;b.wii");
-    EXPECT_EQ(List().RowText(2), "Cockpits;c.WII");
-    EXPECT_EQ(List().ItemIndex(), -1);
-    EXPECT_EQ(List().height(), 77);
-    EXPECT_EQ(OuterSize(), QSize(329, 120));
-    EXPECT_TRUE(List().isVisible());
-    for (QWidget* hidden : ChosenControls()) EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-    EXPECT_EQ(window->windowTitle(), "Packsmith");
-    EXPECT_TRUE(boxes.boxes().empty());
-    // The design's "Grand Prix 4 Path..." is no change of the path box.
-    EXPECT_EQ(window->GameFolder(), "");
-}
-
 TEST_F(InstallerWindowTest, TheFormStandsAsDesigned) {
     AddPackage("p.wii", {"Pack", "", {}, ""});
     Open();
-    EXPECT_EQ(window->objectName(), "mainform");
-    EXPECT_EQ(window->font().family(), "MS Sans Serif");
-    EXPECT_EQ(window->font().pointSize(), 8);
-    const Qt::WindowFlags flags = window->windowFlags();
-    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const ui::WindowDesign& design = factory->windowDesign;
+    EXPECT_EQ(design.name, "mainform");
+    EXPECT_EQ(design.title, "Packsmith");
+    EXPECT_EQ(design.clientSize, (ui::Size{585, 137}));
+    EXPECT_EQ(design.border, ui::WindowBorder::ToolWindow);
+    EXPECT_FALSE(design.centred);
+    EXPECT_EQ(design.font.family, "MS Sans Serif");
+    EXPECT_EQ(design.font.pointSize, 8);
 
     struct Control {
         const char* name;
-        QRect geometry;
+        ui::Rect bounds;
     };
     const Control controls[] = {
         {"lbl_author", {8, 8, 569, 57}}, {"lbl_gp4path", {8, 72, 569, 17}}, {"pb", {8, 96, 464, 17}},
@@ -193,49 +148,64 @@ TEST_F(InstallerWindowTest, TheFormStandsAsDesigned) {
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
-        const auto* control = window->findChild<QWidget*>(c.name);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->parentWidget(), window.get());
-        EXPECT_EQ(control->geometry(), c.geometry);
+        EXPECT_EQ(factory->ParentOf(c.name), "mainform");
+        EXPECT_EQ(factory->Get<ui::Control>(c.name).Bounds(), c.bounds);
     }
-
-    ui::ColumnListBox& list = List();
-    EXPECT_EQ(list.headerItem()->text(0), "Make a choice");
-    EXPECT_EQ(list.headerItem()->text(1), "filename");
-    EXPECT_EQ(list.header()->sectionSize(0), 360);
-    EXPECT_EQ(list.header()->sectionResizeMode(0), QHeaderView::Fixed);
-    EXPECT_EQ(list.header()->sectionSize(1), 50);
-    EXPECT_FALSE(list.header()->sectionsClickable());
-    EXPECT_EQ(list.HeaderHeight(), 15);
-    EXPECT_EQ(list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    const ui::ListBoxStyle& list = List().style;
+    EXPECT_EQ(list.headerHeight, 15);
+    EXPECT_EQ(list.rowHeight, 15);
+    ASSERT_EQ(list.sections.size(), 2u);
+    EXPECT_EQ(list.sections[0].text, "Make a choice");
+    EXPECT_EQ(list.sections[0].width, 360);
+    EXPECT_TRUE(list.sections[0].fixedWidth);
+    EXPECT_EQ(list.sections[1].text, "filename");
+    EXPECT_EQ(list.sections[1].width, 50);
     EXPECT_EQ(PathBox().Text(), "Grand Prix 4 Path...");
-    EXPECT_EQ(InstallButton().text(), "Install");
-    EXPECT_FALSE(Credit().text().isEmpty());
-    EXPECT_EQ(Credit().alignment(), Qt::AlignCenter);
-    EXPECT_TRUE(Author().wordWrap());
-    EXPECT_EQ(Author().textFormat(), Qt::PlainText);
+    EXPECT_EQ(InstallButton().text, "Install");
+    EXPECT_FALSE(factory->Get<test_support::FakeLabel>("lbl_web").text.empty());
+    EXPECT_TRUE(factory->labelStyles.at("lbl_web").centred);
+    EXPECT_TRUE(factory->labelStyles.at("lbl_author").wordWrap);
 }
 
-TEST_F(InstallerWindowTest, EveryRowFitsTheSizedList) {
-    for (char c = 'a'; c < 'a' + 9; ++c)
-        AddPackage(std::string(1, c) + ".wii", {"Package " + std::string(1, c), "", {}, ""});
-    Open();
-    ASSERT_EQ(List().RowCount(), 9);
-    EXPECT_EQ(List().height(), 9 * 15 + 32);
-    EXPECT_EQ(OuterSize(), QSize(329, 9 * 15 + 75));
-    const QRect last = List().visualItemRect(List().topLevelItem(8));
-    EXPECT_EQ(last.height(), 15);
-    EXPECT_LE(last.bottom(), List().viewport()->height());
+TEST_F(InstallerWindowTest, ThePackagesOfTheFolderAreListedByTitleAndTheListFitsThem) {
+    struct Case {
+        std::vector<std::string> names;
+        int listHeight;
+        ui::Size outer;
+    };
+    const Case cases[] = {
+        {{"a.wii"}, 47, {329, 90}},
+        {{"b.wii", "A.wii", "c.WII"}, 77, {329, 120}},
+        {{"1.wii", "2.wii", "3.wii", "4.wii", "5.wii", "6.wii", "7.wii", "8.wii", "9.wii"}, 167, {329, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.size());
+        // The working folder stays; only what it holds goes.
+        for (const fs::directory_entry& entry : fs::directory_iterator(work)) fs::remove_all(entry.path());
+        for (const std::string& name : c.names) AddPackage(name, {"Title " + name, "", {}, ""});
+        root.Write("work/readme.txt", "not a package");
+        Open();
+        ASSERT_EQ(List().RowCount(), static_cast<int>(c.names.size()));
+        EXPECT_EQ(List().ItemIndex(), -1);
+        EXPECT_EQ(List().Bounds().height, c.listHeight);
+        ExpectListing(static_cast<int>(c.names.size()));
+        EXPECT_EQ(Window().Title(), "Packsmith");
+    }
+    // The folder search's order, each title with its file name.
+    EXPECT_EQ(List().rows[0], "Title 1.wii;1.wii");
+    EXPECT_EQ(List().rows[8], "Title 9.wii;9.wii");
+    EXPECT_TRUE(desktop.boxes.empty());
+    // The design's "Grand Prix 4 Path..." is no change of the path box.
+    EXPECT_EQ(window->GameFolder(), "");
 }
 
 TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     root.Write("work/cars.wii.txt", "not a package");
     fs::create_directories(work / "folder.wii");
     Open();
-    EXPECT_EQ(boxes.Texts(), QStringList{"No installation infomation file found!"});
-    EXPECT_EQ(boxes.boxes()[0].title, "Packsmith");
-    EXPECT_EQ(ends, std::vector<int>{0});
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(desktop.Texts(), Texts{"No installation infomation file found!"});
+    EXPECT_EQ(desktop.ends, std::vector<int>{0});
+    EXPECT_EQ(List().RowCount(), 0);
 }
 
 TEST_F(InstallerWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
@@ -243,24 +213,23 @@ TEST_F(InstallerWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
     AddPackage("other.wii", {"Other", "", {}, ""});
     Open();
     // The file name takes the place of the title's second part.
-    EXPECT_EQ(List().RowText(0), "Jordan;jordan.wii;1998");
+    EXPECT_EQ(List().rows[0], "Jordan;jordan.wii;1998");
     EXPECT_EQ(List().Column(0, 0), "Jordan");
-    EXPECT_EQ(List().topLevelItem(0)->text(0), "Jordan");
-    Pick(0);
-    EXPECT_EQ(window->windowTitle(), "Jordan;Mugen;1998");
-    EXPECT_EQ(Author().text(), "Team by J.");
-    EXPECT_TRUE(boxes.boxes().empty());
+    List().Pick(0);
+    EXPECT_EQ(Window().Title(), "Jordan;Mugen;1998");
+    EXPECT_EQ(Author().text, "Team by J.");
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 TEST_F(InstallerWindowTest, PackageTextsAreShownAsWindows1252) {
     AddPackage("ligier.wii",
                {"\xC9quipe Ligier", "par l'\xE9quipe \x80 \x9F", {{"cars.wad", {{"\xE9t\xE9.tex", "a"}}}}, ""});
     Open();
-    EXPECT_EQ(List().topLevelItem(0)->text(0), QString::fromUtf8("\u00C9quipe Ligier"));
-    Pick(0);
-    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("\u00C9quipe Ligier"));
-    EXPECT_EQ(Author().text(), QString::fromUtf8("par l'\u00E9quipe \u20AC \u0178"));
-    EXPECT_EQ(boxes.Texts(), QStringList{kMissingFile + QString::fromUtf8("\u00E9t\u00E9.tex")});
+    EXPECT_EQ(List().Column(0, 0), "\u00C9quipe Ligier");
+    List().Pick(0);
+    EXPECT_EQ(Window().Title(), "\u00C9quipe Ligier");
+    EXPECT_EQ(Author().text, "par l'\u00E9quipe \u20AC \u0178");
+    EXPECT_EQ(desktop.Texts(), Texts{kMissingFile + "\u00E9t\u00E9.tex"});
 }
 
 TEST_F(InstallerWindowTest, APackageThatNoLongerLoadsWhenPickedIsReportedAndTheListStays) {
@@ -282,22 +251,20 @@ TEST_F(InstallerWindowTest, APackageThatNoLongerLoadsWhenPickedIsReportedAndTheL
         SCOPED_TRACE(c.what);
         AddPackage("p.wii", pack);
         AddPackage("q.wii", {"Other", "", {}, ""});
-        boxes.Clear();
+        desktop.boxes.clear();
         Open();
         c.spoil();
-        Pick(0);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-        EXPECT_TRUE(boxes.boxes()[0].text.contains("p.wii")) << boxes.boxes()[0].text.toStdString();
-        EXPECT_EQ(window->windowTitle(), "Packsmith");
-        EXPECT_TRUE(List().isVisible());
-        EXPECT_FALSE(InstallButton().isVisible());
-        EXPECT_EQ(OuterSize(), QSize(329, 2 * 15 + 75));
+        List().Pick(0);
+        ASSERT_EQ(desktop.boxes.size(), 1u);
+        EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+        EXPECT_NE(desktop.boxes[0].text.find("p.wii"), std::string::npos) << desktop.boxes[0].text;
+        EXPECT_EQ(Window().Title(), "Packsmith");
+        ExpectListing(2);
 
         // Another row still opens.
-        Pick(1);
-        EXPECT_EQ(window->windowTitle(), "Other");
-        EXPECT_EQ(OuterSize(), QSize(593, 164));
+        List().Pick(1);
+        EXPECT_EQ(Window().Title(), "Other");
+        ExpectChosen();
     }
 }
 
@@ -310,91 +277,108 @@ TEST_F(InstallerWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall)
                          ""});
     Open();
     std::vector<bool> listShownAtWarning;
-    boxes.onShow = [&](const ui::ShownBox&) { listShownAtWarning.push_back(List().isVisible()); };
-    Pick(0);
-    boxes.onShow = nullptr;
-    EXPECT_EQ(boxes.Texts(), QStringList({kMissingFile + "gone1.tex", kMissingFile + "gone3.tex"}));
+    desktop.onShow = [&](const test_support::ShownBox&) { listShownAtWarning.push_back(List().Visible()); };
+    List().Pick(0);
+    desktop.onShow = nullptr;
+    EXPECT_EQ(desktop.Texts(), (Texts{kMissingFile + "gone1.tex", kMissingFile + "gone3.tex"}));
     // The warnings come first, then the layout switches.
     EXPECT_EQ(listShownAtWarning, std::vector<bool>({true, true}));
-    EXPECT_EQ(OuterSize(), QSize(593, 164));
-    EXPECT_FALSE(List().isVisible());
-    for (QWidget* shown : ChosenControls()) EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
-    EXPECT_TRUE(InstallButton().isEnabled());
-    EXPECT_EQ(Author().text(), "Author text");
-    EXPECT_EQ(window->windowTitle(), "Pack");
+    ExpectChosen();
+    EXPECT_EQ(Author().text, "Author text");
+    EXPECT_EQ(Window().Title(), "Pack");
 }
 
-TEST_F(InstallerWindowTest, TheRegistryFillsThePathBoxAndTheInstallRebuildsTheArchive) {
+TEST_F(InstallerWindowTest, ThePathBoxTakesTheRegistrysFolder) {
+    const fs::path registered = prefix / "drive_c/Games/GP4";
+    fs::create_directories(registered);
+    struct Case {
+        const char* what;
+        std::optional<std::string> registry;  // none: no key
+        std::string expectedText;
+    };
+    const Case cases[] = {
+        {"no key", std::nullopt, "Grand Prix 4 Path..."},
+        {"a key without a directory", "", ""},
+        {"a drive letter through the prefix", "C:\\Games\\GP4", fs::canonical(registered).string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(prefix / "system.reg");
+        if (c.registry) SetRegistry(*c.registry);
+        AddPackage("p.wii", {"Pack", "", {}, ""});
+        Open();
+        EXPECT_EQ(PathBox().Text(), c.expectedText);
+        // Set by the program, the text is a change of the box too.
+        EXPECT_EQ(window->GameFolder(), c.registry ? c.expectedText + "\\" : "");
+    }
+}
+
+TEST_F(InstallerWindowTest, InstallRebuildsTheArchiveWithTheMeterPaintedAtEveryStep) {
     fs::create_directories(prefix / "drive_c/Games/GP4");
     root.Write("prefix/drive_c/Games/GP4/cars.wad", OldCars());
     SetRegistry("C:\\Games\\GP4");
     AddPackage("red.wii", CarsPackage());
     Open();
     const fs::path gameFolder = fs::canonical(prefix / "drive_c/Games/GP4");
-    EXPECT_EQ(PathBox().Text(), QString::fromStdString(gameFolder.string()));
-    EXPECT_EQ(window->GameFolder(), QString::fromStdString(gameFolder.string()) + "\\");
-    Pick(0);
-    // The meter paints each change at once: no event loop runs until the
-    // install is over.
-    QApplication::processEvents();
-    PaintCounter meterPaints;
-    Meter().findChild<QProgressBar*>()->installEventFilter(&meterPaints);
-    std::optional<int> paintsAtDone;
-    boxes.onShow = [&](const ui::ShownBox&) {
-        paintsAtDone = meterPaints.paints;
+    List().Pick(0);
+    std::optional<std::size_t> paintsAtDone;
+    desktop.onShow = [&](const test_support::ShownBox&) {
+        paintsAtDone = Meter().paints.size();
         EXPECT_EQ(ReadAll(gameFolder / "cars.wad"), NewCars());
         EXPECT_EQ(Meter().Value(), 0);
     };
-    Install();
-    boxes.onShow = nullptr;
-    // The maximum, five steps and the reset.
-    ASSERT_TRUE(paintsAtDone);
-    EXPECT_GE(*paintsAtDone, 7);
-    EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
+    InstallButton().Click();
+    desktop.onShow = nullptr;
+    EXPECT_EQ(desktop.Texts(), Texts{"Installation Done!"});
     EXPECT_EQ(ReadAll(gameFolder / "cars.wad"), NewCars());
     EXPECT_EQ(ReadAll(gameFolder / "cars.wad.bak"), OldCars());
     EXPECT_EQ(ListFolder(gameFolder), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
-    EXPECT_EQ(Meter().Value(), 0);
-    EXPECT_EQ(Meter().Maximum(), 2 + 2 * 2);
-    EXPECT_TRUE(ends.empty());
-}
-
-TEST_F(InstallerWindowTest, AKeyWithoutADirectoryLeavesThePathBoxEmpty) {
-    SetRegistry("");
-    AddPackage("p.wii", {"Pack", "", {}, ""});
-    Open();
-    EXPECT_EQ(PathBox().Text(), "");
+    // The maximum, a step for the archive and each of its entries, then the
+    // reset, each shown before the message.
+    using Painted = test_support::FakeProgressMeter::Painted;
+    const std::vector<Painted> expected{{6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 0}};
+    EXPECT_EQ(Meter().paints, expected);
+    EXPECT_EQ(paintsAtDone, expected.size());
+    EXPECT_TRUE(desktop.ends.empty());
 }
 
 TEST_F(InstallerWindowTest, WithoutTheKeyThePlaceholderPathMissesTheArchiveAndEndsTheProgram) {
     root.Write("game/cars.wad", OldCars());
     AddPackage("red.wii", CarsPackage());
     Open();
-    EXPECT_EQ(PathBox().Text(), "Grand Prix 4 Path...");
-    Pick(0);
+    List().Pick(0);
     EXPECT_EQ(window->GameFolder(), "Grand Prix 4 Path...\\");
-    Install();
-    EXPECT_EQ(boxes.Texts(), QStringList{kMissingFile + "Grand Prix 4 Path...\\cars.wad"});
-    EXPECT_EQ(ends, std::vector<int>{0});
+    InstallButton().Click();
+    EXPECT_EQ(desktop.Texts(), Texts{kMissingFile + "Grand Prix 4 Path...\\cars.wad"});
+    EXPECT_EQ(desktop.ends, std::vector<int>{0});
     EXPECT_EQ(ListFolder(game), std::vector<std::string>{"cars.wad"});
     EXPECT_EQ(ReadAll(game / "cars.wad"), OldCars());
     EXPECT_EQ(ListFolder(work), (std::vector<std::string>{"red.wii", "tex"}));
 }
 
 TEST_F(InstallerWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
-    const QString folder = QString::fromStdString(game.string());
+    const std::string folder = game.string();
     struct Case {
         const char* what;
         std::function<void()> setFolder;
-        QString expectedGameFolder;
+        std::string expectedGameFolder;
     };
     const Case cases[] = {
-        {"typed with a trailing backslash, which still gets another", [&] { TypeGameFolder(folder + "\\"); },
+        {"typed with a trailing backslash, which still gets another", [&] { PathBox().SetText(folder + "\\"); },
          folder + "\\\\"},
-        {"chosen in the folder browser",
+        {"chosen in the folder browser, which opens at the box's text",
          [&] {
-             ui::SetFolderChooserForTest([&](QWidget*, const QString&) { return folder; });
-             QTest::mouseClick(PathBox().findChild<QToolButton*>(), Qt::LeftButton);
+             PathBox().SetText("/somewhere/else");
+             desktop.folderAnswers.push_back(folder);
+             PathBox().PressBrowse();
+             EXPECT_EQ(desktop.folderStarts.back(), "/somewhere/else");
+         },
+         folder + "\\"},
+        {"a cancelled browser changing nothing",
+         [&] {
+             PathBox().SetText(folder);
+             PathBox().PressBrowse();
+             EXPECT_EQ(PathBox().Text(), folder);
          },
          folder + "\\"},
     };
@@ -403,13 +387,13 @@ TEST_F(InstallerWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
         fs::remove_all(game);
         root.Write("game/cars.wad", OldCars());
         AddPackage("red.wii", CarsPackage());
-        boxes.Clear();
+        desktop.boxes.clear();
         Open();
-        Pick(0);
+        List().Pick(0);
         c.setFolder();
         EXPECT_EQ(window->GameFolder(), c.expectedGameFolder);
-        Install();
-        EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
+        InstallButton().Click();
+        EXPECT_EQ(desktop.Texts(), Texts{"Installation Done!"});
         EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
     }
 }
@@ -418,25 +402,24 @@ TEST_F(InstallerWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain
     root.Write("game/cars.wad", OldCars());
     AddPackage("red.wii", CarsPackage("setup.exe /quiet"));
     Open();
-    Pick(0);
-    TypeGameFolder(QString::fromStdString(game.string()));
-    boxes.AnswerNext(true);
-    Install();
+    List().Pick(0);
+    PathBox().SetText(game.string());
+    desktop.answers = {true, true};
+    InstallButton().Click();
     const Bytes firstCars = ReadAll(game / "cars.wad");
     const Bytes firstBackup = ReadAll(game / "cars.wad.bak");
     EXPECT_EQ(Meter().Maximum(), 6);
 
-    boxes.AnswerNext(true);
-    Install();
+    InstallButton().Click();
     EXPECT_EQ(ReadAll(game / "cars.wad"), firstCars);
     EXPECT_EQ(ReadAll(game / "cars.wad.bak"), firstBackup);
     EXPECT_EQ(ListFolder(game), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
-    EXPECT_EQ(started, std::vector<std::string>({"setup.exe /quiet", "setup.exe /quiet"}));
+    EXPECT_EQ(desktop.started, Texts({"setup.exe /quiet", "setup.exe /quiet"}));
     // The second run has a total of 0: the meter keeps its earlier range.
     EXPECT_EQ(Meter().Maximum(), 6);
     EXPECT_EQ(Meter().Value(), 0);
-    const QStringList texts = boxes.Texts();
-    ASSERT_EQ(texts.size(), 4);
+    const Texts texts = desktop.Texts();
+    ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[2], "Installation Done!");
 }
 
@@ -444,43 +427,43 @@ TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
     struct Case {
         std::string command;
         std::optional<bool> answer;  // none: no question expected
-        QString expectedShown;
-        std::vector<std::string> expectedStarted;
+        std::string expectedShown;
+        Texts expectedStarted;
     };
     const Case cases[] = {
         {"readme.txt", true, "readme.txt", {"readme.txt"}},
         {"C:\\Windows\\evil.bat", false, "C:\\Windows\\evil.bat", {}},
         // Windows-1252 text: shown as such, started with its bytes unchanged.
-        {"L\xE9" "ame \x80.txt", true, QString::fromUtf8("L\u00E9ame \u20AC.txt"), {"L\xE9" "ame \x80.txt"}},
+        {"L\xE9" "ame \x80.txt", true, "L\u00E9ame \u20AC.txt", {"L\xE9" "ame \x80.txt"}},
         {"", std::nullopt, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         root.Write("game/cars.wad", OldCars());
         AddPackage("red.wii", CarsPackage(c.command));
-        boxes.Clear();
-        started.clear();
+        desktop.boxes.clear();
+        desktop.started.clear();
         Open();
-        Pick(0);
-        TypeGameFolder(QString::fromStdString(game.string()));
+        List().Pick(0);
+        PathBox().SetText(game.string());
         bool startedBeforeDone = false;
-        boxes.onShow = [&](const ui::ShownBox& box) {
-            if (box.text == "Installation Done!") startedBeforeDone = !started.empty();
+        desktop.onShow = [&](const test_support::ShownBox& box) {
+            if (box.text == "Installation Done!") startedBeforeDone = !desktop.started.empty();
         };
-        if (c.answer) boxes.AnswerNext(*c.answer);
-        Install();
-        boxes.onShow = nullptr;
+        if (c.answer) desktop.answers = {*c.answer};
+        InstallButton().Click();
+        desktop.onShow = nullptr;
         EXPECT_FALSE(startedBeforeDone);
-        EXPECT_EQ(started, c.expectedStarted);
+        EXPECT_EQ(desktop.started, c.expectedStarted);
         if (!c.answer) {
-            EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
+            EXPECT_EQ(desktop.Texts(), Texts{"Installation Done!"});
             continue;
         }
-        ASSERT_EQ(boxes.boxes().size(), 2u);
-        EXPECT_EQ(boxes.boxes()[0].text, "Installation Done!");
-        EXPECT_EQ(boxes.boxes()[1].kind, ui::BoxKind::Question);
-        EXPECT_TRUE(boxes.boxes()[1].text.contains("\n" + c.expectedShown + "\n"))
-            << boxes.boxes()[1].text.toStdString();
+        ASSERT_EQ(desktop.boxes.size(), 2u);
+        EXPECT_EQ(desktop.boxes[0].text, "Installation Done!");
+        EXPECT_EQ(desktop.boxes[1].kind, BoxKind::Question);
+        EXPECT_NE(desktop.boxes[1].text.find("\n" + c.expectedShown + "\n"), std::string::npos)
+            << desktop.boxes[1].text;
     }
 }
 
@@ -488,10 +471,10 @@ TEST_F(InstallerWindowTest, APackageWithoutTargetsChangesNothing) {
     root.Write("game/cars.wad", OldCars());
     AddPackage("empty.wii", {"Nothing", "", {}, ""});
     Open();
-    Pick(0);
-    TypeGameFolder(QString::fromStdString(game.string()));
-    Install();
-    EXPECT_EQ(boxes.Texts(), QStringList{"Installation Done!"});
+    List().Pick(0);
+    PathBox().SetText(game.string());
+    InstallButton().Click();
+    EXPECT_EQ(desktop.Texts(), Texts{"Installation Done!"});
     EXPECT_EQ(ListFolder(game), std::vector<std::string>{"cars.wad"});
     EXPECT_EQ(Meter().Maximum(), 100);
     EXPECT_EQ(Meter().Value(), 0);
@@ -501,7 +484,7 @@ TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn
     struct Case {
         const char* what;
         PackageLayout package;
-        QString expectedStart;
+        std::string expectedStart;
     };
     const Case cases[] = {
         {"source gone", {"Pack", "", {{"cars.wad", {{"gone.tex", "a.tex"}}}}, "run.exe"}, "Cannot open file "},
@@ -511,21 +494,19 @@ TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn
         SCOPED_TRACE(c.what);
         fs::remove_all(game);
         root.Write("game/cars.wad", OldCars());
-        AddPackage("p.wii", c.package);
-        boxes.Clear();
-        Open();
-        Pick(0);
-        TypeGameFolder(QString::fromStdString((game / "sub").string()));
-        fs::create_directories(game / "sub");
         root.Write("game/sub/cars.wad", OldCars());
-        boxes.Clear();
-        Install();
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-        EXPECT_TRUE(boxes.boxes()[0].text.startsWith(c.expectedStart)) << boxes.boxes()[0].text.toStdString();
-        EXPECT_TRUE(ends.empty());
-        EXPECT_TRUE(started.empty());
-        EXPECT_TRUE(window->isVisible());
+        AddPackage("p.wii", c.package);
+        Open();
+        List().Pick(0);
+        PathBox().SetText((game / "sub").string());
+        desktop.boxes.clear();
+        InstallButton().Click();
+        ASSERT_EQ(desktop.boxes.size(), 1u);
+        EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+        EXPECT_EQ(desktop.boxes[0].text.rfind(c.expectedStart, 0), 0u) << desktop.boxes[0].text;
+        EXPECT_TRUE(desktop.ends.empty());
+        EXPECT_TRUE(desktop.started.empty());
+        ExpectChosen();
         EXPECT_EQ(ReadAll(game / "cars.wad"), OldCars());
         EXPECT_EQ(ReadAll(game / "sub/cars.wad"), OldCars());
         EXPECT_EQ(ListFolder(game / "sub"), std::vector<std::string>{"cars.wad"});
@@ -536,12 +517,11 @@ TEST_F(InstallerWindowTest, ADamagedPackageFileIsReportedAndTheOthersAreListed) 
     root.Write("work/a_broken.wii", Bytes{0xff, 0xff, 0xff, 0x7f, 'x'});
     AddPackage("b.wii", {"Good", "", {}, ""});
     Open();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("a_broken.wii")) << boxes.boxes()[0].text.toStdString();
-    ASSERT_EQ(List().RowCount(), 1);
-    EXPECT_EQ(List().RowText(0), "Good;b.wii");
-    EXPECT_EQ(OuterSize(), QSize(329, 90));
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+    EXPECT_NE(desktop.boxes[0].text.find("a_broken.wii"), std::string::npos) << desktop.boxes[0].text;
+    EXPECT_EQ(List().rows, Texts{"Good;b.wii"});
+    ExpectListing(1);
 }
 
 }  // namespace

@@ -1,25 +1,18 @@
+// Gridmender's window logic against fake controls and a fake desktop, with
+// the game files an install leaves checked byte for byte.
+
+#include "patcher/ChoosePath.h"
+
 #include "fixtures/bytes.h"
 #include "fixtures/settings_file.h"
-#include "patcher/ChoosePath.h"
-#include "tests/support/patcher_fixture.h"
-#include "tests/support/same_bytes.h"
-
 #include "patcher/save_checksum.h"
 #include "tests/patcher/jpeg_test_picture.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/support/patcher_fixture.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
-#include "ui/message_box.h"
+#include "tests/ui/fake_ui.h"
 #include "ui/window_size.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +23,10 @@ namespace {
 
 using fixtures::ByteWriter;
 using fixtures::HeaderMasks;
+using test_support::BoxKind;
 using test_support::Bytes;
 using test_support::TempFolder;
+using Lines = std::vector<std::string>;
 
 std::size_t Count(std::uint16_t mask) { return mask >= 4096 ? 12 : static_cast<std::size_t>(std::popcount(mask)); }
 
@@ -51,10 +46,10 @@ Bytes VersionedFile(std::uint16_t version, const HeaderMasks& m, std::uint32_t s
     return file.bytes();
 }
 
-QStringList Lines(std::initializer_list<const char*> lines) {
-    QStringList list;
-    for (const char* line : lines) list << line;
-    return list;
+HeaderMasks OnlyCameraTwo() {
+    HeaderMasks m;
+    m.camera = 2;
+    return m;
 }
 
 class GridmenderWindow : public testing::Test {
@@ -63,31 +58,27 @@ protected:
     TempFolder prefix;  // an empty Wine prefix: the game is found only when a test registers it
     test_support::ScopedEnvironment wine{"WINEPREFIX", prefix.path().string()};
     test_support::WorkingFolder here{work.path()};
-    ui::MessageRecorder boxes;
+    test_support::FakeDesktop desktop;
+    std::unique_ptr<test_support::FakeFactory> factory;
+    std::unique_ptr<patcher::TForm1> form;
 
-    std::unique_ptr<TForm1> Open() {
-        auto form = std::make_unique<TForm1>();
-        form->show();
-        return form;
+    // A new window over new controls; the desktop's record goes on.
+    void Open() {
+        form.reset();
+        factory = std::make_unique<test_support::FakeFactory>();
+        form = std::make_unique<patcher::TForm1>(*factory, desktop);
     }
 
-    template <typename Control>
-    static Control& Find(TForm1& form, const char* name) {
-        auto* control = form.findChild<Control*>(name);
-        if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
-        return *control;
+    template <typename Fake>
+    Fake& Get(const char* name) const {
+        return factory->Get<Fake>(name);
     }
-
-    static QStringList MemoLines(TForm1& form) {
-        const QString text = Find<QPlainTextEdit>(form, "Memo1").toPlainText();
-        return text.isEmpty() ? QStringList() : text.split('\n');
-    }
-
-    static QSize Outer(TForm1& form) { return ui::OuterSize(form, ui::kSizeableBorder); }
-
-    static void Click(TForm1& form, const char* button) {
-        QTest::mouseClick(&Find<QPushButton>(form, button), Qt::LeftButton);
-    }
+    test_support::FakeComboBox& SettingsBox() const { return Get<test_support::FakeComboBox>("ComboBox1"); }
+    test_support::FakeEdit& PathBox() const { return Get<test_support::FakeEdit>("LMDEdit"); }
+    const Lines& SummaryLines() const { return Get<test_support::FakeMemo>("Memo1").lines; }
+    ui::Rect BoundsOf(const char* name) const { return Get<ui::Control>(name).Bounds(); }
+    ui::Size Outer() const { return ui::OuterSize(factory->window(), ui::WindowBorder::Sizeable); }
+    void Click(const char* button) const { Get<test_support::FakeButton>(button).Click(); }
 
     void RegisterGame(const std::string& folder) {
         prefix.Write("system.reg", "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
@@ -96,6 +87,49 @@ protected:
                                        folder + "\"\n");
     }
 };
+
+TEST_F(GridmenderWindow, TheFormStandsAsDesigned) {
+    Open();
+    const ui::WindowDesign& design = factory->windowDesign;
+    EXPECT_EQ(design.name, "Form1");
+    EXPECT_EQ(design.title, "Gridmender 2.3");
+    EXPECT_EQ(design.clientSize, (ui::Size{393, 290}));
+    EXPECT_EQ(design.border, ui::WindowBorder::Sizeable);
+    EXPECT_TRUE(design.centred);
+    EXPECT_EQ(design.font.family, "MS Sans Serif");
+    EXPECT_EQ(design.font.pointSize, 8);
+    struct Control {
+        const char* name;
+        const char* parent;
+        ui::Rect bounds;
+    };
+    // Made in this order, which is also the order of the keyboard focus.
+    const Control controls[] = {{"Image1", "Form1", {8, 8, 169, 209}},      {"Memo1", "Form1", {184, 8, 201, 209}},
+                                {"GroupBox1", "Form1", {0, 224, 393, 66}},  {"Label2", "GroupBox1", {8, 20, 63, 13}},
+                                {"ComboBox1", "GroupBox1", {80, 16, 211, 21}}, {"Label1", "GroupBox1", {8, 42, 52, 13}},
+                                {"LMDEdit", "GroupBox1", {80, 40, 172, 19}}, {"Panel1", "GroupBox1", {251, 15, 140, 49}},
+                                {"LMDExport", "Panel1", {52, 0, 81, 21}},   {"LMDButton2", "Panel1", {0, 25, 41, 19}},
+                                {"LMDButton1", "Panel1", {51, 24, 81, 21}}};
+    std::vector<std::string> names;
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        names.push_back(c.name);
+        EXPECT_EQ(factory->ParentOf(c.name), c.parent);
+        // Memo1 is laid over the rest of the window once start-up is done.
+        if (std::string(c.name) != "Memo1") {
+            EXPECT_EQ(BoundsOf(c.name), c.bounds);
+        }
+    }
+    EXPECT_EQ(factory->Names(), names);
+    EXPECT_EQ(Get<test_support::FakeGroupBox>("GroupBox1").caption, "Please choose your GP4.exe file");
+    EXPECT_EQ(Get<test_support::FakeLabel>("Label2").text, "File to install :");
+    EXPECT_EQ(Get<test_support::FakeLabel>("Label1").text, "GP4 Path :");
+    EXPECT_TRUE(factory->labelStyles.at("Label1").autoSize);
+    EXPECT_EQ(Get<test_support::FakeButton>("LMDExport").text, "Install");
+    EXPECT_EQ(Get<test_support::FakeButton>("LMDButton2").text, "Browse");
+    EXPECT_EQ(Get<test_support::FakeButton>("LMDButton1").text, "Close");
+    EXPECT_EQ(form->OpenDialog1.Filter, "GP4 exe file|*.exe");
+}
 
 TEST_F(GridmenderWindow, ListsSettingsFilesSortedWithoutCaseAndSelectsTheFirst) {
     for (const char* name : {"b", "A", "C"}) {
@@ -107,13 +141,10 @@ TEST_F(GridmenderWindow, ListsSettingsFilesSortedWithoutCaseAndSelectsTheFirst) 
     work.Write("old.car/x.txt", "");
     work.Write("other/y.car", "");
     work.Write("notes.txt", "");
-    auto form = Open();
-    auto& box = Find<QComboBox>(*form, "ComboBox1");
-    QStringList items;
-    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
-    EXPECT_EQ(items, Lines({"A.car", "b.car", "C.car", "old.car\\x.car"}));
-    EXPECT_EQ(box.currentText(), "A.car");
-    EXPECT_TRUE(boxes.boxes().empty());
+    Open();
+    EXPECT_EQ(SettingsBox().items, (Lines{"A.car", "b.car", "C.car", "old.car\\x.car"}));
+    EXPECT_EQ(SettingsBox().Text(), "A.car");
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
@@ -128,7 +159,7 @@ TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
                           Case{true, false, {"sub\\a.car", "sub\\deep.car\\b.car"}},
                           Case{false, true, {"sub\\a.car", "sub\\deep.car", "sub\\"}},
                           Case{true, true, {"sub\\a.car", "sub\\deep.car\\b.car", "sub\\deep.car\\", "sub\\"}}}) {
-        EXPECT_EQ(TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders), c.expected)
+        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders), c.expected)
             << "descend " << c.descend << ", include folders " << c.includeFolders;
     }
 }
@@ -136,7 +167,7 @@ TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
 struct SummaryCase {
     const char* name;
     std::vector<std::pair<std::string, Bytes>> files;
-    QStringList expected;
+    Lines expected;
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
@@ -145,9 +176,9 @@ class Summary : public GridmenderWindow, public testing::WithParamInterface<Summ
 
 TEST_P(Summary, Lines) {
     for (const auto& [name, bytes] : GetParam().files) work.Write(name, bytes);
-    auto form = Open();
-    EXPECT_EQ(MemoLines(*form), GetParam().expected);
-    EXPECT_TRUE(boxes.boxes().empty()) << boxes.Texts().join(" | ").toStdString();
+    Open();
+    EXPECT_EQ(SummaryLines(), GetParam().expected);
+    EXPECT_TRUE(desktop.boxes.empty()) << testing::PrintToString(desktop.Texts());
 }
 
 HeaderMasks AllKinds() {
@@ -164,12 +195,6 @@ HeaderMasks AllKinds() {
     return m;
 }
 
-HeaderMasks OnlyCameraTwo() {
-    HeaderMasks m;
-    m.camera = 2;
-    return m;
-}
-
 HeaderMasks TyresAndChase() {
     HeaderMasks m;
     m.carItem = 0b1001;  // items 4 and 1
@@ -181,38 +206,38 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SummaryCase{"Version4",
                     {{"alpha.car", VersionedFile(4, AllKinds())}},
-                    Lines({"- alpha will install :", "  - 3  Cameras", "  - 2  teams t-cam positions",
-                           "  - 1  teams helmets positions", "  - 4  teams arms colors", "  - 1  teams rims colors",
-                           "  - 11  teams tyre types", "  - Tyres Positions", "  - Dash Board Position",
-                           "  - Cockpit Steering Wheel position", "  - Chase Cameras",
-                           "  - 2  teams external steering wheel positions", "  - 2  team names"})},
+                    {"- alpha will install :", "  - 3  Cameras", "  - 2  teams t-cam positions",
+                     "  - 1  teams helmets positions", "  - 4  teams arms colors", "  - 1  teams rims colors",
+                     "  - 11  teams tyre types", "  - Tyres Positions", "  - Dash Board Position",
+                     "  - Cockpit Steering Wheel position", "  - Chase Cameras",
+                     "  - 2  teams external steering wheel positions", "  - 2  team names"}},
         SummaryCase{"Version3AfterVersion4ShowsNoWheelOrNameLines",
                     {{"a.car", VersionedFile(4, AllKinds())}, {"b.car", VersionedFile(3, OnlyCameraTwo())}},
-                    Lines({"- a will install :", "  - 3  Cameras", "  - 2  teams t-cam positions",
-                           "  - 1  teams helmets positions", "  - 4  teams arms colors", "  - 1  teams rims colors",
-                           "  - 11  teams tyre types", "  - Tyres Positions", "  - Dash Board Position",
-                           "  - Cockpit Steering Wheel position", "  - Chase Cameras",
-                           "  - 2  teams external steering wheel positions", "  - 2  team names",
-                           "- b will install :", "  - 1  Cameras"})},
+                    {"- a will install :", "  - 3  Cameras", "  - 2  teams t-cam positions",
+                     "  - 1  teams helmets positions", "  - 4  teams arms colors", "  - 1  teams rims colors",
+                     "  - 11  teams tyre types", "  - Tyres Positions", "  - Dash Board Position",
+                     "  - Cockpit Steering Wheel position", "  - Chase Cameras",
+                     "  - 2  teams external steering wheel positions", "  - 2  team names", "- b will install :",
+                     "  - 1  Cameras"}},
         SummaryCase{"TyresBeforeChase",
                     {{"t.car", VersionedFile(3, TyresAndChase())}},
-                    Lines({"- t will install :", "  - Tyres Positions", "  - Chase Cameras"})},
+                    {"- t will install :", "  - Tyres Positions", "  - Chase Cameras"}},
         SummaryCase{"FixedLayoutsAddNothing",
                     {{"f0.car", fixtures::FixedSettingsFile(556, 3)},
                      {"f2.car", fixtures::FixedSettingsFile(580, 4)},
                      {"z.car", VersionedFile(3, OnlyCameraTwo())}},
-                    Lines({"- z will install :", "  - 1  Cameras"})},
+                    {"- z will install :", "  - 1  Cameras"}},
         // A damaged settings file with a description is never loaded.
         SummaryCase{"DescriptionReplacesTheLoad",
                     {{"Main.txt", test_support::ToBytes("Welcome\r\n\r\nPick one\r\n")},
                      {"broken.car", test_support::ToBytes("short")},
                      {"broken.txt", test_support::ToBytes("Broken car\nby me\n")},
                      {"c.car", VersionedFile(3, OnlyCameraTwo())}},
-                    Lines({"Welcome", "", "Pick one", "Broken car", "by me", "- c will install :", "  - 1  Cameras"})},
+                    {"Welcome", "", "Pick one", "Broken car", "by me", "- c will install :", "  - 1  Cameras"}},
         SummaryCase{"MainTextWithoutSettingsFiles",
                     {{"Main.txt", test_support::ToBytes("Gridmender pack\r\nCaf\xE9 \x80 edition")}},
-                    QStringList{"Gridmender pack", QString::fromUtf8("Caf\u00E9 \u20AC edition"),
-                                "No setting files is present in the Gridmender's folder."}}),
+                    {"Gridmender pack", "Caf\u00E9 \u20AC edition",
+                     "No setting files is present in the Gridmender's folder."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridmenderWindow, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
@@ -220,27 +245,32 @@ TEST_F(GridmenderWindow, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
     work.Write("bad.car", fixtures::FixedSettingsFile(100, 5));
     work.Write("c.car", VersionedFile(3, OnlyCameraTwo()));
     work.Write("GP4Image.jpg", test_support::MakeJpeg(400, 300, {0, 0, 255}));
-    auto form = Open();
+    Open();
 
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("bad.car")) << boxes.boxes()[0].text.toStdString();
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("read past the end of the file"));
-    EXPECT_EQ(MemoLines(*form), Lines({"- a will install :", "  - 1  Cameras"}));
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+    EXPECT_NE(desktop.boxes[0].text.find("bad.car"), std::string::npos) << desktop.boxes[0].text;
+    EXPECT_NE(desktop.boxes[0].text.find("read past the end of the file"), std::string::npos);
+    EXPECT_EQ(SummaryLines(), (Lines{"- a will install :", "  - 1  Cameras"}));
     // The path box and the list came first.
-    EXPECT_EQ(Find<QLineEdit>(*form, "LMDEdit").text(), "\\GP4.exe");
-    EXPECT_EQ(Find<QComboBox>(*form, "ComboBox1").count(), 3);
-    // No picture, the summary at its design place, the size not pinned.
-    EXPECT_TRUE(Find<QLabel>(*form, "Image1").pixmap().isNull());
-    EXPECT_EQ(Find<QPlainTextEdit>(*form, "Memo1").geometry(), QRect(184, 8, 201, 209));
-    EXPECT_EQ(Outer(*form), QSize(401, 324));
-    EXPECT_NE(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(PathBox().Text(), "\\GP4.exe");
+    EXPECT_EQ(SettingsBox().ItemCount(), 3);
+    // No picture, the summary at its design place, the size not pinned: the
+    // aligned controls follow the user's resize.
+    EXPECT_EQ(Get<test_support::FakePicture>("Image1").shown, (ui::Size{0, 0}));
+    EXPECT_EQ(BoundsOf("Memo1"), (ui::Rect{184, 8, 201, 209}));
+    EXPECT_EQ(Outer(), (ui::Size{401, 324}));
+    EXPECT_FALSE(factory->window().pinned);
+    factory->window().Resize({500, 300});
+    EXPECT_EQ(BoundsOf("GroupBox1"), (ui::Rect{0, 234, 500, 66}));
+    EXPECT_EQ(BoundsOf("Panel1"), (ui::Rect{358, 15, 140, 49}));
+    EXPECT_EQ(BoundsOf("Memo1"), (ui::Rect{184, 8, 201, 209}));
 }
 
 struct PictureCase {
     int width, height;
-    QSize outer;
-    QRect image;
+    ui::Size outer;
+    ui::Rect image;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
@@ -250,24 +280,31 @@ class PictureSizes : public GridmenderWindow, public testing::WithParamInterface
 TEST_P(PictureSizes, WindowFollowsThePicture) {
     const PictureCase& c = GetParam();
     work.Write("GP4Image.jpg", test_support::MakeJpeg(c.width, c.height, {250, 200, 0}));
-    auto form = Open();
-    EXPECT_TRUE(boxes.boxes().empty());
-    EXPECT_EQ(Outer(*form), c.outer);
-    auto& image = Find<QLabel>(*form, "Image1");
-    EXPECT_EQ(image.geometry(), c.image);
-    EXPECT_EQ(image.pixmap().size(), QSize(c.width, c.height));
+    Open();
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_EQ(Outer(), c.outer);
+    EXPECT_TRUE(factory->window().pinned);
+    EXPECT_EQ(BoundsOf("Image1"), c.image);
+    const auto& picture = Get<test_support::FakePicture>("Image1");
+    EXPECT_EQ(picture.shown, (ui::Size{c.width, c.height}));
+    ASSERT_EQ(picture.pixels.size(), static_cast<std::size_t>(c.width * c.height * 3));
+    EXPECT_NEAR(picture.pixels[0], 250, 4);
 
-    const QSize client = c.outer - QSize(8, 34);
-    auto& group = Find<QGroupBox>(*form, "GroupBox1");
-    EXPECT_EQ(group.geometry(), QRect(0, client.height() - 66, client.width(), 66));
-    EXPECT_EQ(Find<QWidget>(*form, "Panel1").geometry(), QRect(client.width() - 142, 15, 140, 49));
-    EXPECT_EQ(Find<QLineEdit>(*form, "LMDEdit").width(), client.width() - 219);
-    EXPECT_EQ(Find<QComboBox>(*form, "ComboBox1").width(), client.width() - 181);
+    const ui::Size client{c.outer.width - 8, c.outer.height - 34};
+    EXPECT_EQ(BoundsOf("GroupBox1"), (ui::Rect{0, client.height - 66, client.width, 66}));
+    EXPECT_EQ(BoundsOf("Panel1"), (ui::Rect{client.width - 142, 15, 140, 49}));
+    EXPECT_EQ(BoundsOf("LMDEdit").width, client.width - 219);
+    EXPECT_EQ(BoundsOf("ComboBox1").width, client.width - 181);
     // The summary fills what the picture and the group box leave.
-    QRect free(0, 0, client.width(), client.height() - 66);
-    if (c.height < c.width) free.setTop(c.height);
-    else free.setLeft(c.width);
-    EXPECT_EQ(Find<QPlainTextEdit>(*form, "Memo1").geometry(), free);
+    ui::Rect free{0, 0, client.width, client.height - 66};
+    if (c.height < c.width) {
+        free.top = c.height;
+        free.height -= c.height;
+    } else {
+        free.left = c.width;
+        free.width -= c.width;
+    }
+    EXPECT_EQ(BoundsOf("Memo1"), free);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSizes,
@@ -275,86 +312,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PictureSizes,
                                          PictureCase{200, 300, {540, 400}, {0, 0, 200, 300}},
                                          PictureCase{300, 300, {640, 400}, {0, 0, 300, 300}}));
 
-TEST_F(GridmenderWindow, TheFormIsLaidOutAsDesigned) {
-    auto form = Open();
-    EXPECT_EQ(form->objectName(), "Form1");
-    EXPECT_EQ(form->windowTitle(), "Gridmender 2.3");
-    EXPECT_EQ(form->font().family(), "MS Sans Serif");
-    EXPECT_EQ(form->font().pointSize(), 8);
-    struct Control {
-        const char* name;
-        const char* parent;
-        QRect geometry;
-        QString text;
-        bool sizedToText = false;  // labels keep their place and height, their width fits the font
-    };
-    for (const Control& c : {Control{"Image1", "Form1", {8, 8, 169, 209}, ""},
-                             Control{"GroupBox1", "Form1", {0, 224, 393, 66}, "Please choose your GP4.exe file"},
-                             Control{"Label2", "GroupBox1", {8, 20, 63, 13}, "File to install :", true},
-                             Control{"ComboBox1", "GroupBox1", {80, 16, 211, 21}, "ComboBox1"},
-                             Control{"Label1", "GroupBox1", {8, 42, 52, 13}, "GP4 Path :", true},
-                             Control{"LMDEdit", "GroupBox1", {80, 40, 172, 19}, "\\GP4.exe"},
-                             Control{"Panel1", "GroupBox1", {251, 15, 140, 49}, ""},
-                             Control{"LMDExport", "Panel1", {52, 0, 81, 21}, "Install"},
-                             Control{"LMDButton2", "Panel1", {0, 25, 41, 19}, "Browse"},
-                             Control{"LMDButton1", "Panel1", {51, 24, 81, 21}, "Close"}}) {
-        auto& control = Find<QWidget>(*form, c.name);
-        EXPECT_EQ(control.parentWidget()->objectName(), c.parent) << c.name;
-        QRect expected = c.geometry;
-        if (c.sizedToText) expected.setWidth(control.width());
-        EXPECT_EQ(control.geometry(), expected) << c.name;
-        QString text = control.property("text").toString();
-        if (auto* box = qobject_cast<QComboBox*>(&control)) text = box->currentText();
-        if (auto* group = qobject_cast<QGroupBox*>(&control)) text = group->title();
-        EXPECT_EQ(text, c.text) << c.name;
-    }
-    auto& memo = Find<QPlainTextEdit>(*form, "Memo1");
-    EXPECT_EQ(memo.parentWidget(), form.get());
-    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_FALSE(memo.isReadOnly());
-    EXPECT_EQ(memo.viewport()->palette().color(memo.viewport()->backgroundRole()),
-              memo.palette().color(QPalette::Button));
-    auto& box = Find<QComboBox>(*form, "ComboBox1");
-    EXPECT_TRUE(box.isEditable());
-    EXPECT_EQ(box.insertPolicy(), QComboBox::NoInsert);
-}
-
 TEST_F(GridmenderWindow, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTop) {
-    auto form = Open();
-    EXPECT_EQ(Outer(*form), QSize(401, 324));
-    EXPECT_EQ(Find<QGroupBox>(*form, "GroupBox1").geometry(), QRect(0, 224, 393, 66));
-    EXPECT_EQ(Find<QWidget>(*form, "Panel1").geometry(), QRect(251, 15, 140, 49));
-    EXPECT_EQ(Find<QPlainTextEdit>(*form, "Memo1").geometry(), QRect(0, 0, 393, 224));
-    EXPECT_EQ(Find<QLineEdit>(*form, "LMDEdit").width(), 172);
-    EXPECT_EQ(Find<QComboBox>(*form, "ComboBox1").width(), 211);
-    EXPECT_EQ(Find<QComboBox>(*form, "ComboBox1").currentText(), "ComboBox1");
+    Open();
+    EXPECT_EQ(Outer(), (ui::Size{401, 324}));
+    EXPECT_TRUE(factory->window().pinned);
+    EXPECT_EQ(BoundsOf("GroupBox1"), (ui::Rect{0, 224, 393, 66}));
+    EXPECT_EQ(BoundsOf("Panel1"), (ui::Rect{251, 15, 140, 49}));
+    EXPECT_EQ(BoundsOf("Memo1"), (ui::Rect{0, 0, 393, 224}));
+    EXPECT_EQ(BoundsOf("LMDEdit").width, 172);
+    EXPECT_EQ(BoundsOf("ComboBox1").width, 211);
+    EXPECT_EQ(SettingsBox().Text(), "ComboBox1");
+    EXPECT_EQ(SummaryLines(), Lines{"No setting files is present in the Gridmender's folder."});
 }
 
 TEST_F(GridmenderWindow, DamagedPictureIsReportedAndTheWindowStaysAsDesigned) {
     Bytes picture = test_support::MakeJpeg(400, 300, {0, 0, 255});
     picture.resize(picture.size() / 2);
     work.Write("GP4Image.jpg", picture);
-    auto form = Open();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("GP4Image.jpg"));
-    EXPECT_TRUE(Find<QLabel>(*form, "Image1").pixmap().isNull());
-    EXPECT_EQ(Outer(*form), QSize(401, 324));
-    EXPECT_EQ(form->minimumSize(), form->maximumSize());
-}
-
-TEST_F(GridmenderWindow, SizeIsPinnedAfterStartUp) {
-    for (bool withPicture : {false, true}) {
-        TempFolder folder;
-        test_support::WorkingFolder inFolder(folder.path());
-        if (withPicture) folder.Write("GP4Image.jpg", test_support::MakeJpeg(200, 300, {1, 2, 3}));
-        auto form = Open();
-        const QSize before = form->size();
-        EXPECT_EQ(form->minimumSize(), before);
-        EXPECT_EQ(form->maximumSize(), before);
-        form->resize(before + QSize(50, 50));
-        EXPECT_EQ(form->size(), before) << "with picture " << withPicture;
-    }
+    Open();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+    EXPECT_NE(desktop.boxes[0].text.find("GP4Image.jpg"), std::string::npos);
+    EXPECT_EQ(Get<test_support::FakePicture>("Image1").shown, (ui::Size{0, 0}));
+    EXPECT_EQ(Outer(), (ui::Size{401, 324}));
+    EXPECT_TRUE(factory->window().pinned);
 }
 
 TEST_F(GridmenderWindow, PathBoxFromTheRegistry) {
@@ -363,9 +344,9 @@ TEST_F(GridmenderWindow, PathBoxFromTheRegistry) {
         const char* name;
         bool registered;
         bool withExe;
-        QString expected;
+        std::string expected;
     };
-    const QString found = QString::fromStdString(game.path().string()) + "\\GP4.exe";
+    const std::string found = game.path().string() + "\\GP4.exe";
     for (const Case& c : {Case{"not registered", false, false, "\\GP4.exe"},
                           Case{"registered without GP4.exe", true, false, "\\GP4.exe"},
                           Case{"registered", true, true, found}}) {
@@ -373,18 +354,18 @@ TEST_F(GridmenderWindow, PathBoxFromTheRegistry) {
         std::filesystem::remove(game / "GP4.exe");
         if (c.registered) RegisterGame(game.path().string());
         if (c.withExe) game.Write("GP4.exe", "MZ");
-        auto form = Open();
-        EXPECT_EQ(Find<QLineEdit>(*form, "LMDEdit").text(), c.expected) << c.name;
+        Open();
+        EXPECT_EQ(PathBox().Text(), c.expected) << c.name;
     }
 }
 
 TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
     test_support::FakeGame game(0);
     HeaderMasks m;
-    m.camera = 2;         // camera 2
-    m.tCam = 1;           // team 1
-    m.tyreType = 2;       // team 2
-    m.carItem = 8;        // tyre positions
+    m.camera = 2;    // camera 2
+    m.tCam = 1;      // team 1
+    m.tyreType = 2;  // team 2
+    m.carItem = 8;   // tyre positions
     const Bytes camera = ByteWriter().U16(100).U16(200).U16(300).Raw(fixtures::Pattern(14, 9)).bytes();
     const Bytes tCam = {0xA1, 0xA2, 0xA3, 0xA4};
     const Bytes tyres = fixtures::Pattern(48, 77);
@@ -395,11 +376,11 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
                             .U32(1)  // team 2 runs Michelin
                             .Raw(tyres)
                             .bytes());
-    auto form = Open();
-    Find<QLineEdit>(*form, "LMDEdit").setText(QString::fromStdString(game.ExeText()));
-    Click(*form, "LMDExport");
+    Open();
+    PathBox().SetText(game.ExeText());
+    Click("LMDExport");
 
-    EXPECT_EQ(boxes.Texts(), QStringList{"Datas from A.car have been successfully installed."});
+    EXPECT_EQ(desktop.Texts(), Lines{"Datas from A.car have been successfully installed."});
 
     Bytes exe = game.exeBytes;
     const std::size_t cameraBase = 2572840;
@@ -432,26 +413,24 @@ TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
     test_support::FakeGame game(0);
     work.Write("listed.car", VersionedFile(3, HeaderMasks{}));
     work.Write("typed.bin", VersionedFile(3, HeaderMasks{}));  // not in the list
-    auto form = Open();
-    Find<QLineEdit>(*form, "LMDEdit").setText(QString::fromStdString(game.ExeText()));
-    auto& box = Find<QComboBox>(*form, "ComboBox1");
+    Open();
+    PathBox().SetText(game.ExeText());
 
     auto typeAndInstall = [&](const char* name) {
-        boxes.Clear();
-        box.lineEdit()->clear();
-        QTest::keyClicks(box.lineEdit(), name);
-        Click(*form, "LMDExport");
+        desktop.boxes.clear();
+        SettingsBox().SetText(name);
+        Click("LMDExport");
     };
 
     typeAndInstall("nosuch.car");
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-    EXPECT_TRUE(boxes.Texts()[0].contains("nosuch.car")) << boxes.Texts()[0].toStdString();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+    EXPECT_NE(desktop.boxes[0].text.find("nosuch.car"), std::string::npos) << desktop.boxes[0].text;
     EXPECT_TRUE(test_support::SameBytes(game.exeBytes, test_support::ReadAll(game.exe)));
     EXPECT_TRUE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
 
     typeAndInstall("typed.bin");
-    EXPECT_EQ(boxes.Texts(), QStringList{"Datas from typed.bin have been successfully installed."});
+    EXPECT_EQ(desktop.Texts(), Lines{"Datas from typed.bin have been successfully installed."});
     EXPECT_FALSE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
 }
 
@@ -461,78 +440,55 @@ TEST_F(GridmenderWindow, NamesInAnsiAreShownAsSuchAndStillOpen) {
     work.Write("saison\xE9.car", VersionedFile(3, OnlyCameraTwo()));
     work.Write("caf\xE9.car", test_support::ToBytes("short"));  // never loaded: it has a description
     work.Write("caf\xE9.txt", test_support::ToBytes("Caf\xE9 pack\r\n"));
-    auto form = Open();
-    EXPECT_TRUE(boxes.boxes().empty()) << boxes.Texts().join(" | ").toStdString();
-    auto& box = Find<QComboBox>(*form, "ComboBox1");
-    ASSERT_EQ(box.count(), 2);
-    EXPECT_EQ(box.itemText(0), QString::fromUtf8("caf\u00E9.car"));
-    EXPECT_EQ(box.itemText(1), QString::fromUtf8("saison\u00E9.car"));
-    EXPECT_EQ(MemoLines(*form), (QStringList{QString::fromUtf8("Caf\u00E9 pack"),
-                                             QString::fromUtf8("- saison\u00E9 will install :"), "  - 1  Cameras"}));
+    Open();
+    EXPECT_TRUE(desktop.boxes.empty()) << testing::PrintToString(desktop.Texts());
+    EXPECT_EQ(SettingsBox().items, (Lines{"caf\u00E9.car", "saison\u00E9.car"}));
+    EXPECT_EQ(SummaryLines(), (Lines{"Caf\u00E9 pack", "- saison\u00E9 will install :", "  - 1  Cameras"}));
 
-    Find<QLineEdit>(*form, "LMDEdit").setText(QString::fromStdString(game.ExeText()));
-    box.setCurrentIndex(1);
-    Click(*form, "LMDExport");
-    EXPECT_EQ(boxes.Texts(),
-              QStringList{QString::fromUtf8("Datas from saison\u00E9.car have been successfully installed.")});
+    PathBox().SetText(game.ExeText());
+    SettingsBox().SetItemIndex(1);
+    Click("LMDExport");
+    EXPECT_EQ(desktop.Texts(), Lines{"Datas from saison\u00E9.car have been successfully installed."});
     EXPECT_FALSE(test_support::SameBytes(game.exeBytes, test_support::ReadAll(game.exe)));
 }
 
 TEST_F(GridmenderWindow, InstallWithoutSettingsFilesDoesNothing) {
     test_support::FakeGame game(0);
-    auto form = Open();
-    Find<QLineEdit>(*form, "LMDEdit").setText(QString::fromStdString(game.ExeText()));
-    Click(*form, "LMDExport");
-    EXPECT_TRUE(boxes.boxes().empty());
+    Open();
+    PathBox().SetText(game.ExeText());
+    Click("LMDExport");
+    EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_TRUE(test_support::SameBytes(game.exeBytes, test_support::ReadAll(game.exe)));
     EXPECT_TRUE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
 }
 
 TEST_F(GridmenderWindow, GameNotFoundInstallFailsOpeningThePathBox) {
     work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
-    auto form = Open();
-    ASSERT_EQ(Find<QLineEdit>(*form, "LMDEdit").text(), "\\GP4.exe");
-    Click(*form, "LMDExport");
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, ui::BoxKind::Error);
-    EXPECT_TRUE(boxes.Texts()[0].contains("GP4.exe")) << boxes.Texts()[0].toStdString();
+    Open();
+    ASSERT_EQ(PathBox().Text(), "\\GP4.exe");
+    Click("LMDExport");
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+    EXPECT_NE(desktop.boxes[0].text.find("GP4.exe"), std::string::npos) << desktop.boxes[0].text;
 }
 
-class ScopedDialogAnswers {
-public:
-    explicit ScopedDialogAnswers(std::vector<std::optional<QString>> answers) : answers_(std::move(answers)) {
-        ui::TOpenDialog::SetTestAnswer([this](const ui::TOpenDialog& dialog) {
-            seen.push_back({dialog.InitialDir, dialog.Filter});
-            auto answer = answers_.at(next_++);
-            return answer;
-        });
-    }
-    ~ScopedDialogAnswers() { ui::TOpenDialog::SetTestAnswer({}); }
-    std::vector<std::pair<QString, QString>> seen;  // initial folder, filter
-
-private:
-    std::vector<std::optional<QString>> answers_;
-    std::size_t next_ = 0;
-};
-
 TEST_F(GridmenderWindow, BrowseTakesTheDialogsNameEvenOnCancel) {
-    auto form = Open();
-    auto& path = Find<QLineEdit>(*form, "LMDEdit");
-    ScopedDialogAnswers dialog({std::nullopt, QString("/games/gp4/GP4.exe"), std::nullopt});
+    Open();
+    desktop.fileAnswers = {std::nullopt, "/games/gp4/GP4.exe", std::nullopt};
 
-    Click(*form, "LMDButton2");
-    EXPECT_EQ(path.text(), "");  // nothing was ever confirmed
-    Click(*form, "LMDButton2");
-    EXPECT_EQ(path.text(), "/games/gp4/GP4.exe");
-    path.setText("typed over");
-    Click(*form, "LMDButton2");
-    EXPECT_EQ(path.text(), "/games/gp4/GP4.exe");
+    Click("LMDButton2");
+    EXPECT_EQ(PathBox().Text(), "");  // nothing was ever confirmed
+    Click("LMDButton2");
+    EXPECT_EQ(PathBox().Text(), "/games/gp4/GP4.exe");
+    PathBox().SetText("typed over");
+    Click("LMDButton2");
+    EXPECT_EQ(PathBox().Text(), "/games/gp4/GP4.exe");
 
     // Each time from the registry, not from the path box.
-    ASSERT_EQ(dialog.seen.size(), 3u);
-    for (const auto& [initialDir, filter] : dialog.seen) {
-        EXPECT_EQ(initialDir, "\\GP4.exe");
-        EXPECT_EQ(filter, "GP4 exe file|*.exe");
+    ASSERT_EQ(desktop.dialogsSeen.size(), 3u);
+    for (const ui::TOpenDialog& dialog : desktop.dialogsSeen) {
+        EXPECT_EQ(dialog.InitialDir, "\\GP4.exe");
+        EXPECT_EQ(dialog.Filter, "GP4 exe file|*.exe");
     }
 }
 
@@ -540,21 +496,19 @@ TEST_F(GridmenderWindow, BrowseStartsAtTheGameFound) {
     TempFolder game;
     game.Write("GP4.exe", "MZ");
     RegisterGame(game.path().string());
-    auto form = Open();
-    Find<QLineEdit>(*form, "LMDEdit").setText("typed over");
-    ScopedDialogAnswers dialog({std::nullopt});
-    Click(*form, "LMDButton2");
-    ASSERT_EQ(dialog.seen.size(), 1u);
-    EXPECT_EQ(dialog.seen[0].first, QString::fromStdString(game.path().string()) + "\\GP4.exe");
+    Open();
+    PathBox().SetText("typed over");
+    Click("LMDButton2");
+    ASSERT_EQ(desktop.dialogsSeen.size(), 1u);
+    EXPECT_EQ(desktop.dialogsSeen[0].InitialDir, game.path().string() + "\\GP4.exe");
 }
 
-TEST_F(GridmenderWindow, CloseEndsTheMessageLoopNormally) {
-    auto form = Open();
-    QTimer::singleShot(0, form.get(), [&] { Click(*form, "LMDButton1"); });
-    // Only a safety net, should Close not end the loop.
-    QTimer::singleShot(10000, form.get(), [] { QApplication::exit(99); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(form->isVisible());
+TEST_F(GridmenderWindow, CloseClosesTheWindow) {
+    Open();
+    EXPECT_FALSE(factory->window().closed);
+    Click("LMDButton1");
+    EXPECT_TRUE(factory->window().closed);
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 }  // namespace

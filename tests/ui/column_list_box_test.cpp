@@ -1,110 +1,58 @@
-#include "ui/column_list_box.h"
-
-#include <QHeaderView>
-#include <QSignalSpy>
-#include <QTest>
+#include "tests/ui/fake_ui.h"
+#include "ui/column_text.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
-class ColumnListBoxTest : public ::testing::Test {
-protected:
-    ColumnListBoxTest() {
-        list.setHeaderLabels({"Make a choice", "filename"});
-        list.FixSectionWidth(0, 360);
-        list.SetSectionWidth(1, 50);
-        list.setGeometry(0, 0, 305, 121);
-    }
-    ui::ColumnListBox list;
-};
-
-TEST_F(ColumnListBoxTest, ColumnsAreThePartsBetweenSemicolons) {
+TEST(ColumnListBoxTest, ColumnsAreThePartsBetweenSemicolons) {
     struct Case {
-        QString row;
+        std::string row;
         int column;
-        QString text;
-        QString expectedRow;
+        std::string text;
+        std::string expectedRow;
+        std::string expectedFirstColumn;
     };
     const Case cases[] = {
-        {"Title", 1, "a.wii", "Title;a.wii"},
-        {"A;B", 1, "a.wii", "A;a.wii"},
-        {"A;B;C", 1, "a.wii", "A;a.wii;C"},
-        {"", 1, "a.wii", ";a.wii"},
-        {"Title", 3, "x", "Title;;;x"},
-        {"Old;a.wii", 0, "New", "New;a.wii"},
+        {"Title", 1, "a.wii", "Title;a.wii", "Title"},
+        {"A;B", 1, "a.wii", "A;a.wii", "A"},
+        // A title holding ";" keeps its first part; the file name takes the
+        // place of the second.
+        {"Jordan;Mugen;1998", 1, "jordan.wii", "Jordan;jordan.wii;1998", "Jordan"},
+        {"", 1, "a.wii", ";a.wii", ""},
+        {"Title", 3, "x", "Title;;;x", "Title"},
+        {"Old;a.wii", 0, "New", "New;a.wii", "New"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.row.toStdString());
-        list.Clear();
+        SCOPED_TRACE(c.row);
+        test_support::FakeColumnListBox list;
         const int row = list.AddRow(c.row);
         list.SetColumn(row, c.column, c.text);
         EXPECT_EQ(list.RowText(row), c.expectedRow);
         EXPECT_EQ(list.Column(row, c.column), c.text);
+        EXPECT_EQ(list.Column(row, 0), c.expectedFirstColumn);
+        // Columns past the last part, or before the first, are empty.
+        EXPECT_EQ(list.Column(row, 9), "");
+        EXPECT_EQ(list.Column(row, -1), "");
     }
 }
 
-TEST_F(ColumnListBoxTest, ATitleWithASemicolonStillYieldsItsFileName) {
-    const int row = list.AddRow("Jordan;Mugen 1998");
-    list.SetColumn(row, 1, "jordan.wii");
-    EXPECT_EQ(list.Column(row, 0), "Jordan");
-    EXPECT_EQ(list.Column(row, 1), "jordan.wii");
-    // What the user sees: the header's columns only.
-    EXPECT_EQ(list.topLevelItem(row)->text(0), "Jordan");
-    EXPECT_EQ(list.topLevelItem(row)->text(1), "jordan.wii");
-}
-
-TEST_F(ColumnListBoxTest, MissingColumnsAreEmpty) {
-    list.AddRow("Title");
-    EXPECT_EQ(list.Column(0, 1), "");
-    EXPECT_EQ(list.Column(0, -1), "");
-}
-
-TEST_F(ColumnListBoxTest, RowsOutsideTheListAreErrors) {
+TEST(ColumnListBoxTest, RowsOutsideTheListAndNegativeColumnsAreErrors) {
+    test_support::FakeColumnListBox list;
     EXPECT_THROW(list.Column(0, 0), std::out_of_range);
     list.AddRow("one");
     EXPECT_THROW(list.SetColumn(1, 0, "x"), std::out_of_range);
     EXPECT_THROW(list.Column(-1, 1), std::out_of_range);
+    EXPECT_THROW(list.SetColumn(0, -1, "x"), std::out_of_range);
+    EXPECT_EQ(list.RowText(0), "one");
 }
 
-TEST_F(ColumnListBoxTest, SelectionCountAndClear) {
-    EXPECT_EQ(list.ItemIndex(), -1);
-    list.AddRow("one");
-    list.AddRow("two");
-    EXPECT_EQ(list.RowCount(), 2);
-    EXPECT_EQ(list.ItemIndex(), -1);
-    list.SetItemIndex(1);
-    EXPECT_EQ(list.ItemIndex(), 1);
-    list.SetItemIndex(-1);
-    EXPECT_EQ(list.ItemIndex(), -1);
-    list.Clear();
-    EXPECT_EQ(list.RowCount(), 0);
-}
-
-TEST_F(ColumnListBoxTest, ClickOnARowPicksItAndFiresOnce) {
-    list.AddRow("one;1.wii");
-    list.AddRow("two;2.wii");
-    list.show();
-    QSignalSpy picked(&list, &ui::ColumnListBox::RowPicked);
-    const QRect second = list.visualItemRect(list.topLevelItem(1));
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(picked.count(), 1);
-    EXPECT_EQ(list.ItemIndex(), 1);
-
-    // Below the last row there is nothing to pick.
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.viewport()->height() - 2));
-    EXPECT_EQ(picked.count(), 1);
-}
-
-TEST_F(ColumnListBoxTest, HeaderIsFixedAndNotClickable) {
-    list.SetHeaderHeight(15);
-    EXPECT_EQ(list.HeaderHeight(), 15);
-    EXPECT_FALSE(list.header()->sectionsClickable());
-    EXPECT_EQ(list.header()->sectionResizeMode(0), QHeaderView::Fixed);
-    EXPECT_EQ(list.header()->sectionSize(0), 360);
-    EXPECT_EQ(list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+TEST(ColumnListBoxTest, ColumnsOfARowForShowing) {
+    EXPECT_EQ(ui::ColumnsOf("a;;b"), (std::vector<std::string_view>{"a", "", "b"}));
+    EXPECT_EQ(ui::ColumnsOf(""), (std::vector<std::string_view>{""}));
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The packsmith window as Qt makes it, clicked with the mouse; the boxes
+// are answered by a fake desktop.
+
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
+#include "installer/installer_window.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/fake_ui.h"
+#include "tests/ui/qt/paint_counter.h"
+#include "ui/qt/column_list_box.h"
+#include "ui/qt/path_box.h"
+#include "ui/qt/progress_meter.h"
+#include "ui/qt/qt_factory.h"
+#include "ui/window_size.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::Pattern;
+using test_support::ReadAll;
+
+class PacksmithQtTest : public ::testing::Test {
+protected:
+    PacksmithQtTest() {
+        fs::create_directories(work);
+        fs::create_directories(prefix);
+        cwd_.emplace(work);
+    }
+
+    void Open() {
+        window = std::make_unique<installer::Tmainform>(factory, desktop);
+        factory.ShowWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+
+    QWidget* Window() const { return factory.WindowWidget(); }
+    template <typename Widget>
+    Widget& Find(const char* name) const {
+        auto* widget = Window()->findChild<Widget*>(name);
+        if (widget == nullptr) throw std::runtime_error(std::string("no control ") + name);
+        return *widget;
+    }
+    ui::qt::QtColumnListBox& List() const { return Find<ui::qt::QtColumnListBox>("tex_instype"); }
+    QLineEdit& PathEdit() const { return *Find<ui::qt::QtPathBox>("lbl_gp4path").findChild<QLineEdit*>(); }
+    QSize Outer() const { return Window()->size() + QSize(8, 27); }
+
+    test_support::TempFolder root;
+    const fs::path work = root / "work";
+    const fs::path game = root / "game";
+    const fs::path prefix = root / "prefix";
+    const test_support::ScopedEnvironment wine{"WINEPREFIX", prefix.string()};
+    test_support::FakeDesktop desktop;
+    ui::qt::QtControlFactory factory;
+    std::unique_ptr<installer::Tmainform> window;
+
+private:
+    std::optional<test_support::WorkingFolder> cwd_;
+};
+
+TEST_F(PacksmithQtTest, TheWindowStandsAsDesignedAndEveryRowFits) {
+    for (char c = 'a'; c < 'a' + 9; ++c)
+        root.Write("work/" + std::string(1, c) + ".wii", MakePackage({"Package " + std::string(1, c), "", {}, ""}));
+    Open();
+    EXPECT_EQ(Window()->objectName(), "mainform");
+    EXPECT_EQ(Window()->windowTitle(), "Packsmith");
+    EXPECT_EQ(Window()->font().family(), "MS Sans Serif");
+    EXPECT_EQ(Window()->font().pointSize(), 8);
+    const Qt::WindowFlags flags = Window()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(Window()->minimumSize(), Window()->maximumSize());
+    EXPECT_EQ(Outer(), QSize(329, 9 * 15 + 75));
+
+    struct Control {
+        const char* name;
+        QRect geometry;
+    };
+    for (const Control& c : {Control{"lbl_author", {8, 8, 569, 57}}, Control{"lbl_gp4path", {8, 72, 569, 17}},
+                             Control{"pb", {8, 96, 464, 17}}, Control{"btn_install", {480, 96, 97, 17}},
+                             Control{"lbl_web", {8, 120, 569, 17}}, Control{"tex_instype", {8, 8, 305, 9 * 15 + 32}}}) {
+        SCOPED_TRACE(c.name);
+        QWidget& control = Find<QWidget>(c.name);
+        EXPECT_EQ(control.parentWidget(), Window());
+        EXPECT_EQ(control.geometry(), c.geometry);
+    }
+    EXPECT_TRUE(List().isVisible());
+    EXPECT_FALSE(Find<QPushButton>("btn_install").isVisible());
+    EXPECT_EQ(Find<QPushButton>("btn_install").text(), "Install");
+    EXPECT_EQ(Find<QLabel>("lbl_web").alignment(), Qt::AlignCenter);
+    EXPECT_TRUE(Find<QLabel>("lbl_author").wordWrap());
+    EXPECT_EQ(Find<QLabel>("lbl_author").textFormat(), Qt::PlainText);
+    EXPECT_EQ(PathEdit().text(), "Grand Prix 4 Path...");
+
+    const QRect last = List().visualItemRect(List().topLevelItem(8));
+    EXPECT_EQ(last.height(), 15);
+    EXPECT_LE(last.bottom(), List().viewport()->height());
+}
+
+TEST_F(PacksmithQtTest, PickARowTypeTheFolderAndInstall) {
+    const fixtures::Bytes oldCars = MakeWad({{"old.tex", Pattern(10, 1)}});
+    root.Write("game/cars.wad", oldCars);
+    root.Write("work/new.tex", Pattern(40, 7));
+    root.Write("work/red.wii", MakePackage({"Red cars", "by Someone", {{"cars.wad", {{"new.tex", "new.tex"}}}}, ""}));
+    Open();
+    const QRect row = List().visualItemRect(List().topLevelItem(0));
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(Window()->windowTitle(), "Red cars");
+    EXPECT_EQ(Outer(), QSize(593, 164));
+    EXPECT_FALSE(List().isVisible());
+    EXPECT_TRUE(Find<QPushButton>("btn_install").isVisible());
+    EXPECT_EQ(Find<QLabel>("lbl_author").text(), "by Someone");
+
+    QLineEdit& path = PathEdit();
+    path.clear();
+    QTest::keyClicks(&path, QString::fromStdString(game.string()));
+    EXPECT_EQ(window->GameFolder(), game.string() + "\\");
+
+    // The meter paints each change at once: no event loop runs until the
+    // install is over.
+    QApplication::processEvents();
+    test_support::PaintCounter meterPaints;
+    Find<ui::qt::QtProgressMeter>("pb").findChild<QProgressBar*>()->installEventFilter(&meterPaints);
+    std::optional<int> paintsAtDone;
+    desktop.onShow = [&](const test_support::ShownBox&) { paintsAtDone = meterPaints.paints; };
+    QTest::mouseClick(&Find<QPushButton>("btn_install"), Qt::LeftButton);
+    desktop.onShow = nullptr;
+    EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Installation Done!"});
+    ASSERT_TRUE(paintsAtDone);
+    EXPECT_GE(*paintsAtDone, 4);  // the maximum, two steps and the reset
+    EXPECT_EQ(ReadAll(game / "cars.wad"),
+              MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
+    EXPECT_EQ(ReadAll(game / "cars.wad.bak"), oldCars);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#pragma once
+
+// The controls both windows rely on, as their window logic sees them. A
+// backend makes each of them from its toolkit; what a control promises
+// beyond showing itself (the columns of a list row, the range of a meter)
+// is kept here once, so that every backend behaves alike. Texts are UTF-8;
+// places and sizes are pixels inside the parent's client area.
+//
+// Events are plain functions that the window logic sets and the backend
+// calls when the user acts; no event fires for what the logic sets itself,
+// except a path box's change, which fires whoever changes the text.
+
+#include "ui/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// Calls `event` when it is set.
+inline void Fire(const std::function<void()>& event) {
+    if (event) event();
+}
+
+class Control {
+public:
+    virtual ~Control() = default;
+    virtual Rect Bounds() const = 0;
+    virtual void SetBounds(Rect bounds) = 0;
+    // The control's own flag: it shows when it and its parents are visible.
+    virtual bool Visible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+};
+
+// What controls are made inside: the window, a group box, a panel.
+class Container {
+public:
+    virtual ~Container() = default;
+};
+
+class Window : public Container {
+public:
+    virtual std::string Title() const = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual Size ClientSize() const = 0;
+    virtual void SetClientSize(Size size) = 0;
+    // Fixes the window at its current size: the user cannot resize it.
+    virtual void PinSize() = 0;
+    // Closes the window, which ends the program's message loop.
+    virtual void Close() = 0;
+
+    // The user changed the window's size.
+    std::function<void()> onResize;
+};
+
+class GroupBox : public Control, public Container {};
+class Panel : public Control, public Container {};
+
+class Label : public Control {
+public:
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+class Button : public Control {
+public:
+    std::function<void()> onClick;
+};
+
+class Edit : public Control {
+public:
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// An edit field with a button that asks for a folder.
+class PathBox : public Control {
+public:
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+
+    // The text changed: typed, or set by the program or the browse button.
+    std::function<void()> onChange;
+    // The browse button was pressed.
+    std::function<void()> onBrowse;
+};
+
+// A range from 0 to a maximum (100 at first) and a value inside it.
+class ProgressMeter : public Control {
+public:
+    int Maximum() const { return maximum_; }
+    int Value() const { return value_; }
+    // A maximum below 1 leaves no range and is ignored; the value stays
+    // inside the new range.
+    void SetMaximum(int maximum);
+    // A value outside 0..Maximum() is ignored, so further steps leave a full
+    // meter full.
+    void SetValue(int value);
+
+protected:
+    // Shows the meter at once: a handler that steps it keeps the message
+    // loop waiting until it is over.
+    virtual void Paint(int maximum, int value) = 0;
+
+private:
+    int maximum_ = 100;
+    int value_ = 0;
+};
+
+// A list box with a column header whose rows are single texts: the columns
+// of a row are its parts between ";". A part beyond the header's sections
+// stays in the text but never shows, so a row can carry hidden data.
+class ColumnListBox : public Control {
+public:
+    virtual int RowCount() const = 0;
+    // Appends a row and returns its index.
+    virtual int AddRow(const std::string& text) = 0;
+    virtual void Clear() = 0;
+    // The selected row; -1 for none.
+    virtual int ItemIndex() const = 0;
+    virtual void SetItemIndex(int row) = 0;
+
+    // A row that is not in the list throws std::out_of_range.
+    std::string RowText(int row) const;
+    // Part `column` of the row's text; empty when the text has fewer parts.
+    std::string Column(int row, int column) const;
+    // Replaces part `column`, adding empty parts when the text has fewer.
+    void SetColumn(int row, int column, std::string_view text);
+
+    // The user picked a row.
+    std::function<void()> onClick;
+
+protected:
+    // Called with rows inside the list only.
+    virtual std::string TextOfRow(int row) const = 0;
+    virtual void SetTextOfRow(int row, const std::string& text) = 0;
+
+private:
+    void CheckRow(int row) const;
+};
+
+// A combo box with an edit field and a drop-down list of items.
+class ComboBox : public Control {
+public:
+    virtual int ItemCount() const = 0;
+    virtual std::string Item(int index) const = 0;
+    virtual void AddItem(const std::string& text) = 0;
+    // Selects an item, which puts its text into the edit field.
+    virtual void SetItemIndex(int index) = 0;
+    // The edit field's text: the selected item, or whatever was typed.
+    virtual std::string Text() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// A multi-line text box with a vertical scroll bar.
+class Memo : public Control {
+public:
+    virtual std::vector<std::string> Lines() const = 0;
+    // Replaces every line and shows the first.
+    virtual void SetLines(const std::vector<std::string>& lines) = 0;
+};
+
+// Shows a picture at its own size from the control's top left corner.
+class Picture : public Control {
+public:
+    // `rgb` holds rows of red, green and blue bytes, top row first.
+    virtual void ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+#pragma once
+
+// What a window asks of the system around it: boxes that talk to the user,
+// the system's choosers, ending the program and starting another. Each
+// backend makes it real; tests give the window logic a fake that answers.
+// Texts are UTF-8.
+
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class TOpenDialog;
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // A plain modal box: the text, one OK button, the program's title.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The same with Yes and No, No being the default; true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    // The standard error box that an error inside a handler ends in.
+    virtual void ShowError(const std::string& text) = 0;
+
+    // The system's folder chooser, opened at `start`; the folder chosen, or
+    // nothing when the user cancels.
+    virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
+    // The system's open-file dialog with the dialog's filter, opened at its
+    // initial folder; the file confirmed, or nothing when the user cancels.
+    virtual std::optional<std::string> ChooseFileToOpen(const TOpenDialog& dialog) = 0;
+
+    // Ends the program at once with `status`. A fake returns, and the caller
+    // then stops what it is doing.
+    virtual void EndProgram(int status) = 0;
+    // Opens `command` through the system's shell, with the main window as
+    // owner, without waiting and without reporting a failure.
+    virtual void StartProgram(const std::string& command) = 0;
+};
+
+}  // namespace ui

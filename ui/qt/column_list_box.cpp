@@ -1,0 +1,71 @@
+#include "ui/qt/column_list_box.h"
+
+#include "ui/column_text.h"
+
+#include <QHeaderView>
+#include <QStringList>
+
+namespace ui::qt {
+
+namespace {
+constexpr int kRowTextRole = Qt::UserRole;
+}  // namespace
+
+QtColumnListBox::QtColumnListBox(QWidget* parent, const ListBoxStyle& style)
+    : QtControl(parent), rowHeight_(style.rowHeight) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QStringList labels;
+    for (const HeaderSection& section : style.sections) labels << ToQt(section.text);
+    setHeaderLabels(labels);
+    QHeaderView& head = *header();
+    head.setFixedHeight(style.headerHeight);
+    head.setSectionsClickable(false);
+    head.setSectionsMovable(false);
+    head.setStretchLastSection(false);
+    for (int i = 0; i < static_cast<int>(style.sections.size()); ++i) {
+        if (style.sections[i].fixedWidth) head.setSectionResizeMode(i, QHeaderView::Fixed);
+        head.resizeSection(i, style.sections[i].width);
+    }
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { Fire(onClick); });
+}
+
+int QtColumnListBox::AddRow(const std::string& text) {
+    auto* item = new QTreeWidgetItem(this);
+    ShowText(*item, text);
+    return RowCount() - 1;
+}
+
+int QtColumnListBox::ItemIndex() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void QtColumnListBox::SetItemIndex(int row) {
+    if (row < 0 || row >= RowCount()) {
+        clearSelection();
+        setCurrentItem(nullptr);
+        return;
+    }
+    setCurrentItem(topLevelItem(row));
+}
+
+std::string QtColumnListBox::TextOfRow(int row) const {
+    return FromQt(topLevelItem(row)->data(0, kRowTextRole).toString());
+}
+
+void QtColumnListBox::SetTextOfRow(int row, const std::string& text) { ShowText(*topLevelItem(row), text); }
+
+void QtColumnListBox::ShowText(QTreeWidgetItem& item, const std::string& text) {
+    item.setData(0, kRowTextRole, ToQt(text));
+    item.setSizeHint(0, QSize(0, rowHeight_));
+    const std::vector<std::string_view> parts = ColumnsOf(text);
+    for (int column = 0; column < columnCount(); ++column)
+        item.setText(column, column < static_cast<int>(parts.size())
+                                 ? QString::fromUtf8(parts[column].data(), static_cast<qsizetype>(parts[column].size()))
+                                 : QString());
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,93 @@
+#include "ui/qt/qt_controls.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QStringList>
+
+namespace ui::qt {
+
+QtWindow::QtWindow(const WindowDesign& design) : fixedSize_(design.border == WindowBorder::ToolWindow) {
+    setObjectName(ToQt(design.name));
+    setWindowTitle(ToQt(design.title));
+    setFont(QFont(ToQt(design.font.family), design.font.pointSize));
+    if (design.border == WindowBorder::ToolWindow)
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    SetClientSize(design.clientSize);
+}
+
+void QtWindow::SetClientSize(Size size) {
+    if (fixedSize_) setFixedSize(size.width, size.height);
+    else resize(size.width, size.height);
+}
+
+void QtWindow::PinSize() {
+    fixedSize_ = true;
+    setFixedSize(size());
+}
+
+void QtWindow::Close() {
+    close();
+    QCoreApplication::quit();
+}
+
+void QtWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Fire(onResize);
+}
+
+QtLabel::QtLabel(QWidget* parent, const LabelStyle& style) : QtControl(parent), autoSize_(style.autoSize) {
+    // Texts come from package and settings files: shown as they stand.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(style.wordWrap);
+    setAlignment(style.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+}
+
+void QtLabel::SetText(const std::string& text) {
+    setText(ToQt(text));
+    if (autoSize_) resize(sizeHint().width(), height());
+}
+
+QtButton::QtButton(QWidget* parent) : QtControl(parent) {
+    connect(this, &QPushButton::clicked, this, [this] { Fire(onClick); });
+}
+
+QtComboBox::QtComboBox(QWidget* parent) : QtControl(parent) {
+    setEditable(true);
+    // Typing picks a file by name; it never adds one to the list.
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+QtMemo::QtMemo(QWidget* parent) : QtControl(parent) {
+    setStyleSheet("QPlainTextEdit { background-color: palette(button); }");
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+std::vector<std::string> QtMemo::Lines() const {
+    std::vector<std::string> lines;
+    const QString text = toPlainText();
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split('\n')) lines.push_back(FromQt(line));
+    return lines;
+}
+
+void QtMemo::SetLines(const std::vector<std::string>& lines) {
+    QStringList text;
+    for (const std::string& line : lines) text << ToQt(line);
+    setPlainText(text.join('\n'));
+    moveCursor(QTextCursor::Start);
+}
+
+QtPicture::QtPicture(QWidget* parent) : QtControl(parent) { setAlignment(Qt::AlignLeft | Qt::AlignTop); }
+
+void QtPicture::ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) {
+    const QImage image(rgb.data(), width, height, static_cast<qsizetype>(width) * 3, QImage::Format_RGB888);
+    setPixmap(QPixmap::fromImage(image));  // copies the pixels
+}
+
+QtPanel::QtPanel(QWidget* parent) : QtControl(parent) { setFrameShape(QFrame::NoFrame); }
+
+}  // namespace ui::qt

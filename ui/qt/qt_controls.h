@@ -1,0 +1,96 @@
+#pragma once
+
+// The plain controls of both windows as Qt widgets. The list box, the path
+// box and the meter have files of their own.
+
+#include "ui/control_factory.h"
+#include "ui/controls.h"
+#include "ui/qt/qt_control.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace ui::qt {
+
+class QtWindow : public QWidget, public Window {
+public:
+    explicit QtWindow(const WindowDesign& design);
+
+    std::string Title() const override { return FromQt(windowTitle()); }
+    void SetTitle(const std::string& title) override { setWindowTitle(ToQt(title)); }
+    Size ClientSize() const override { return {width(), height()}; }
+    void SetClientSize(Size size) override;
+    void PinSize() override;
+    void Close() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // A tool window is never resized by the user; another once pinned.
+    bool fixedSize_;
+};
+
+class QtLabel : public QtControl<QLabel, Label> {
+public:
+    QtLabel(QWidget* parent, const LabelStyle& style);
+    std::string Text() const override { return FromQt(text()); }
+    void SetText(const std::string& text) override;
+
+private:
+    bool autoSize_;
+};
+
+class QtButton : public QtControl<QPushButton, Button> {
+public:
+    explicit QtButton(QWidget* parent);
+};
+
+class QtEdit : public QtControl<QLineEdit, Edit> {
+public:
+    explicit QtEdit(QWidget* parent) : QtControl(parent) {}
+    std::string Text() const override { return FromQt(text()); }
+    void SetText(const std::string& text) override { setText(ToQt(text)); }
+};
+
+class QtComboBox : public QtControl<QComboBox, ComboBox> {
+public:
+    explicit QtComboBox(QWidget* parent);
+    int ItemCount() const override { return count(); }
+    std::string Item(int index) const override { return FromQt(itemText(index)); }
+    void AddItem(const std::string& text) override { addItem(ToQt(text)); }
+    void SetItemIndex(int index) override { setCurrentIndex(index); }
+    std::string Text() const override { return FromQt(currentText()); }
+    void SetText(const std::string& text) override { setEditText(ToQt(text)); }
+};
+
+class QtMemo : public QtControl<QPlainTextEdit, Memo> {
+public:
+    explicit QtMemo(QWidget* parent);
+    std::vector<std::string> Lines() const override;
+    void SetLines(const std::vector<std::string>& lines) override;
+};
+
+class QtPicture : public QtControl<QLabel, Picture> {
+public:
+    explicit QtPicture(QWidget* parent);
+    void ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) override;
+};
+
+class QtGroupBox : public QtControl<QGroupBox, GroupBox> {
+public:
+    explicit QtGroupBox(QWidget* parent) : QtControl(parent) {}
+};
+
+class QtPanel : public QtControl<QFrame, Panel> {
+public:
+    explicit QtPanel(QWidget* parent);
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,87 @@
+#include "ui/qt/qt_desktop.h"
+
+#include "platform/desktop_open.h"
+#include "platform/file_system.h"
+#include "ui/open_dialog.h"
+#include "ui/qt/qt_control.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace ui::qt {
+
+namespace {
+
+QMessageBox::Icon IconOf(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::Question: return QMessageBox::Question;
+        case BoxKind::Error: return QMessageBox::Critical;
+        // A plain message has no icon: the fixed texts speak for themselves.
+        case BoxKind::Message: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Qt answers with "/" everywhere; the boxes show the system's separators.
+std::optional<std::string> Chosen(const QString& name) {
+    if (name.isEmpty()) return std::nullopt;
+    return FromQt(QDir::toNativeSeparators(name));
+}
+
+}  // namespace
+
+bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner) {
+    const bool question = kind == BoxKind::Question;
+    const QMessageBox::StandardButtons buttons = question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    QMessageBox shown(IconOf(kind), title, text, buttons, owner);
+    // Texts carry names read from package and settings files: a name that
+    // looks like markup is still shown as it stands.
+    shown.setTextFormat(Qt::PlainText);
+    if (question) shown.setDefaultButton(QMessageBox::No);
+    return shown.exec() == QMessageBox::Yes;
+}
+
+QString QtFileFilter(const std::string& filter) {
+    const QStringList parts = ToQt(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters.join(";;");
+}
+
+QtDesktop::QtDesktop(std::string title, std::function<QWidget*()> owner)
+    : title_(ToQt(title)), owner_(std::move(owner)) {}
+
+bool QtDesktop::Present(BoxKind kind, const std::string& text) const {
+    return PresentBox(kind, title_, ToQt(text), owner_());
+}
+
+void QtDesktop::ShowMessage(const std::string& text) { Present(BoxKind::Message, text); }
+
+bool QtDesktop::AskYesNo(const std::string& text) { return Present(BoxKind::Question, text); }
+
+void QtDesktop::ShowError(const std::string& text) { Present(BoxKind::Error, text); }
+
+std::optional<std::string> QtDesktop::ChooseFolder(const std::string& start) {
+    return Chosen(QFileDialog::getExistingDirectory(owner_(), QString(), ToQt(start)));
+}
+
+std::optional<std::string> QtDesktop::ChooseFileToOpen(const TOpenDialog& dialog) {
+    const std::string start = platform::ResolveWindowsPath(dialog.InitialDir).string();
+    return Chosen(QFileDialog::getOpenFileName(owner_(), QString(), ToQt(start), QtFileFilter(dialog.Filter)));
+}
+
+void QtDesktop::EndProgram(int status) {
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+void QtDesktop::StartProgram(const std::string& command) { platform::OpenThroughDesktop(command); }
+
+}  // namespace ui::qt
