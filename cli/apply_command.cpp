@@ -1,4 +1,9 @@
+// gp4mod apply: the patcher window's Install, without a window.
+
 #include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/game_folder.h"
+#include "cli/standard_output.h"
 
 #include "patcher/exe_patch_map.h"
 #include "patcher/message_sink.h"
@@ -13,15 +18,38 @@ namespace cli {
 
 namespace {
 
-// The patcher's messages, one after another on standard output.
+// The patcher's messages, one after another on standard output. The patch
+// run shows a message before its closing one only to tell of a step it
+// skipped, so those are counted.
 struct StdoutSink : patcher::MessageSink {
-    void Show(const std::string& text) override { std::cout << text << '\n'; }
+    void Show(const std::string& text) override {
+        std::cout << text << '\n';
+        ++shown;
+    }
+    std::size_t shown = 0;
 };
 
 struct ApplyOptions {
     std::vector<std::string> settingsFiles;
     std::string exe;
 };
+
+void RunApply(const std::vector<std::string>& settingsFiles, const std::string& exe) {
+    patcher::TeamSettings settings;
+    StdoutSink messages;
+    for (const auto& file : settingsFiles) patcher::Importcols(settings, file, settingsFiles.size(), messages);
+    const std::size_t beforeRun = messages.shown;
+    patcher::Exportcols(exe, settingsFiles.back(), settings, messages);
+    // The closing "successfully installed" is the patcher's own text; the
+    // status tells a caller that the game did not get all of it.
+    const std::size_t skipped = messages.shown - beforeRun - 1;
+    if (skipped > 0) {
+        std::cout.flush();
+        throw CLI::RuntimeError("apply: " + std::to_string(skipped) + (skipped == 1 ? " step was" : " steps were") +
+                                    " skipped, as said above; the rest was written",
+                                kStepsSkippedStatus);
+    }
+}
 
 }  // namespace
 
@@ -32,15 +60,11 @@ void AddApplyCommand(CLI::App& app) {
         "Writes team settings files (*.car) into the game, as Gridmender's Install does: the executable, then "
         "cars.wad and f1gstate.sav beside it. Each file is laid over the ones before it.");
     apply->add_option("SETTINGS", options->settingsFiles, "Team settings files, loaded in this order")->required();
-    apply->add_option("--exe", options->exe, "Path of the game executable (GP4.exe); Windows or native form")
-        ->required();
-    apply->callback([options] {
-        patcher::TeamSettings settings;
-        StdoutSink messages;
-        for (const auto& file : options->settingsFiles)
-            patcher::Importcols(settings, file, options->settingsFiles.size(), messages);
-        patcher::Exportcols(options->exe, options->settingsFiles.back(), settings, messages);
-    });
+    auto* exe = apply->add_option("--exe", options->exe,
+                                  "Path of the game executable (GP4.exe); Windows or native form. Without it, "
+                                  "GP4.exe of the folder the game's registry entry names")
+                    ->check(NotStandardOutput("the game executable"));
+    apply->callback([options, exe] { RunApply(options->settingsFiles, GameExeFor(*exe, options->exe)); });
 }
 
 }  // namespace cli

@@ -1,11 +1,16 @@
 // gp4mod install: the installer window's Install, without a window.
 
 #include "cli/commands.h"
+#include "cli/game_folder.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
+#include "cli/text_output.h"
 #include "installer/archive_rebuild.h"
+#include "installer/install_plan.h"
 #include "installer/package_file.h"
 #include "platform/file_system.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +20,13 @@ namespace cli {
 
 namespace {
 
+struct InstallOptions {
+    std::string package;
+    std::string game;
+    bool dryRun = false;
+    bool json = false;
+};
+
 // The game folder as the installer's window keeps it: the folder text and a
 // "\". A relative folder counts from where gp4mod was started.
 std::string GameFolderText(const std::string& game) {
@@ -23,15 +35,105 @@ std::string GameFolderText(const std::string& game) {
     return (absolute ? game : platform::ExpandPath(game).string()) + "\\";
 }
 
-void RunInstall(const std::string& packageArgument, const std::string& gameArgument) {
-    const std::string gameFolder = GameFolderText(gameArgument);
-    const auto package = platform::ExpandPath(packageArgument);
+const char* ChangeWord(installer::PairChange change) {
+    switch (change) {
+    case installer::PairChange::Replaced: return "replace";
+    case installer::PairChange::Added: return "add";
+    case installer::PairChange::Nothing: return "nothing";
+    case installer::PairChange::Unknown: break;
+    }
+    return "unknown";
+}
+
+std::string SizeText(const std::optional<std::uint32_t>& size) {
+    return size ? std::to_string(*size) : std::string("?");
+}
+
+void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan) {
+    std::printf("Package: %s\n", Shown(model.title).c_str());
+    for (const auto& target : plan.targets) {
+        std::printf("%s (%s)", Shown(target.archiveName).c_str(), target.resolved.string().c_str());
+        if (target.problem.empty())
+            std::printf(": %u %s now, %u after the install\n", static_cast<unsigned>(target.entriesBefore),
+                        target.entriesBefore == 1 ? "entry" : "entries", static_cast<unsigned>(target.entriesAfter));
+        else
+            std::printf(": %s\n", Shown(target.problem).c_str());
+        for (const auto& pair : target.pairs) {
+            char word[16];
+            std::snprintf(word, sizeof word, "  %-7s  ", ChangeWord(pair.change));
+            std::string line = word;
+            switch (pair.change) {
+            case installer::PairChange::Replaced:
+                line += Shown(pair.entryName) + "  " + SizeText(pair.oldSize) + " -> " + SizeText(pair.newSize) +
+                        " bytes";
+                break;
+            case installer::PairChange::Added:
+                line += Shown(pair.entryName) + "  " + SizeText(pair.newSize) + " bytes";
+                break;
+            case installer::PairChange::Nothing: line += "(an empty entry name replaces and adds nothing)"; break;
+            case installer::PairChange::Unknown: line += Shown(pair.entryName); break;
+            }
+            line += "  from " + Shown(pair.source);
+            if (!pair.problem.empty()) line += "  (" + Shown(pair.problem) + ")";
+            std::printf("%s\n", line.c_str());
+        }
+    }
+}
+
+Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan& plan, bool goesThrough) {
+    Json targets = Json::array();
+    for (const auto& target : plan.targets) {
+        Json pairs = Json::array();
+        for (const auto& pair : target.pairs) {
+            Json item{{"source", AnsiToUtf8(pair.source)},
+                      {"entry", AnsiToUtf8(pair.entryName)},
+                      {"change", ChangeWord(pair.change)}};
+            item["oldSize"] = pair.oldSize ? Json(*pair.oldSize) : Json(nullptr);
+            item["newSize"] = pair.newSize ? Json(*pair.newSize) : Json(nullptr);
+            item["problem"] = pair.problem.empty() ? Json(nullptr) : Json(AnsiToUtf8(pair.problem));
+            pairs.push_back(item);
+        }
+        Json item{{"archive", AnsiToUtf8(target.archiveName)}, {"path", target.resolved.string()}};
+        item["problem"] = target.problem.empty() ? Json(nullptr) : Json(AnsiToUtf8(target.problem));
+        item["entriesBefore"] = target.entriesBefore;
+        item["entriesAfter"] = target.entriesAfter;
+        item["pairs"] = pairs;
+        targets.push_back(item);
+    }
+    return {{"title", AnsiToUtf8(model.title)}, {"wouldInstall", goesThrough}, {"targets", targets}};
+}
+
+void DryRun(const installer::PackageFile& model, const std::string& gameFolder, bool json) {
+    const installer::InstallPlan plan = installer::PlanInstall(model, gameFolder);
+    const auto problems = plan.Problems();
+    if (json)
+        PrintJson(PlanJson(model, plan, problems.empty()));
+    else
+        PrintPlan(model, plan);
+    if (!problems.empty()) {
+        std::cout.flush();
+        throw CLI::RuntimeError("dry run: nothing was written; the install would not go through (" +
+                                    std::to_string(problems.size()) +
+                                    (problems.size() == 1 ? " problem)" : " problems)"),
+                                1);
+    }
+    if (!json) std::printf("Dry run: nothing was written; the install would go through\n");
+}
+
+void RunInstall(const InstallOptions& options) {
+    const std::string gameFolder = GameFolderText(options.game);
+    const auto package = platform::ExpandPath(options.package);
     // Loaded first, so that a package that is not there is reported by its
     // own path.
     installer::PackageFile model;
     installer::LoadPackage(package, model);
     // Source paths of a package count from the folder that holds it.
     std::filesystem::current_path(package.parent_path());
+    if (options.dryRun) {
+        DryRun(model, gameFolder, options.json);
+        return;
+    }
+
     std::cout << "Package: " << model.title << '\n';
     for (const auto& missing : installer::FindMissingSources(model))
         std::cerr << "The required file doesn't exist:\n" << missing << '\n';
@@ -57,12 +159,24 @@ void AddInstallCommand(CLI::App& app) {
     auto* command = app.add_subcommand(
         "install", "Install a mod package (*.wii) into the game's WAD archives, keeping each archive as it was "
                    "beside it with .bak appended.");
-    auto package = std::make_shared<std::string>();
-    auto game = std::make_shared<std::string>();
-    command->add_option("PACKAGE", *package, "the package file; its relative source paths count from its folder")
+    auto options = std::make_shared<InstallOptions>();
+    command->add_option("PACKAGE", options->package, "the package file; its relative source paths count from its folder")
         ->required();
-    command->add_option("--game", *game, "the game folder, which holds the WAD archives")->required();
-    command->callback([package, game] { RunInstall(*package, *game); });
+    auto* game = command->add_option("--game", options->game,
+                                     "the game folder, which holds the WAD archives; without it, the folder the "
+                                     "game's registry entry names")
+                     ->check(NotStandardOutput("a game folder"));
+    command->add_flag("-n,--dry-run", options->dryRun,
+                      "change nothing: list, per archive, each entry the install would replace or add, with the "
+                      "sizes before and after, and what would stop it; exits with 1 when it would not go through");
+    command
+        ->add_flag("--json", options->json, "with --dry-run: print the same as one JSON document, for scripts")
+        ->needs("--dry-run");
+    command->callback([options, game] {
+        InstallOptions run = *options;
+        run.game = GameFolderFor(*game, options->game);
+        RunInstall(run);
+    });
 }
 
 }  // namespace cli

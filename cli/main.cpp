@@ -1,12 +1,16 @@
 #include "cli/commands.h"
+#include "cli/usage_error.h"
 
 #include <exception>
 #include <iostream>
 
 int main(int argc, char** argv) {
     CLI::App app{"gp4mod: installs mod packages and team settings into Grand Prix 4, and the archive, "
-                 "package, settings and save chores around them."};
+                 "package, settings and save chores around them.",
+                 "gp4mod"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
+    app.footer(cli::kExitStatusText);
     cli::AddInstallCommand(app);
     cli::AddApplyCommand(app);
     cli::AddWadCommand(app);
@@ -17,17 +21,18 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
+    } catch (const CLI::Success& e) {
+        // --help or --version.
         return app.exit(e);
     } catch (const CLI::RuntimeError& e) {
         // A command that ends with a status of its own (a failed check).
+        std::cout.flush();
         if (*e.what()) std::cerr << "gp4mod: " << e.what() << '\n';
         return e.get_exit_code();
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return 2;
+        std::cout.flush();
+        std::cerr << cli::UsageErrorText(app, e);
+        return cli::kUsageStatus;
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "gp4mod: " << e.what() << '\n';

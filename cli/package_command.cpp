@@ -1,10 +1,12 @@
 // gp4mod package: show a mod package (*.wii) and make one.
 
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 #include "cli/text_output.h"
 #include "installer/contained_name.h"
 #include "installer/package_file.h"
 #include "installer/package_writer.h"
+#include "platform/binary_file.h"
 #include "platform/file_system.h"
 
 #include <cstdio>
@@ -105,15 +107,25 @@ void CreatePackage(const CreateOptions& options) {
             }
             model.targets.Append(installer::MakePackageTarget(target[0], pairs));
         }
-        installer::WritePackage(model, options.package);
+        if (IsStandardOutput(options.package)) {
+            const auto bytes = installer::PackageBytes(model);
+            platform::BinaryFile::StandardOutput().Write(bytes.data(), bytes.size());
+        } else {
+            installer::WritePackage(model, options.package);
+        }
     } catch (const installer::RefusedPackageText& refused) {
         throw std::runtime_error(options.package + ": not written: " + refused.what());
     }
-    std::printf("%s: %zu %s written\n", options.package.c_str(), options.targets.size(),
-                options.targets.size() == 1 ? "target" : "targets");
-    // The install takes relative sources from the package's folder; a path
-    // typed from elsewhere would only fail there.
-    std::filesystem::current_path(platform::ExpandPath(options.package).parent_path());
+    if (IsStandardOutput(options.package)) {
+        std::fprintf(stderr, "%zu %s written to standard output\n", options.targets.size(),
+                     options.targets.size() == 1 ? "target" : "targets");
+    } else {
+        std::printf("%s: %zu %s written\n", options.package.c_str(), options.targets.size(),
+                    options.targets.size() == 1 ? "target" : "targets");
+        // The install takes relative sources from the package's folder; a
+        // path typed from elsewhere would only fail there.
+        std::filesystem::current_path(platform::ExpandPath(options.package).parent_path());
+    }
     for (const auto& target : model.targets)
         for (std::uint32_t k = 0; k < target.fileCount; ++k)
             if (!installer::SourceExists(target.SourceName(k)))
@@ -139,7 +151,8 @@ void AddPackageCommand(CLI::App& app) {
     auto* createCommand = package->add_subcommand(
         "create", "Make a package file. Each --target names an archive of the game folder and the pairs that go "
                   "into it: a source file (relative to the package's folder, or absolute) = the entry it becomes.");
-    createCommand->add_option("-o,--output", create->package, "the package file to write; an old one is replaced")
+    createCommand->add_option("-o,--output", create->package,
+                              "the package file to write, - for standard output; an old one is replaced")
         ->required();
     createCommand->add_option("--title", create->title, "the package's title")->required();
     createCommand->add_option("--author", create->author, "the author text")->required();

@@ -1,6 +1,7 @@
 // gp4mod save: check and renew the checksum of the game's save.
 
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 #include "patcher/save_checksum_check.h"
 
 #include <cstdio>
@@ -61,7 +62,7 @@ void AddSaveCommand(CLI::App& app) {
     auto fixed = std::make_shared<std::string>();
     auto* fix = saveCommand->add_subcommand(
         "fix", "Write the checksum a save's content gives into its last four bytes; the save is replaced whole.");
-    fix->add_option("SAVE", *fixed, "the save file")->required();
+    fix->add_option("SAVE", *fixed, "the save file")->required()->check(NotStandardOutput("a save"));
     fix->callback([fixed] { FixSave(*fixed); });
 }
 

@@ -1,8 +1,10 @@
 // gp4mod wad: list, extract, pack and check WAD archives.
 
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
+#include "cli/wad_commands.h"
 #include "installer/archive_entry.h"
 #include "installer/archive_faults.h"
 #include "installer/contained_name.h"
@@ -225,11 +227,12 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
 }
 
 void CreateArchive(const CreateOptions& options) {
+    const bool toStandardOutput = IsStandardOutput(options.archive);
     const fs::path folder = platform::ExpandPath(options.folder).lexically_normal();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw platform::FileError(options.folder, "is not a folder");
     const fs::path archivePath = platform::ExpandPath(options.archive).lexically_normal();
-    if (Inside(fs::weakly_canonical(archivePath, ec), fs::weakly_canonical(folder, ec)))
+    if (!toStandardOutput && Inside(fs::weakly_canonical(archivePath, ec), fs::weakly_canonical(folder, ec)))
         throw platform::FileError(options.archive, "lies inside " + options.folder +
                                                        ", so the archive would be packed into itself");
 
@@ -250,19 +253,30 @@ void CreateArchive(const CreateOptions& options) {
                                                                       : quiet;
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(files.size(), INT32_MAX)));
 
-    platform::ReplacementFile out(options.archive);
-    installer::WriteDirectory(out.file(), entries, static_cast<std::uint32_t>(files.size()));
-    for (const PackedFile& file : files) {
-        auto source = platform::BinaryFile::OpenRead(file.path);
-        if (source.Length() != file.size)
-            throw platform::FileError(file.path, "changed its length while it was packed");
-        platform::CopyBytes(source, 0, file.size, out.file());
-        progress.Step();
+    auto pack = [&](platform::BinaryFile& out) {
+        installer::WriteDirectory(out, entries, static_cast<std::uint32_t>(files.size()));
+        for (const PackedFile& file : files) {
+            auto source = platform::BinaryFile::OpenRead(file.path);
+            if (source.Length() != file.size)
+                throw platform::FileError(file.path, "changed its length while it was packed");
+            platform::CopyBytes(source, 0, file.size, out);
+            progress.Step();
+        }
+    };
+    if (toStandardOutput) {
+        auto out = platform::BinaryFile::StandardOutput();
+        pack(out);
+        out.Close();
+    } else {
+        platform::ReplacementFile out(options.archive);
+        pack(out.file());
+        out.Commit();
     }
-    out.Commit();
     progress.Reset();
-    std::printf("%s: %zu %s packed from %s\n", options.archive.c_str(), files.size(),
-                files.size() == 1 ? "entry" : "entries", options.folder.c_str());
+    // The archive may be what standard output carries.
+    std::fprintf(toStandardOutput ? stderr : stdout, "%s: %zu %s packed from %s\n",
+                 toStandardOutput ? "standard output" : options.archive.c_str(), files.size(),
+                 files.size() == 1 ? "entry" : "entries", options.folder.c_str());
 }
 
 }  // namespace
@@ -284,7 +298,8 @@ void AddWadCommand(CLI::App& app) {
     extractCommand->add_option("ENTRY", extract->entries,
                                "names of the entries to write, ASCII case aside (all entries when none is named)");
     extractCommand->add_option("-C,--folder", extract->folder, "the folder the files go into; made if missing")
-        ->required();
+        ->required()
+        ->check(NotStandardOutput("a folder"));
     extractCommand->callback([extract] { ExtractArchive(*extract); });
 
     auto create = std::make_shared<CreateOptions>();
@@ -292,7 +307,8 @@ void AddWadCommand(CLI::App& app) {
         "create", "Pack every file below a folder into a new archive, names relative to the folder with \"\\\" "
                   "between components, sorted; an archive at the output is replaced.");
     createCommand->add_option("FOLDER", create->folder, "the folder to pack")->required();
-    createCommand->add_option("-o,--output", create->archive, "the archive to write")->required();
+    createCommand->add_option("-o,--output", create->archive, "the archive to write, - for standard output")
+        ->required();
     createCommand->callback([create] { CreateArchive(*create); });
 
     auto verify = std::make_shared<ArchiveOptions>();
@@ -302,6 +318,8 @@ void AddWadCommand(CLI::App& app) {
     verifyCommand->add_option("ARCHIVE", verify->archive, "the archive")->required();
     AddJsonFlag(*verifyCommand, verify->json);
     verifyCommand->callback([verify] { VerifyArchive(*verify); });
+
+    AddWadDiffCommand(*wad);
 }
 
 }  // namespace cli

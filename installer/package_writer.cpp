@@ -72,7 +72,7 @@ std::unique_ptr<PackageTarget> MakePackageTarget(std::string_view archiveName, c
     return made;
 }
 
-void WritePackage(const PackageFile& model, const std::filesystem::path& file) {
+std::vector<std::uint8_t> PackageBytes(const PackageFile& model) {
     RequireNoNul(model.title, "title");
     RequireNoNul(model.author, "author");
     RequireFieldText(model.command, "command");
@@ -91,9 +91,13 @@ void WritePackage(const PackageFile& model, const std::filesystem::path& file) {
     }
     const NameField command = MakeNameField(model.command);
     out.Raw(command.data(), command.size());
+    return out.bytes();
+}
 
+void WritePackage(const PackageFile& model, const std::filesystem::path& file) {
+    const auto bytes = PackageBytes(model);
     platform::ReplacementFile replacement(file);
-    replacement.file().Write(out.bytes().data(), out.bytes().size());
+    replacement.file().Write(bytes.data(), bytes.size());
     replacement.Commit();
 }
 

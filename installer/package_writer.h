@@ -5,6 +5,7 @@
 
 #include "installer/package_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -31,10 +32,12 @@ struct PackagePair {
 // name, and an archive name that would leave the game folder.
 std::unique_ptr<PackageTarget> MakePackageTarget(std::string_view archiveName, const std::vector<PackagePair>& pairs);
 
-// Writes `model` as the package file `file`, replacing it whole: the new
-// file is complete and flushed before it takes the name. Throws
-// RefusedPackageText for a title or author with a NUL in it or a command
-// that does not fit its field.
+// The bytes of `model` as a package file. Throws RefusedPackageText for a
+// title or author with a NUL in it or a command that does not fit its field.
+std::vector<std::uint8_t> PackageBytes(const PackageFile& model);
+
+// Writes PackageBytes(`model`) as the package file `file`, replacing it
+// whole: the new file is complete and flushed before it takes the name.
 void WritePackage(const PackageFile& model, const std::filesystem::path& file);
 
 }  // namespace installer

@@ -25,6 +25,11 @@ long long WriteNative(int fd, const void* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
 }
 int SyncNative(int fd) { return _commit(fd); }
+int DuplicateStandardOutput() {
+    int fd = _dup(1);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
+    return fd;
+}
 int CloseNative(int fd) { return _close(fd); }
 }  // namespace
 #else
@@ -41,6 +46,7 @@ long long SeekNative(int fd, long long offset, int whence) { return ::lseek(fd, 
 long long ReadNative(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
 long long WriteNative(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 int SyncNative(int fd) { return ::fsync(fd); }
+int DuplicateStandardOutput() { return ::fcntl(1, F_DUPFD_CLOEXEC, 0); }
 int CloseNative(int fd) { return ::close(fd); }
 }  // namespace
 #endif
@@ -73,6 +79,14 @@ BinaryFile BinaryFile::OpenReadWrite(const std::filesystem::path& path) {
 
 BinaryFile BinaryFile::Create(const std::filesystem::path& path) {
     return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_TRUNC));
+}
+
+BinaryFile BinaryFile::StandardOutput() {
+    // A second handle, so that closing it leaves the stream itself open.
+    const std::filesystem::path name = "standard output";
+    int fd = DuplicateStandardOutput();
+    if (fd < 0) throw FileError(name, DescribeErrno(errno));
+    return BinaryFile(name, fd);
 }
 
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept

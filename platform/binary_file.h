@@ -17,6 +17,9 @@ public:
     static BinaryFile OpenReadWrite(const std::filesystem::path& path);
     // Reading and writing; created, or emptied when it exists.
     static BinaryFile Create(const std::filesystem::path& path);
+    // The process's standard output, for bytes (no text translation); its
+    // path reads "standard output". It may be a pipe, which cannot seek.
+    static BinaryFile StandardOutput();
 
     BinaryFile(BinaryFile&& other) noexcept;
     BinaryFile& operator=(BinaryFile&& other) noexcept;

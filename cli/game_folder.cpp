@@ -1,0 +1,41 @@
+#include "cli/game_folder.h"
+
+#include "platform/file_system.h"
+#include "platform/game_install.h"
+
+#include <cstdio>
+
+namespace cli {
+
+std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
+    if (given.count() > 0) return value;
+    const std::string option = given.get_name();
+    const auto folder = platform::RegisteredGameFolder();
+    if (!folder)
+        throw CLI::ValidationError("no " + option + " given, and the game's registry key " +
+                                   platform::GameInstallKeyPlace() + " does not open; name the game folder with " +
+                                   option);
+    if (folder->empty())
+        throw CLI::ValidationError("no " + option + " given, and the game's registry key " +
+                                   platform::GameInstallKeyPlace() +
+                                   " holds no Directory; name the game folder with " + option);
+    std::fprintf(stderr, "gp4mod: game folder from the registry: %s\n", folder->c_str());
+    return *folder;
+}
+
+std::string GameExeFor(const CLI::Option& given, const std::string& value) {
+    if (given.count() > 0) return value;
+    const std::string folder = platform::RegisteredGameFolderWithExe();
+    if (folder.empty())
+        throw CLI::ValidationError("no --exe given, and no game was found through the registry: the key " +
+                                   platform::GameInstallKeyPlace() +
+                                   " does not open, holds no Directory, or no GP4.exe lies in that folder; name "
+                                   "the executable with --exe");
+    // As the patcher's path box reads it.
+    const std::string exe = folder + "\\GP4.exe";
+    std::fprintf(stderr, "gp4mod: game executable from the registry: %s\n",
+                 platform::ResolveWindowsPath(exe).string().c_str());
+    return exe;
+}
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+#pragma once
+
+// The game a command works on: the folder or executable named on the
+// command line, else the one the game's registry entry records, taken as
+// the windows take it. A folder taken from the registry is said on
+// stderr, so that standard output stays the command's own.
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace cli {
+
+// The `value` of `option` when it was given, else the registered folder as
+// the installer window takes it. Throws a usage error when there is neither.
+std::string GameFolderFor(const CLI::Option& option, const std::string& value);
+
+// The `value` of `option` (--exe) when it was given, else GP4.exe of the
+// registered folder as the patcher window finds it (only when GP4.exe lies
+// there). Throws a usage error when there is neither.
+std::string GameExeFor(const CLI::Option& option, const std::string& value);
+
+}  // namespace cli

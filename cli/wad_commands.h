@@ -1,0 +1,11 @@
+#pragma once
+
+// The subcommands of gp4mod wad that have a file of their own.
+
+#include <CLI/CLI.hpp>
+
+namespace cli {
+
+void AddWadDiffCommand(CLI::App& wad);
+
+}  // namespace cli

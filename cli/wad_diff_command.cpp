@@ -1,0 +1,173 @@
+// gp4mod wad diff: what differs between two archives.
+
+#include "cli/text_output.h"
+#include "cli/wad_commands.h"
+#include "installer/wad_check.h"
+#include "platform/ascii_case.h"
+#include "platform/binary_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+// Trouble, not a difference: one of the archives cannot be read.
+constexpr int kTroubleStatus = 2;
+
+struct DiffOptions {
+    std::string first;
+    std::string second;
+    bool json = false;
+};
+
+struct Archive {
+    platform::BinaryFile file;
+    std::vector<installer::StoredEntry> entries;
+};
+
+Archive OpenArchive(const std::string& path) {
+    auto file = platform::BinaryFile::OpenRead(path);
+    auto entries = installer::ReadStoredDirectory(file);
+    return {std::move(file), std::move(entries)};
+}
+
+std::string FoldedName(const std::string& name) {
+    std::string folded = name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), platform::LowerAscii);
+    return folded;
+}
+
+// True when the two entries' data hold the same bytes; same sizes assumed.
+bool SameData(Archive& a, const installer::StoredEntry& x, Archive& b, const installer::StoredEntry& y) {
+    constexpr std::size_t kPiece = 1 << 20;
+    std::vector<char> left(std::min<std::size_t>(x.size, kPiece)), right(left.size());
+    a.file.Seek(x.offset);
+    b.file.Seek(y.offset);
+    for (std::uint32_t done = 0; done < x.size;) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint32_t>(x.size - done, kPiece));
+        a.file.ReadExact(left.data(), piece);
+        b.file.ReadExact(right.data(), piece);
+        if (!std::equal(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(piece), right.begin()))
+            return false;
+        done += static_cast<std::uint32_t>(piece);
+    }
+    return true;
+}
+
+struct Change {
+    std::string name;
+    std::uint32_t oldSize;
+    std::uint32_t newSize;
+};
+
+struct Differences {
+    std::vector<const installer::StoredEntry*> removed, added;
+    std::vector<Change> changed;
+    std::size_t same = 0;
+    bool none() const { return removed.empty() && added.empty() && changed.empty(); }
+};
+
+// Entries pair up by name apart from ASCII case, as the game and the
+// install match names; a name held twice pairs its first with the first.
+Differences Compare(Archive& a, Archive& b) {
+    std::map<std::string, std::deque<std::size_t>> inSecond;
+    for (std::size_t i = 0; i < b.entries.size(); ++i) inSecond[FoldedName(b.entries[i].name)].push_back(i);
+    std::vector<bool> paired(b.entries.size(), false);
+    Differences found;
+    for (const auto& entry : a.entries) {
+        auto& candidates = inSecond[FoldedName(entry.name)];
+        if (candidates.empty()) {
+            found.removed.push_back(&entry);
+            continue;
+        }
+        const auto& other = b.entries[candidates.front()];
+        paired[candidates.front()] = true;
+        candidates.pop_front();
+        if (entry.size != other.size || !SameData(a, entry, b, other))
+            found.changed.push_back({entry.name, entry.size, other.size});
+        else
+            ++found.same;
+    }
+    for (std::size_t i = 0; i < b.entries.size(); ++i)
+        if (!paired[i]) found.added.push_back(&b.entries[i]);
+    return found;
+}
+
+void PrintDifferences(const DiffOptions& options, const Differences& found) {
+    if (options.json) {
+        Json removed = Json::array(), added = Json::array(), changed = Json::array();
+        for (const auto* entry : found.removed) removed.push_back({{"name", AnsiToUtf8(entry->name)}, {"size", entry->size}});
+        for (const auto* entry : found.added) added.push_back({{"name", AnsiToUtf8(entry->name)}, {"size", entry->size}});
+        for (const auto& change : found.changed)
+            changed.push_back(
+                {{"name", AnsiToUtf8(change.name)}, {"oldSize", change.oldSize}, {"newSize", change.newSize}});
+        PrintJson({{"first", options.first},
+                   {"second", options.second},
+                   {"same", found.none()},
+                   {"added", added},
+                   {"removed", removed},
+                   {"changed", changed},
+                   {"unchanged", found.same}});
+        return;
+    }
+    for (const auto& change : found.changed) {
+        if (change.oldSize == change.newSize)
+            std::printf("changed  %s  %u bytes, other bytes\n", Shown(change.name).c_str(),
+                        static_cast<unsigned>(change.oldSize));
+        else
+            std::printf("changed  %s  %u -> %u bytes\n", Shown(change.name).c_str(),
+                        static_cast<unsigned>(change.oldSize), static_cast<unsigned>(change.newSize));
+    }
+    for (const auto* entry : found.removed)
+        std::printf("removed  %s  %u bytes\n", Shown(entry->name).c_str(), static_cast<unsigned>(entry->size));
+    for (const auto* entry : found.added)
+        std::printf("added    %s  %u bytes\n", Shown(entry->name).c_str(), static_cast<unsigned>(entry->size));
+    if (found.none())
+        std::printf("%s and %s hold the same entries with the same bytes (%zu %s)\n", options.first.c_str(),
+                    options.second.c_str(), found.same, found.same == 1 ? "entry" : "entries");
+    else
+        std::printf("%s -> %s: %zu changed, %zu removed, %zu added, %zu the same\n", options.first.c_str(),
+                    options.second.c_str(), found.changed.size(), found.removed.size(), found.added.size(),
+                    found.same);
+}
+
+void DiffArchives(const DiffOptions& options) {
+    Differences found;
+    try {
+        Archive first = OpenArchive(options.first);
+        Archive second = OpenArchive(options.second);
+        found = Compare(first, second);
+    } catch (const std::exception& error) {
+        throw CLI::RuntimeError(error.what(), kTroubleStatus);
+    }
+    PrintDifferences(options, found);
+    if (!found.none()) {
+        std::cout.flush();
+        throw CLI::RuntimeError("", 1);
+    }
+}
+
+}  // namespace
+
+void AddWadDiffCommand(CLI::App& wad) {
+    auto options = std::make_shared<DiffOptions>();
+    auto* diff = wad.add_subcommand(
+        "diff", "List the entries that differ between two archives: changed (in size or bytes), removed (only in "
+                "the first), added (only in the second). Names match apart from ASCII case, as the game matches "
+                "them; the order of the entries does not count. Exits with 0 when the archives hold the same "
+                "entries with the same bytes, 1 when they differ, 2 when one cannot be read.");
+    diff->add_option("FIRST", options->first, "the archive compared from, such as the backup")->required();
+    diff->add_option("SECOND", options->second, "the archive compared to")->required();
+    AddJsonFlag(*diff, options->json);
+    diff->callback([options] { DiffArchives(*options); });
+}
+
+}  // namespace cli

@@ -1,0 +1,57 @@
+#pragma once
+
+// What an install of a package would do, worked out without changing any
+// file: for each target, the entries its pairs would replace or add with
+// the sizes before and after, and every problem that would stop the run.
+
+#include "installer/package_file.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace installer {
+
+enum class PairChange {
+    Replaced,
+    Added,
+    Nothing,  // an empty entry name, which replaces and adds nothing
+    Unknown,  // the target's archive is refused, missing or damaged
+};
+
+struct PlannedPair {
+    std::string source;     // as the package names it
+    std::string entryName;  // lower-cased, as the install stores it
+    PairChange change = PairChange::Nothing;
+    std::optional<std::uint32_t> oldSize;  // the entry's size before, when it is replaced
+    std::optional<std::uint32_t> newSize;  // none when the source cannot be measured
+    std::string problem;                   // why the install would stop here; "" when it would not
+};
+
+struct PlannedTarget {
+    std::string archiveName;  // as the package names it
+    std::string archivePath;  // the game folder text and the name, as the install forms it
+    std::filesystem::path resolved;
+    std::string problem;  // a refused name, a missing or damaged archive; "" when sound
+    std::uint32_t entriesBefore = 0;  // both 0 when the archive is not read
+    std::uint32_t entriesAfter = 0;
+    std::vector<PlannedPair> pairs;
+};
+
+struct InstallPlan {
+    std::vector<PlannedTarget> targets;
+    // Every problem of the targets and pairs, in order.
+    std::vector<std::string> Problems() const;
+};
+
+// Works out InstallPackage(`model`, `gameFolder`) step by step as the run
+// would take it, a second target of the same archive working from the
+// first one's result. Relative source paths count from the working folder.
+// Reads archives and measures sources; writes nothing and leaves `model`
+// as it is. Every problem is found, not only the first.
+InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder);
+
+}  // namespace installer
