@@ -10,6 +10,7 @@
 #include "installer/package_file.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -45,38 +46,41 @@ const char* ChangeWord(installer::PairChange change) {
     return "unknown";
 }
 
-std::string SizeText(const std::optional<std::uint32_t>& size) {
-    return size ? std::to_string(*size) : std::string("?");
+// A problem's text on one line of the listing.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return Shown(text);
+}
+
+std::string PairLine(const installer::PlannedPair& pair) {
+    char word[16];
+    std::snprintf(word, sizeof word, "  %-7s  ", ChangeWord(pair.change));
+    std::string line = word;
+    if (pair.change == installer::PairChange::Nothing)
+        line += "(an empty entry name replaces and adds nothing)";
+    else
+        line += Shown(pair.entryName);
+    if (pair.newSize && pair.change == installer::PairChange::Replaced)
+        line += "  " + std::to_string(pair.oldSize.value_or(0)) + " -> " + Counted(*pair.newSize, "byte", "bytes");
+    else if (pair.newSize && pair.change == installer::PairChange::Added)
+        line += "  " + Counted(*pair.newSize, "byte", "bytes");
+    line += "  from " + Shown(pair.source);
+    if (!pair.problem.empty()) line += "  (" + OneLine(pair.problem) + ")";
+    return line;
 }
 
 void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan) {
     std::printf("Package: %s\n", Shown(model.title).c_str());
     for (const auto& target : plan.targets) {
-        std::printf("%s (%s)", Shown(target.archiveName).c_str(), target.resolved.string().c_str());
+        std::string line = Shown(target.archiveName);
+        if (!target.resolved.empty()) line += " (" + target.resolved.string() + ")";
         if (target.problem.empty())
-            std::printf(": %u %s now, %u after the install\n", static_cast<unsigned>(target.entriesBefore),
-                        target.entriesBefore == 1 ? "entry" : "entries", static_cast<unsigned>(target.entriesAfter));
+            line += ": " + Counted(target.entriesBefore, "entry", "entries") + " now, " +
+                    std::to_string(target.entriesAfter) + " after the install";
         else
-            std::printf(": %s\n", Shown(target.problem).c_str());
-        for (const auto& pair : target.pairs) {
-            char word[16];
-            std::snprintf(word, sizeof word, "  %-7s  ", ChangeWord(pair.change));
-            std::string line = word;
-            switch (pair.change) {
-            case installer::PairChange::Replaced:
-                line += Shown(pair.entryName) + "  " + SizeText(pair.oldSize) + " -> " + SizeText(pair.newSize) +
-                        " bytes";
-                break;
-            case installer::PairChange::Added:
-                line += Shown(pair.entryName) + "  " + SizeText(pair.newSize) + " bytes";
-                break;
-            case installer::PairChange::Nothing: line += "(an empty entry name replaces and adds nothing)"; break;
-            case installer::PairChange::Unknown: line += Shown(pair.entryName); break;
-            }
-            line += "  from " + Shown(pair.source);
-            if (!pair.problem.empty()) line += "  (" + Shown(pair.problem) + ")";
-            std::printf("%s\n", line.c_str());
-        }
+            line += ": " + OneLine(target.problem);
+        std::printf("%s\n", line.c_str());
+        for (const auto& pair : target.pairs) std::printf("%s\n", PairLine(pair).c_str());
     }
 }
 
@@ -93,7 +97,8 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
             item["problem"] = pair.problem.empty() ? Json(nullptr) : Json(AnsiToUtf8(pair.problem));
             pairs.push_back(item);
         }
-        Json item{{"archive", AnsiToUtf8(target.archiveName)}, {"path", target.resolved.string()}};
+        Json item{{"archive", AnsiToUtf8(target.archiveName)}};
+        item["path"] = target.resolved.empty() ? Json(nullptr) : Json(target.resolved.string());
         item["problem"] = target.problem.empty() ? Json(nullptr) : Json(AnsiToUtf8(target.problem));
         item["entriesBefore"] = target.entriesBefore;
         item["entriesAfter"] = target.entriesAfter;

@@ -21,6 +21,10 @@ std::string Shown(std::string_view text) {
     return out;
 }
 
+std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string HexBytes(std::span<const std::uint8_t> bytes) {
     std::string out;
     char digits[3];

@@ -26,6 +26,9 @@ using platform::AnsiToUtf8;
 // \xNN so that a name cannot move the cursor or break a line.
 std::string Shown(std::string_view text);
 
+// `count` and the word for it: "1 entry", "2 entries".
+std::string Counted(std::uint64_t count, std::string_view one, std::string_view many);
+
 // Bytes as two hex digits each, one space between.
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 

@@ -104,8 +104,11 @@ Differences Compare(Archive& a, Archive& b) {
 void PrintDifferences(const DiffOptions& options, const Differences& found) {
     if (options.json) {
         Json removed = Json::array(), added = Json::array(), changed = Json::array();
-        for (const auto* entry : found.removed) removed.push_back({{"name", AnsiToUtf8(entry->name)}, {"size", entry->size}});
-        for (const auto* entry : found.added) added.push_back({{"name", AnsiToUtf8(entry->name)}, {"size", entry->size}});
+        auto named = [](const installer::StoredEntry* entry) {
+            return Json{{"name", AnsiToUtf8(entry->name)}, {"size", entry->size}};
+        };
+        for (const auto* entry : found.removed) removed.push_back(named(entry));
+        for (const auto* entry : found.added) added.push_back(named(entry));
         for (const auto& change : found.changed)
             changed.push_back(
                 {{"name", AnsiToUtf8(change.name)}, {"oldSize", change.oldSize}, {"newSize", change.newSize}});
@@ -120,19 +123,19 @@ void PrintDifferences(const DiffOptions& options, const Differences& found) {
     }
     for (const auto& change : found.changed) {
         if (change.oldSize == change.newSize)
-            std::printf("changed  %s  %u bytes, other bytes\n", Shown(change.name).c_str(),
-                        static_cast<unsigned>(change.oldSize));
+            std::printf("changed  %s  %s, other bytes\n", Shown(change.name).c_str(),
+                        Counted(change.oldSize, "byte", "bytes").c_str());
         else
-            std::printf("changed  %s  %u -> %u bytes\n", Shown(change.name).c_str(),
-                        static_cast<unsigned>(change.oldSize), static_cast<unsigned>(change.newSize));
+            std::printf("changed  %s  %u -> %s\n", Shown(change.name).c_str(), static_cast<unsigned>(change.oldSize),
+                        Counted(change.newSize, "byte", "bytes").c_str());
     }
     for (const auto* entry : found.removed)
-        std::printf("removed  %s  %u bytes\n", Shown(entry->name).c_str(), static_cast<unsigned>(entry->size));
+        std::printf("removed  %s  %s\n", Shown(entry->name).c_str(), Counted(entry->size, "byte", "bytes").c_str());
     for (const auto* entry : found.added)
-        std::printf("added    %s  %u bytes\n", Shown(entry->name).c_str(), static_cast<unsigned>(entry->size));
+        std::printf("added    %s  %s\n", Shown(entry->name).c_str(), Counted(entry->size, "byte", "bytes").c_str());
     if (found.none())
-        std::printf("%s and %s hold the same entries with the same bytes (%zu %s)\n", options.first.c_str(),
-                    options.second.c_str(), found.same, found.same == 1 ? "entry" : "entries");
+        std::printf("%s and %s hold the same entries with the same bytes (%s)\n", options.first.c_str(),
+                    options.second.c_str(), Counted(found.same, "entry", "entries").c_str());
     else
         std::printf("%s -> %s: %zu changed, %zu removed, %zu added, %zu the same\n", options.first.c_str(),
                     options.second.c_str(), found.changed.size(), found.removed.size(), found.added.size(),

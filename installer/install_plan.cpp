@@ -94,9 +94,10 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
         PlannedTarget planned;
         planned.archiveName = std::string(FieldText(target.archiveName));
         planned.archivePath = std::string(gameFolder) + planned.archiveName;
-        planned.resolved = platform::ResolveWindowsPath(planned.archivePath);
         std::vector<PlannedEntry>* entries = nullptr;
-        if (LeavesFolder(planned.archiveName)) {
+        const bool refused = LeavesFolder(planned.archiveName);
+        if (!refused) planned.resolved = platform::ResolveWindowsPath(planned.archivePath);
+        if (refused) {
             planned.problem = RefusedArchiveName(planned.archiveName).what();
         } else if (auto known = archives.find(planned.resolved); known != archives.end()) {
             entries = &known->second;

@@ -3,6 +3,8 @@
 #include "fixtures/bytes.h"
 #include "fixtures/settings_file.h"
 #include "tests/cli/gp4mod_runner.h"
+#include "tests/cli/registered_game.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
@@ -57,34 +59,43 @@ TEST(Gp4modApply, LaysFilesOverEachOtherAndPrintsEveryMessage) {
 }
 
 // The messages of the tyre step, then of the save and brand step, then the
-// final one.
-TEST(Gp4modApply, MessagesOfTheRunComeBeforeTheFinalOne) {
+// final one; a skipped step gives status 3 and a closing line that counts.
+TEST(Gp4modApply, MessagesOfSkippedStepsComeBeforeTheFinalOneAndSetTheStatus) {
     const std::string noMesh =
         "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.\n";
+    const std::string noSave =
+        "F1gstate.sav file havn't been found. Tyre brands won't be updated\r\n\r\nYou have to run GP4 once to be "
+        "able to update tyre brands.\n";
     struct Case {
         const char* what;
         std::uint8_t gameExeVersion;
+        bool mesh;
         bool save;
-        std::string stepMessage;
+        std::string stepMessages;
+        std::string closing;
     } cases[] = {
-        {"unknown version", 5, true, "Sorry but you are using an unknown version of GP4\n"},
-        {"no save", 102, false,
-         "F1gstate.sav file havn't been found. Tyre brands won't be updated\r\n\r\nYou have to run GP4 once to be "
-         "able to update tyre brands.\n"},
+        {"no mesh, unknown version", 5, false, true, noMesh + "Sorry but you are using an unknown version of GP4\n",
+         "gp4mod: apply: 2 steps were skipped, as said above; the rest was written\n"},
+        {"no mesh, no save", 102, false, false, noMesh + noSave,
+         "gp4mod: apply: 2 steps were skipped, as said above; the rest was written\n"},
+        {"no save", 102, true, false, noSave,
+         "gp4mod: apply: 1 step was skipped, as said above; the rest was written\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeGame game(c.gameExeVersion);
-        fixtures::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
-        game.folder.Write("cars.wad", game.wadBytes);
+        if (!c.mesh) {
+            fixtures::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
+            game.folder.Write("cars.wad", game.wadBytes);
+        }
         if (!c.save) std::filesystem::remove(game.save);
         TempFolder work;
         const auto settings = work.Write("classic.car", fixtures::FixedSettingsFile(556, 1));
         EXPECT_EQ(RunApply(work, {settings.string(), "--exe", game.ExeText()}),
-                  (Gp4modRun{0,
-                             noMesh + c.stepMessage + "Datas from " + settings.string() +
+                  (Gp4modRun{3,
+                             c.stepMessages + "Datas from " + settings.string() +
                                  " have been successfully installed.\n",
-                             ""}));
+                             c.closing}));
     }
 }
 
@@ -103,9 +114,13 @@ TEST(Gp4modApply, ErrorsAndWrongUsageEndWithTheirStatus) {
          "gp4mod: " + missing + ": file not found\n"},
         {"missing executable", {settings.string(), "--exe", (game.folder / "none.exe").string()}, 1,
          "gp4mod: " + (game.folder / "none.exe").string() + ": file not found\n"},
-        {"no --exe", {settings.string()}, 2, "--exe is required"},
-        {"no settings file", {"--exe", game.ExeText()}, 2, "SETTINGS is required"},
+        {"no --exe, no game registered", {settings.string()}, 2,
+         "gp4mod apply: no --exe given, and no game was found through the registry"},
+        {"no settings file", {"--exe", game.ExeText()}, 2, "gp4mod apply: SETTINGS is required"},
+        {"- as the executable", {settings.string(), "--exe", "-"}, 2,
+         "gp4mod apply: --exe: \"-\" (standard output) cannot stand for the game executable"},
     };
+    test_support::ScopedEnvironment noPrefix("WINEPREFIX", (work / "no prefix").string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Gp4modRun o = RunApply(work, c.args);
@@ -115,4 +130,38 @@ TEST(Gp4modApply, ErrorsAndWrongUsageEndWithTheirStatus) {
         EXPECT_TRUE(SameBytes(game.exeBytes, ReadAll(game.exe)));
         EXPECT_TRUE(SameBytes(game.saveBytes, ReadAll(game.save)));
     }
+}
+
+// Without --exe the game is GP4.exe of the registered folder, as the patcher
+// window finds it: only where GP4.exe lies.
+TEST(Gp4modApply, TakesTheRegisteredGameWhenNoExeIsNamed) {
+    FakeGame game(102);
+    TempFolder work;
+    // Team 2's tyre type 1 names a brand, so no step is skipped.
+    const auto settings = work.Write("brand.car", ByteWriter().Raw(VersionedHeader(3, {.tyreType = 2})).U32(1).bytes());
+    struct Case {
+        const char* what;
+        std::string directory;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"GP4.exe in the registered folder", game.folder.path().string(), 0,
+         "gp4mod: game executable from the registry: " + game.ExeText() + "\n"},
+        {"no GP4.exe there", work.path().string(), 2,
+         "gp4mod apply: no --exe given, and no game was found through the registry: the key "
+         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Infogrames\\Grand Prix 4\\1.00\\Install Dir in the Wine prefix " +
+             (work / "prefix").string() +
+             " does not open, holds no Directory, or no GP4.exe lies in that folder; name the executable with "
+             "--exe\nRun gp4mod apply --help for more information.\n"},
+    };
+    test_support::ScopedEnvironment prefix("WINEPREFIX", (work / "prefix").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::WriteGameRegistry(work / "prefix", c.directory);
+        const Gp4modRun o = RunApply(work, {settings.string()});
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(o.out.find(kFinal) != std::string::npos, c.status == 0) << o.out;
+    }
+    EXPECT_FALSE(SameBytes(game.exeBytes, ReadAll(game.exe)));
 }

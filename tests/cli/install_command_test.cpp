@@ -4,10 +4,13 @@
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
+#include "tests/cli/registered_game.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@ using test_support::AtFolder;
 using test_support::Bytes;
 using test_support::Gp4modRun;
 using test_support::ReadAll;
+using test_support::ReadTree;
+using test_support::WriteGameRegistry;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
 using test_support::ToBytes;
@@ -58,8 +63,6 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
          {1, "", "gp4mod: @/mods/other.wii: file not found\n"}, kCars},
         {"a package in a folder that is not there", good, {"install", "gone/pack.wii", "--game", "game"},
          {1, "", "gp4mod: @/gone/pack.wii: file not found\n"}, kCars},
-        {"no game folder", good, {"install", "mods/pack.wii"},
-         {2, "", "--game is required\nRun with --help for more information.\n"}, kCars},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -72,4 +75,172 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
         EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), expected);
         EXPECT_EQ(ReadAll(folder / "game/cars.wad"), c.carsAfter);
     }
+}
+
+TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
+    struct Case {
+        std::string label;
+        std::string gameAt;                     // where cars.wad lies, below the test's folder
+        bool key;                               // whether the prefix has the game's key
+        std::optional<std::string> directory;  // its Directory value; "@" is the test's folder
+        Gp4modRun run;
+    };
+    const std::string done =
+        "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+        "Installation Done!\nFollow-up command (not started): readme.txt\n";
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Infogrames\\Grand Prix 4\\1.00\\Install Dir in the Wine "
+                            "prefix @/prefix";
+    const Case cases[] = {
+        {"a native folder", "game", true, "@/game", {0, done, "gp4mod: game folder from the registry: @/game\n"}},
+        {"a folder on drive C: of the prefix", "prefix/drive_c/Games/GP4", true, "C:\\Games\\GP4",
+         {0, done, "gp4mod: game folder from the registry: @/prefix/drive_c/Games/GP4\n"}},
+        {"a key without Directory", "game", true, std::nullopt,
+         {2, "",
+          "gp4mod install: no --game given, and the game's registry key " + key +
+              " holds no Directory; name the game folder with --game\nRun gp4mod install --help for more "
+              "information.\n"}},
+        {"no key", "game", false, std::nullopt,
+         {2, "",
+          "gp4mod install: no --game given, and the game's registry key " + key +
+              " does not open; name the game folder with --game\nRun gp4mod install --help for more "
+              "information.\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write(c.gameAt + "/cars.wad", kCars);
+        folder.Write("mods/files/mesh.ct", "new mesh");
+        folder.Write("mods/pack.wii",
+                     MakePackage({"Blue tyres", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.CT"}}}},
+                                  "readme.txt"}));
+        std::filesystem::create_directories(folder / "prefix");
+        test_support::ScopedEnvironment prefix("WINEPREFIX", (folder / "prefix").string());
+        if (c.key)
+            WriteGameRegistry(folder / "prefix",
+                              c.directory ? std::optional(AtFolder(*c.directory, folder.path())) : std::nullopt);
+        Gp4modRun expected = c.run;
+        expected.err = AtFolder(expected.err, folder.path());
+        EXPECT_EQ(RunGp4mod(folder.path(), {"install", "mods/pack.wii"}), expected);
+        EXPECT_EQ(ReadAll(folder / c.gameAt / "cars.wad"),
+                  c.run.status == 0 ? MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}}) : kCars);
+    }
+}
+
+TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
+    struct Case {
+        std::string label;
+        fixtures::PackageLayout package;
+        Gp4modRun run;  // "@" stands for the test's folder
+    };
+    const Case cases[] = {
+        {"entries replaced, added and an empty name",
+         {"Blue tyres",
+          "me",
+          {{"cars.wad",
+            {{"files\\mesh.ct", "car_collision_mesh.CT"}, {"files\\new.tex", "Cars\\New.tex"}, {"files\\new.tex", ""}}}},
+          ""},
+         {0,
+          "Package: Blue tyres\n"
+          "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
+          "  replace  car_collision_mesh.ct  256 -> 8 bytes  from files\\mesh.ct\n"
+          "  add      cars\\new.tex  3 bytes  from files\\new.tex\n"
+          "  nothing  (an empty entry name replaces and adds nothing)  from files\\new.tex\n"
+          "Dry run: nothing was written; the install would go through\n",
+          ""}},
+        {"a second target of the same archive works from the first one's result",
+         {"Twice",
+          "me",
+          {{"cars.wad", {{"files\\new.tex", "a.tex"}, {"files\\mesh.ct", "A.TEX"}}}, {"CARS.WAD", {{"files\\new.tex", "a.tex"}}}},
+          ""},
+         {0,
+          "Package: Twice\n"
+          "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
+          "  add      a.tex  3 bytes  from files\\new.tex\n"
+          "  replace  a.tex  3 -> 8 bytes  from files\\mesh.ct\n"
+          "CARS.WAD (@/game/cars.wad): 2 entries now, 2 after the install\n"
+          "  replace  a.tex  8 -> 3 bytes  from files\\new.tex\n"
+          "Dry run: nothing was written; the install would go through\n",
+          ""}},
+        {"every problem that would stop the install",
+         {"Broken",
+          "me",
+          {{"nope.wad", {{"files\\mesh.ct", "x"}}},
+           {"..\\outside.wad", {}},
+           {"menu.wad", {{"files\\new.tex", "x"}}},
+           {"cars.wad", {{"files\\gone.ct", "x.tex"}}}},
+          ""},
+         {1,
+          "Package: Broken\n"
+          "nope.wad (@/game/nope.wad): The required file doesn't exist: @/game\\nope.wad\n"
+          "  unknown  x  from files\\mesh.ct\n"
+          "..\\outside.wad: The package names an archive outside the game folder, so it is not installed: "
+          "..\\outside.wad\n"
+          "menu.wad (@/game/menu.wad): @/game/menu.wad: its directory of 1 entries runs past the end of the file "
+          "(100 bytes)\n"
+          "  unknown  x  from files\\new.tex\n"
+          "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
+          "  add      x.tex  from files\\gone.ct  (Cannot open file @/mods/files/gone.ct)\n",
+          "gp4mod: dry run: nothing was written; the install would not go through (4 problems)\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write("game/cars.wad", kCars);
+        Bytes menu = MakeWad({{"menu\\title.tga", Pattern(10, 2)}});
+        menu.resize(100);  // shorter than its directory
+        folder.Write("game/menu.wad", menu);
+        folder.Write("mods/files/mesh.ct", "new mesh");
+        folder.Write("mods/files/new.tex", "tex");
+        folder.Write("mods/pack.wii", MakePackage(c.package));
+        const auto before = ReadTree(folder.path());
+        Gp4modRun expected = c.run;
+        expected.out = AtFolder(expected.out, folder.path());
+        expected.err = AtFolder(expected.err, folder.path());
+        EXPECT_EQ(RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "--dry-run"}), expected);
+        EXPECT_EQ(ReadTree(folder.path()), before);
+    }
+}
+
+TEST(InstallCommand, DryRunAsJson) {
+    TempFolder folder;
+    folder.Write("game/cars.wad", kCars);
+    folder.Write("mods/files/mesh.ct", "new mesh");
+    folder.Write("mods/pack.wii",
+                 MakePackage({"Blue", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.ct"}, {"gone", "b"}}}}, ""}));
+    const auto before = ReadTree(folder.path());
+    Gp4modRun run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n", "--json"});
+    EXPECT_EQ(run, (Gp4modRun{1, AtFolder(R"({
+  "title": "Blue",
+  "wouldInstall": false,
+  "targets": [
+    {
+      "archive": "cars.wad",
+      "path": "@/game/cars.wad",
+      "problem": null,
+      "entriesBefore": 1,
+      "entriesAfter": 2,
+      "pairs": [
+        {
+          "source": "files\\mesh.ct",
+          "entry": "car_collision_mesh.ct",
+          "change": "replace",
+          "oldSize": 256,
+          "newSize": 8,
+          "problem": null
+        },
+        {
+          "source": "gone",
+          "entry": "b",
+          "change": "add",
+          "oldSize": null,
+          "newSize": null,
+          "problem": "Cannot open file @/mods/gone"
+        }
+      ]
+    }
+  ]
+}
+)", folder.path()), "gp4mod: dry run: nothing was written; the install would not go through (1 problem)\n"}));
+    EXPECT_EQ(ReadTree(folder.path()), before);
+    EXPECT_EQ(RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "--json"}).status, 2);
 }

@@ -117,7 +117,8 @@ TEST(PackageCommand, CreateRefusesTextsThatDoNotFitAndKeepsTheOldPackage) {
         {"an empty entry name", {"cars.wad", "s="}, {}, 1, "the entry name of target cars.wad is empty"},
         {"an empty source", {"cars.wad", "=e"}, {}, 1, "the source name of target cars.wad is empty"},
         {"a pair without =", {"cars.wad", "s"}, {}, 2,
-         "--target cars.wad: \"s\" is not a pair SOURCE=ENTRY\nRun with --help for more information.\n"},
+         "gp4mod package create: --target cars.wad: \"s\" is not a pair SOURCE=ENTRY\nRun gp4mod package create "
+         "--help for more information.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -80,7 +80,7 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
          "gp4mod: mod/self.wad: lies inside mod, so the archive would be packed into itself\n"},
         {"no folder", "other/x.tex", {"wad", "create", "mod", "-o", "old.wad"}, "gp4mod: mod: is not a folder\n"},
         {"no output", "mod/x.tex", {"wad", "create", "mod"},
-         "--output is required\nRun with --help for more information.\n"},
+         "gp4mod wad create: --output is required\nRun gp4mod wad create --help for more information.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

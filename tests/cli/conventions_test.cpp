@@ -1,0 +1,98 @@
+// What every gp4mod command shares: its version, how wrong usage is told,
+// and "-" for standard output.
+
+#include "fixtures/bytes.h"
+#include "fixtures/wad_file.h"
+#include "tests/cli/gp4mod_runner.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using test_support::Gp4modRun;
+using test_support::ReadAll;
+using test_support::RunGp4mod;
+using test_support::TempFolder;
+
+TEST(Conventions, VersionIsTheProjectsVersion) {
+    TempFolder folder;
+    EXPECT_EQ(RunGp4mod(folder.path(), {"--version"}), (Gp4modRun{0, "gp4mod " GP4_VERSION "\n", ""}));
+}
+
+TEST(Conventions, WrongUsageNamesTheCommandAndTheWordAndExitsWithTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;  // the first line; the second says where the help is
+        std::string help;
+    };
+    const std::string all = "install, apply, wad, package, car, save, restore";
+    const std::string wad = "list, extract, create, verify, diff";
+    const Case cases[] = {
+        {{}, "gp4mod: a command is needed: " + all, "gp4mod"},
+        {{"frobnicate"}, "gp4mod: unknown command \"frobnicate\"; the commands are " + all, "gp4mod"},
+        {{"--", "frobnicate"}, "gp4mod: unknown command \"frobnicate\"; the commands are " + all, "gp4mod"},
+        {{"--frob"}, "gp4mod: unknown option \"--frob\"", "gp4mod"},
+        {{"wad"}, "gp4mod wad: a command is needed: " + wad, "gp4mod wad"},
+        {{"wad", "lst", "x"}, "gp4mod wad: unknown command \"lst\"; the commands are " + wad, "gp4mod wad"},
+        {{"wad", "--x", "list", "a.wad"}, "gp4mod wad: unknown option \"--x\"", "gp4mod wad"},
+        {{"wad", "list"}, "gp4mod wad list: ARCHIVE is required", "gp4mod wad list"},
+        {{"wad", "list", "--bogus", "a.wad"}, "gp4mod wad list: unknown option \"--bogus\"", "gp4mod wad list"},
+        {{"wad", "list", "a.wad", "b.wad"}, "gp4mod wad list: unexpected argument \"b.wad\"", "gp4mod wad list"},
+        {{"install", "p.wii", "--json"}, "gp4mod install: --json requires --dry-run", "gp4mod install"},
+        {{"wad", "extract", "a.wad", "-C", "-"},
+         "gp4mod wad extract: --folder: \"-\" (standard output) cannot stand for a folder; write ./- for one "
+         "named \"-\"",
+         "gp4mod wad extract"},
+        {{"install", "p.wii", "--game", "-"},
+         "gp4mod install: --game: \"-\" (standard output) cannot stand for a game folder; write ./- for one named "
+         "\"-\"",
+         "gp4mod install"},
+        {{"restore", "-"},
+         "gp4mod restore: ARCHIVE: \"-\" (standard output) cannot stand for an archive; write ./- for one named "
+         "\"-\"",
+         "gp4mod restore"},
+        {{"save", "fix", "-"},
+         "gp4mod save fix: SAVE: \"-\" (standard output) cannot stand for a save; write ./- for one named \"-\"",
+         "gp4mod save fix"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments),
+                  (Gp4modRun{2, "", c.err + "\nRun " + c.help + " --help for more information.\n"}));
+    }
+    EXPECT_TRUE(test_support::ListFolder(folder.path()).empty());
+}
+
+// Where a command writes one file, "-" writes the same bytes to standard
+// output, and what it says goes to stderr.
+TEST(Conventions, DashWritesTheFileToStandardOutput) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> toFile;  // the output's name is appended
+        std::string err;
+    };
+    const Case cases[] = {
+        {"an archive", {"wad", "create", "mod", "-o"}, "standard output: 2 entries packed from mod\n"},
+        {"a package",
+         {"package", "create", "--title", "T", "--author", "A", "--target", "cars.wad", "mod/a.tex=a.tex", "-o"},
+         "1 target written to standard output\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write("mod/a.tex", fixtures::Pattern(3000, 1));
+        folder.Write("mod/sub/b.tex", "b");
+        auto toFile = c.toFile;
+        toFile.push_back("out.bin");
+        ASSERT_EQ(RunGp4mod(folder.path(), toFile).status, 0);
+        auto toStandardOutput = c.toFile;
+        toStandardOutput.push_back("-");
+        const Gp4modRun run = RunGp4mod(folder.path(), toStandardOutput);
+        const auto file = ReadAll(folder / "out.bin");
+        EXPECT_EQ(run, (Gp4modRun{0, std::string(file.begin(), file.end()), c.err}));
+        EXPECT_FALSE(std::filesystem::exists(folder / "-"));
+    }
+}
