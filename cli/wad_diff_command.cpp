@@ -69,7 +69,7 @@ struct Change {
 };
 
 struct Differences {
-    std::vector<const installer::StoredEntry*> removed, added;
+    std::vector<installer::StoredEntry> removed, added;
     std::vector<Change> changed;
     std::size_t same = 0;
     bool none() const { return removed.empty() && added.empty() && changed.empty(); }
@@ -85,7 +85,7 @@ Differences Compare(Archive& a, Archive& b) {
     for (const auto& entry : a.entries) {
         auto& candidates = inSecond[FoldedName(entry.name)];
         if (candidates.empty()) {
-            found.removed.push_back(&entry);
+            found.removed.push_back(entry);
             continue;
         }
         const auto& other = b.entries[candidates.front()];
@@ -97,18 +97,18 @@ Differences Compare(Archive& a, Archive& b) {
             ++found.same;
     }
     for (std::size_t i = 0; i < b.entries.size(); ++i)
-        if (!paired[i]) found.added.push_back(&b.entries[i]);
+        if (!paired[i]) found.added.push_back(b.entries[i]);
     return found;
 }
 
 void PrintDifferences(const DiffOptions& options, const Differences& found) {
     if (options.json) {
         Json removed = Json::array(), added = Json::array(), changed = Json::array();
-        auto named = [](const installer::StoredEntry* entry) {
-            return Json{{"name", AnsiToUtf8(entry->name)}, {"size", entry->size}};
+        auto named = [](const installer::StoredEntry& entry) {
+            return Json{{"name", AnsiToUtf8(entry.name)}, {"size", entry.size}};
         };
-        for (const auto* entry : found.removed) removed.push_back(named(entry));
-        for (const auto* entry : found.added) added.push_back(named(entry));
+        for (const auto& entry : found.removed) removed.push_back(named(entry));
+        for (const auto& entry : found.added) added.push_back(named(entry));
         for (const auto& change : found.changed)
             changed.push_back(
                 {{"name", AnsiToUtf8(change.name)}, {"oldSize", change.oldSize}, {"newSize", change.newSize}});
@@ -129,10 +129,10 @@ void PrintDifferences(const DiffOptions& options, const Differences& found) {
             std::printf("changed  %s  %u -> %s\n", Shown(change.name).c_str(), static_cast<unsigned>(change.oldSize),
                         Counted(change.newSize, "byte", "bytes").c_str());
     }
-    for (const auto* entry : found.removed)
-        std::printf("removed  %s  %s\n", Shown(entry->name).c_str(), Counted(entry->size, "byte", "bytes").c_str());
-    for (const auto* entry : found.added)
-        std::printf("added    %s  %s\n", Shown(entry->name).c_str(), Counted(entry->size, "byte", "bytes").c_str());
+    for (const auto& entry : found.removed)
+        std::printf("removed  %s  %s\n", Shown(entry.name).c_str(), Counted(entry.size, "byte", "bytes").c_str());
+    for (const auto& entry : found.added)
+        std::printf("added    %s  %s\n", Shown(entry.name).c_str(), Counted(entry.size, "byte", "bytes").c_str());
     if (found.none())
         std::printf("%s and %s hold the same entries with the same bytes (%s)\n", options.first.c_str(),
                     options.second.c_str(), Counted(found.same, "entry", "entries").c_str());
