@@ -5,22 +5,6 @@
 
 namespace cli {
 
-std::string Shown(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const char32_t point = platform::AnsiCodePoint(static_cast<unsigned char>(c));
-        if (point < 0x20 || point == 0x7F || (point >= 0x80 && point <= 0x9F)) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += escaped;
-        } else {
-            platform::AppendUtf8(out, point);
-        }
-    }
-    return out;
-}
-
 std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // How gp4mod shows what it read from game files: texts of the game are
-// single-byte ANSI text (Windows-1252), shown as UTF-8; listings go out as
-// plain lines or, with --json, as one JSON document for scripts.
+// single-byte ANSI text, shown as UTF-8; listings go out as plain lines or,
+// with --json, as one JSON document for scripts.
 
-#include "platform/text_encoding.h"
+#include "platform/code_page.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -22,9 +22,9 @@ using Json = nlohmann::ordered_json;
 // Game texts as UTF-8, read as the windows read them.
 using platform::AnsiToUtf8;
 
-// A game text for a line of output: UTF-8, with control bytes shown as
+// A game text for a line of output: UTF-8, with control characters shown as
 // \xNN so that a name cannot move the cursor or break a line.
-std::string Shown(std::string_view text);
+inline std::string Shown(std::string_view text) { return platform::AnsiToUtf8Escaped(text); }
 
 // `count` and the word for it: "1 entry", "2 entries".
 std::string Counted(std::uint64_t count, std::string_view one, std::string_view many);

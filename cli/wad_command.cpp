@@ -67,7 +67,7 @@ void VerifyArchive(const ArchiveOptions& options) {
     const auto findings = installer::CheckArchive(archive);
     if (options.json) {
         Json problems = Json::array();
-        for (const auto& problem : findings.problems) problems.push_back(AnsiToUtf8(problem));
+        for (const auto& problem : findings.problems) problems.push_back(problem);
         PrintJson({{"archive", options.archive},
                    {"length", findings.length},
                    {"count", findings.count},
@@ -76,7 +76,7 @@ void VerifyArchive(const ArchiveOptions& options) {
     } else {
         std::printf("%s: %u entries, %llu bytes\n", options.archive.c_str(), static_cast<unsigned>(findings.count),
                     static_cast<unsigned long long>(findings.length));
-        for (const auto& problem : findings.problems) std::printf("%s\n", Shown(problem).c_str());
+        for (const auto& problem : findings.problems) std::printf("%s\n", problem.c_str());
         if (findings.problems.empty()) std::printf("The directory fits the file: no problems found\n");
     }
     if (!findings.problems.empty()) {
@@ -125,7 +125,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
     std::set<fs::path> folders;
     for (std::size_t i : chosen) {
         const std::string& name = entries[i].name;
-        const std::string label = installer::EntryLabel(i, Shown(name));
+        const std::string label = installer::EntryLabel(i, name);
         if (installer::LeavesFolder(name))
             throw platform::FileError(options.archive, label + " would be written outside " + options.folder +
                                                            "; nothing was extracted");
@@ -146,7 +146,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
     for (const auto& step : plan)
         if (folders.count(step.relative))
             throw platform::FileError(options.archive,
-                                      installer::EntryLabel(step.index, Shown(entries[step.index].name)) +
+                                      installer::EntryLabel(step.index, entries[step.index].name) +
                                           " is also a folder of another entry; nothing was extracted");
     // A file is written through NAME.new beside it; in name order a file
     // named NAME.new comes after NAME and so is not caught in the middle.

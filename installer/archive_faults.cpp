@@ -1,9 +1,11 @@
 #include "installer/archive_faults.h"
 
+#include "platform/code_page.h"
+
 namespace installer {
 
 std::string EntryLabel(std::uint32_t index, std::string_view name) {
-    return "entry " + std::to_string(index) + " \"" + std::string(name) + "\"";
+    return "entry " + std::to_string(index) + " \"" + platform::AnsiToUtf8Escaped(name) + "\"";
 }
 
 std::string DirectoryPastEnd(std::uint32_t count, std::uint64_t length) {

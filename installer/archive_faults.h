@@ -18,7 +18,8 @@ public:
     using FileError::FileError;
 };
 
-// How messages name an entry: entry 3 "cars\car.ct".
+// How messages name an entry: entry 3 "cars\car.ct". `name` is the ANSI text of
+// the name field, shown decoded with control characters escaped.
 std::string EntryLabel(std::uint32_t index, std::string_view name);
 
 std::string DirectoryPastEnd(std::uint32_t count, std::uint64_t length);

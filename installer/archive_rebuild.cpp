@@ -3,6 +3,7 @@
 #include "installer/archive_entry.h"
 #include "installer/contained_name.h"
 #include "installer/wad_archive.h"
+#include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
@@ -15,15 +16,15 @@ namespace installer {
 namespace {
 
 std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
-    return std::string(gameFolder) + std::string(FieldText(target.archiveName));
+    return std::string(gameFolder) + platform::AnsiToUtf8(FieldText(target.archiveName));
 }
 
 platform::BinaryFile OpenSource(std::string_view source) {
-    auto fullPath = platform::ExpandPath(platform::ResolveWindowsPath(source));
+    auto fullPath = platform::ExpandPath(SourcePath(source));
     try {
         return platform::BinaryFile::OpenRead(fullPath);
     } catch (const platform::FileError&) {
-        throw CannotOpenFile(fullPath.string());
+        throw CannotOpenFile(platform::Utf8FromPath(fullPath));
     }
 }
 
@@ -108,7 +109,7 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
     for (const PackageTarget& target : model.targets) {
         const std::string_view name = FieldText(target.archiveName);
         // A downloaded package must not reach any file outside the game folder.
-        if (LeavesFolder(name)) throw RefusedArchiveName(std::string(name));
+        if (LeavesFolder(platform::AnsiToUtf8(name))) throw RefusedArchiveName(platform::AnsiToUtf8Escaped(name));
         const std::string text = ArchivePathText(target, gameFolder);
         const auto path = platform::ResolveWindowsPath(text);
         if (!platform::FileExists(path)) throw MissingArchive(text);

@@ -57,7 +57,8 @@ public:
 // before anything changes, sets the progress maximum, then rebuilds each
 // target's archive in list order. Throws MissingArchive, RefusedArchiveName
 // or DamagedArchive from the check; a failing rebuild leaves its archive as
-// it was, and earlier targets rebuilt.
+// it was, and earlier targets rebuilt. `gameFolder` is UTF-8 text ending in
+// "\"; the package's names are decoded from the code page onto it.
 void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress);
 
 // Rebuilds one target's archive. The new archive is written beside the old

@@ -1,11 +1,11 @@
 #include "installer/installer_window.h"
 
 #include "installer/archive_rebuild.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/folder_search.h"
 #include "platform/native_folder.h"
 #include "platform/registry.h"
-#include "platform/text_encoding.h"
-#include "ui/file_names.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -89,8 +89,8 @@ void Tmainform::FormCreate() {
         // A damaged package file is reported and left out; the others still
         // get their rows.
         ui::RunGuarded(desktop_, [&] {
-            const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(name)));
-            tex_instype.SetColumn(row, 1, ui::ShownFileName(name));
+            const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(platform::ResolveWindowsPath(name))));
+            tex_instype.SetColumn(row, 1, name);
         });
     }
     tex_instype.SetItemIndex(-1);
@@ -98,10 +98,10 @@ void Tmainform::FormCreate() {
 }
 
 void Tmainform::tex_instypeClick() {
-    LoadPackage(tex_instype.Column(tex_instype.ItemIndex(), 1), model_);
+    LoadPackage(platform::ResolveWindowsPath(tex_instype.Column(tex_instype.ItemIndex(), 1)), model_);
     mainform.SetTitle(platform::AnsiToUtf8(model_.title));
     lbl_author.SetText(platform::AnsiToUtf8(model_.author));
-    app.SetCommand(model_.command);
+    app.SetCommand(platform::AnsiToUtf8(model_.command));
 
     gameFolder_ = lbl_gp4path.Text() + '\\';
 
@@ -127,7 +127,7 @@ void Tmainform::btn_installClick() {
     // The command comes from a downloaded package: the user sees it and
     // decides whether it runs.
     if (!app.Command().empty() &&
-        desktop_.AskYesNo("The package asks to start this command:\n\n" + platform::AnsiToUtf8(app.Command()) +
+        desktop_.AskYesNo("The package asks to start this command:\n\n" + app.Command() +
                           "\n\nStart it now?"))
         app.Execute();
 

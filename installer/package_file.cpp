@@ -1,6 +1,7 @@
 #include "installer/package_file.h"
 
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <string>
@@ -114,7 +115,11 @@ void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
     model.command = std::string(FieldText(command));
 }
 
-bool SourceExists(std::string_view source) { return platform::FileExists(platform::ResolveWindowsPath(source)); }
+std::filesystem::path SourcePath(std::string_view source) {
+    return platform::ResolveWindowsPath(platform::AnsiToUtf8(source));
+}
+
+bool SourceExists(std::string_view source) { return platform::FileExists(SourcePath(source)); }
 
 std::vector<std::string> FindMissingSources(const PackageFile& model) {
     std::vector<std::string> missing;
@@ -122,7 +127,7 @@ std::vector<std::string> FindMissingSources(const PackageFile& model) {
         for (std::uint32_t k = 0; k < target.fileCount; ++k) {
             std::string_view source = target.SourceName(k);
             if (!SourceExists(source)) {
-                missing.emplace_back(source);
+                missing.push_back(platform::AnsiToUtf8(source));
                 break;
             }
         }

@@ -55,12 +55,15 @@ std::string ReadPackageTitle(const std::filesystem::path& file);
 // model stays as it was.
 void LoadPackage(const std::filesystem::path& file, PackageFile& model);
 
-// True when the package's source file `source` exists; a relative path
-// counts from the working folder.
+// Where the package's source file `source` (ANSI text, as the package holds
+// it) is on this system; a relative path counts from the working folder.
+std::filesystem::path SourcePath(std::string_view source);
+
+// True when the package's source file `source` exists.
 bool SourceExists(std::string_view source);
 
 // The first source path of each target whose file does not exist, in target
-// order; relative paths count from the working folder.
+// order, as UTF-8 text; relative paths count from the working folder.
 std::vector<std::string> FindMissingSources(const PackageFile& model);
 
 // Unlinks and frees every target, from the last back to the sentinel.

@@ -25,7 +25,7 @@ std::vector<StoredEntry> ReadStoredDirectory(platform::BinaryFile& archive);
 struct ArchiveFindings {
     std::uint64_t length = 0;
     std::uint32_t count = 0;  // as the header gives it
-    // What is wrong, one text per fault; empty for a sound archive.
+    // What is wrong, one UTF-8 text per fault; empty for a sound archive.
     std::vector<std::string> problems;
 };
 

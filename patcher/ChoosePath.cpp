@@ -8,8 +8,7 @@
 #include "platform/folder_search.h"
 #include "platform/native_folder.h"
 #include "platform/registry.h"
-#include "platform/text_encoding.h"
-#include "ui/file_names.h"
+#include "platform/code_page.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -87,11 +86,9 @@ TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
 void TForm1::FormCreate() {
     LMDEdit.SetText(FindGameFolder() + "\\GP4.exe");
 
-    for (std::string& name : ListFilesEx("", "*.car", true, false))
-        listedFiles_.push_back({ui::ShownFileName(name), std::move(name)});
-    std::stable_sort(listedFiles_.begin(), listedFiles_.end(),
-                     [](const ListedFile& a, const ListedFile& b) { return LessWithoutCase(a.shown, b.shown); });
-    for (const ListedFile& file : listedFiles_) ComboBox1.AddItem(file.shown);
+    listedFiles_ = ListFilesEx("", "*.car", true, false);
+    std::stable_sort(listedFiles_.begin(), listedFiles_.end(), LessWithoutCase);
+    for (const std::string& file : listedFiles_) ComboBox1.AddItem(file);
     if (!listedFiles_.empty()) ComboBox1.SetItemIndex(0);
 
     Displaytext();
@@ -192,16 +189,16 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
         std::snprintf(line, sizeof line, kCountLinePattern, static_cast<int>(list.Items.size()), label);
         lines.push_back(line);
     };
-    for (const ListedFile& file : listedFiles_) {
-        const std::string description = file.onDisk.substr(0, file.onDisk.size() - 3) + "txt";
+    for (const std::string& file : listedFiles_) {
+        const std::string description = file.substr(0, file.size() - 3) + "txt";
         if (FileExistsAt(description)) {
             for (std::string& line : ReadTextLines(description)) lines.push_back(std::move(line));
             continue;
         }
-        Importcols(file.onDisk);
+        Importcols(file);
         if (!IsVersionedLayout(TeamSettings)) continue;
 
-        lines.push_back("- " + file.shown.substr(0, file.shown.size() - 4) + " will install :");
+        lines.push_back("- " + file.substr(0, file.size() - 4) + " will install :");
         addCount(checks.CameraList, " Cameras");
         addCount(checks.TCamList, " teams t-cam positions");
         addCount(checks.HelmetList, " teams helmets positions");
@@ -224,13 +221,6 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
     }
 }
 
-std::string TForm1::SettingsFileName() const {
-    const std::string typed = ComboBox1.Text();
-    for (const ListedFile& file : listedFiles_)
-        if (file.shown == typed) return file.onDisk;
-    return typed;
-}
-
 void TForm1::Importcols(const std::string& path) {
     patcher::Importcols(TeamSettings, path, static_cast<std::size_t>(ComboBox1.ItemCount()), messages_);
 }
@@ -239,7 +229,7 @@ void TForm1::Exportcols() { patcher::Exportcols(LMDEdit.Text(), ComboBox1.Text()
 
 void TForm1::LMDExportClick() {
     if (ComboBox1.ItemCount() == 0) return;
-    Importcols(SettingsFileName());
+    Importcols(ComboBox1.Text());
     Exportcols();
 }
 

@@ -54,12 +54,6 @@ private:
         ui::Desktop& desktop_;
     };
 
-    // A settings file of the list: the name shown and the name on disk.
-    struct ListedFile {
-        std::string shown;
-        std::string onDisk;
-    };
-
     void FormCreate();
     void LMDExportClick();
     void BrowseClick();
@@ -68,9 +62,6 @@ private:
     void ShowPicture();
     void RealignControls();
     void AddSummaryLines(std::vector<std::string>& lines);
-    // The file that the settings box's text names: a listed file by its
-    // name on disk, a typed name as it is written.
-    std::string SettingsFileName() const;
 
     ui::Desktop& desktop_;
     ui::Window& Form1;
@@ -89,7 +80,7 @@ private:
     ui::Align imageAlign_ = ui::Align::None;
     ui::Align memoAlign_ = ui::Align::None;
     // In the order of ComboBox1's items.
-    std::vector<ListedFile> listedFiles_;
+    std::vector<std::string> listedFiles_;  // UTF-8, as shown and as found again
     patcher::TeamSettings TeamSettings;
     DesktopMessages messages_{desktop_};
 };

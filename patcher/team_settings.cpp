@@ -1,13 +1,10 @@
 #include "patcher/team_settings.h"
 
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace patcher {
 
@@ -33,36 +30,6 @@ std::string StripNulls(std::string_view text) {
     result.reserve(text.size());
     for (char c : text)
         if (c != '\0') result.push_back(c);
-    return result;
-}
-
-namespace {
-
-#ifndef _WIN32
-// Windows-1252's lower-case mapping: ASCII, the Latin-1 capitals (but the
-// multiplication sign) and the four capitals it adds at 0x8A to 0x9F.
-unsigned char LowerWindows1252(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-    switch (c) {
-    case 0x8A: return 0x9A;  // S with caron
-    case 0x8C: return 0x9C;  // ligature OE
-    case 0x8E: return 0x9E;  // Z with caron
-    case 0x9F: return 0xFF;  // Y with diaeresis
-    default: return c;
-    }
-}
-#endif
-
-}  // namespace
-
-std::string LowerCaseAnsi(std::string_view text) {
-    std::string result(text);
-#ifdef _WIN32
-    if (!result.empty()) CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
-#else
-    for (char& c : result) c = static_cast<char>(LowerWindows1252(static_cast<unsigned char>(c)));
-#endif
     return result;
 }
 
@@ -132,7 +99,7 @@ void ReadTeamBlock(platform::BinaryFile& file, const tarray& list,
 std::string DecodeTeamName(const std::array<std::uint8_t, kTeamNameSize>& field) {
     const std::string_view bytes(reinterpret_cast<const char*>(field.data()), field.size());
     // The first byte stays as it is, even a NUL.
-    return std::string(1, bytes[0]) + StripNulls(LowerCaseAnsi(bytes.substr(1)));
+    return std::string(1, bytes[0]) + StripNulls(platform::LowerCaseAnsi(bytes.substr(1)));
 }
 
 void LoadVersionedBlocks(TeamSettings& s, platform::BinaryFile& file) {

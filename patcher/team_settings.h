@@ -119,8 +119,4 @@ std::vector<std::uint16_t> DecodeMask(std::uint16_t mask);
 // The text with every NUL removed, wherever it stands.
 std::string StripNulls(std::string_view text);
 
-// Lower-cases single-byte ANSI text with the current code page's mapping
-// (Windows-1252 off Windows); NUL and other non-letters pass through.
-std::string LowerCaseAnsi(std::string_view text);
-
 }  // namespace patcher

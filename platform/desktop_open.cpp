@@ -4,6 +4,8 @@
 #include <string>
 
 #ifdef _WIN32
+#include "platform/code_page.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #else
@@ -35,9 +37,9 @@ void ReportFailure(std::string_view command, std::string_view problem) {
 #ifdef _WIN32
 
 void OpenThroughDesktop(std::string_view command) {
-    const std::string file(command);
+    const std::wstring file = WideFromUtf8(command);
     const auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) ReportFailure(command, "the shell gave error " + std::to_string(result));
 }
 

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// Opens `command` as a file through the desktop, without a shell and without
+// Opens `command` (UTF-8 text) as a file through the desktop, without a shell and without
 // waiting. A failure is not reported to the caller: it is written to the
 // standard error stream.
 // On Windows: the shell's "open" verb. On Linux: a command ending in .exe,

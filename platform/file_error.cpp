@@ -1,5 +1,7 @@
 #include "platform/file_error.h"
 
+#include "platform/code_page.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -9,7 +11,7 @@ namespace {
 
 // An empty path box or field names no file; say so instead of a bare ": ...".
 std::string Shown(const std::filesystem::path& path) {
-    return path.empty() ? std::string("(no file name given)") : path.string();
+    return path.empty() ? std::string("(no file name given)") : Utf8FromPath(path);
 }
 
 }  // namespace

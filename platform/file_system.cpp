@@ -1,12 +1,14 @@
 #include "platform/file_system.h"
 
 #include "platform/ascii_case.h"
+#include "platform/code_page.h"
 #include "platform/drive_letters.h"
 #include "platform/file_error.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,10 +27,10 @@ bool FileExists(const std::filesystem::path& path) {
 void RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef _WIN32
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw FileError(from, "cannot be renamed to " + to.string());
+        throw FileError(from, "cannot be renamed to " + Utf8FromPath(to));
 #else
     if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw FileError(from, "cannot be renamed to " + to.string() + ": " + DescribeErrno(errno));
+        throw FileError(from, "cannot be renamed to " + Utf8FromPath(to) + ": " + DescribeErrno(errno));
 #endif
 }
 
@@ -49,7 +51,7 @@ namespace {
 
 // The entry of `folder` whose name equals `name` without regard to case; the
 // exact name wins, then the first match in name order, so the choice is stable.
-std::filesystem::path MatchComponent(const std::filesystem::path& folder, const std::string& name) {
+std::optional<std::filesystem::path> FindComponent(const std::filesystem::path& folder, const std::string& name) {
     std::error_code ec;
     auto exact = folder / name;
     if (name == "." || name == ".." || std::filesystem::exists(std::filesystem::symlink_status(exact, ec)))
@@ -57,11 +59,20 @@ std::filesystem::path MatchComponent(const std::filesystem::path& folder, const 
     std::vector<std::string> matches;
     for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        auto candidate = it->path().filename().string();
+        auto candidate = it->path().filename().native();
         if (EqualIgnoringAsciiCase(candidate, name)) matches.push_back(candidate);
     }
-    if (matches.empty()) return exact;
+    if (matches.empty()) return std::nullopt;
     return folder / *std::min_element(matches.begin(), matches.end());
+}
+
+// As FindComponent; a name that matches nothing as UTF-8 is also looked for
+// as its Windows-1252 bytes, the way a folder unpacked byte for byte holds it.
+std::filesystem::path MatchComponent(const std::filesystem::path& folder, const std::string& name) {
+    if (auto found = FindComponent(folder, name)) return *found;
+    if (const auto ansi = TryUtf8ToAnsi(name); ansi && *ansi != name)
+        if (auto found = FindComponent(folder, *ansi)) return *found;
+    return folder / name;
 }
 
 }  // namespace
@@ -72,7 +83,7 @@ bool StartsWithDriveLetter(std::string_view text) {
 
 std::filesystem::path ResolveWindowsPath(std::string_view text) {
 #ifdef _WIN32
-    return std::filesystem::path(std::string(text));
+    return PathFromUtf8(text);
 #else
     std::filesystem::path result;
     std::size_t at = 0;

@@ -28,8 +28,10 @@ bool StartsWithDriveLetter(std::string_view text);
 // path. "\" and "/" are separators and doubled separators count as one; a
 // drive letter maps through the Wine prefix; a component that does not exist
 // with its exact case is matched without regard to case, as Windows does.
-// A component that matches nothing is kept as written, so the result names
-// the file that would be created there.
+// A component with no such entry is also looked for as the Windows-1252
+// bytes of its UTF-8 text, as a folder unpacked byte for byte holds it. A
+// component that matches nothing is kept as written, so the result names the
+// file that would be created there. The text is UTF-8.
 std::filesystem::path ResolveWindowsPath(std::string_view text);
 
 }  // namespace platform

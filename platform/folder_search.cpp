@@ -1,6 +1,7 @@
 #include "platform/folder_search.h"
 
 #include "platform/ascii_case.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ std::vector<FoundEntry> FindEntries(std::string_view pattern) {
     std::vector<FoundEntry> found;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::string name = Utf8FromPath(it->path().filename());
         if (!MaskMatches(mask, name)) continue;
         std::error_code typeError;
         const bool isFolder = it->is_directory(typeError);

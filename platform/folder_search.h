@@ -10,7 +10,7 @@
 namespace platform {
 
 struct FoundEntry {
-    std::string name;  // the entry's name, without any folder part
+    std::string name;  // the entry's name as UTF-8, without any folder part
     bool isFolder = false;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
 #ifdef _WIN32
+#include "platform/code_page.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -40,26 +42,26 @@ bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 }  // namespace
 
 MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName) {
-    const std::string path(WithoutLeadingBackslash(keyPath));
-    const std::string name(valueName);
+    const std::wstring path = WideFromUtf8(WithoutLeadingBackslash(keyPath));
+    const std::wstring name = WideFromUtf8(valueName);
     HKEY key = nullptr;
     // The game is a 32-bit program: its key lies in the 32-bit view of 64-bit Windows.
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS &&
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS &&
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return {};
     MachineText result;
     result.keyOpened = true;
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && IsText(type) &&
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && IsText(type) &&
         size <= kLongestText) {
-        std::string data(size, '\0');
-        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
                 ERROR_SUCCESS &&
             IsText(type)) {
-            data.resize(std::min<std::size_t>(size, data.size()));
-            data.resize(std::min(data.size(), data.find('\0')));
-            result.value = std::move(data);
+            data.resize(std::min<std::size_t>(size / sizeof(wchar_t), data.size()));
+            data.resize(std::min(data.size(), data.find(L'\0')));
+            result.value = Utf8FromWide(data);
         }
     }
     RegCloseKey(key);

@@ -1,7 +1,7 @@
 #include "platform/wine_registry.h"
 
 #include "platform/ascii_case.h"
-#include "platform/text_encoding.h"
+#include "platform/code_page.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,7 +13,7 @@ class ProgramStarter {
 public:
     explicit ProgramStarter(Desktop& desktop) : desktop_(desktop) {}
 
-    // The command's bytes, handed to the desktop exactly as they were given.
+    // The command as UTF-8 text, handed to the desktop as it was given.
     const std::string& Command() const { return command_; }
     void SetCommand(const std::string& command) { command_ = command; }
     void Execute() const { desktop_.StartProgram(command_); }

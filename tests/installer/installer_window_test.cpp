@@ -433,8 +433,8 @@ TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
     const Case cases[] = {
         {"readme.txt", true, "readme.txt", {"readme.txt"}},
         {"C:\\Windows\\evil.bat", false, "C:\\Windows\\evil.bat", {}},
-        // Windows-1252 text: shown as such, started with its bytes unchanged.
-        {"L\xE9" "ame \x80.txt", true, "L\u00E9ame \u20AC.txt", {"L\xE9" "ame \x80.txt"}},
+        // Windows-1252 text: shown and started as the text it stands for.
+        {"L\xE9" "ame \x80.txt", true, "L\u00E9ame \u20AC.txt", {"L\u00E9ame \u20AC.txt"}},
         {"", std::nullopt, "", {}},
     };
     for (const Case& c : cases) {

@@ -103,19 +103,6 @@ TEST(StripNulls, RemovesEveryNulAndKeepsTheOrder) {
     for (const auto& c : cases) EXPECT_EQ(patcher::StripNulls(c.text), c.expected);
 }
 
-TEST(LowerCaseAnsi, MapsWindows1252CapitalsIncludingAccented) {
-    struct Case {
-        std::string text, expected;
-    } cases[] = {
-        {"ALPHA Team 7", "alpha team 7"},
-        {"\xC0\xC9\xD6\xDE", "\xE0\xE9\xF6\xFE"},  // A grave, E acute, O diaeresis, thorn
-        {"\xD7\xDF\xFF", "\xD7\xDF\xFF"},          // multiplication sign, sharp s, y diaeresis stay
-        {"\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"},  // S caron, OE, Z caron, Y diaeresis
-        {"A\0B"s, "a\0b"s},
-    };
-    for (const auto& c : cases) EXPECT_EQ(patcher::LowerCaseAnsi(c.text), c.expected);
-}
-
 // Every field of the fixed layout lands where the file holds it; the two
 // trailing items only from a file of exactly 580 bytes.
 TEST(ImportcolsFixed, ReadsEveryFieldByLengthOfFile) {

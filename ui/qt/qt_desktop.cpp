@@ -1,5 +1,6 @@
 #include "ui/qt/qt_desktop.h"
 
+#include "platform/code_page.h"
 #include "platform/desktop_open.h"
 #include "platform/file_system.h"
 #include "ui/open_dialog.h"
@@ -73,7 +74,7 @@ std::optional<std::string> QtDesktop::ChooseFolder(const std::string& start) {
 }
 
 std::optional<std::string> QtDesktop::ChooseFileToOpen(const TOpenDialog& dialog) {
-    const std::string start = platform::ResolveWindowsPath(dialog.InitialDir).string();
+    const std::string start = platform::Utf8FromPath(platform::ResolveWindowsPath(dialog.InitialDir));
     return Chosen(QFileDialog::getOpenFileName(owner_(), QString(), ToQt(start), QtFileFilter(dialog.Filter)));
 }
 
