@@ -1,5 +1,6 @@
 #include "cli/game_folder.h"
 
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/game_install.h"
 
@@ -34,7 +35,7 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
     // As the patcher's path box reads it.
     const std::string exe = folder + "\\GP4.exe";
     std::fprintf(stderr, "gp4mod: game executable from the registry: %s\n",
-                 platform::ResolveWindowsPath(exe).string().c_str());
+                 platform::Utf8FromPath(platform::ResolveWindowsPath(exe)).c_str());
     return exe;
 }
 

@@ -8,6 +8,7 @@
 #include "installer/archive_rebuild.h"
 #include "installer/install_plan.h"
 #include "installer/package_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ struct InstallOptions {
 std::string GameFolderText(const std::string& game) {
     const bool absolute =
         !game.empty() && (game[0] == '/' || game[0] == '\\' || platform::StartsWithDriveLetter(game));
-    return (absolute ? game : platform::ExpandPath(game).string()) + "\\";
+    return (absolute ? game : platform::Utf8FromPath(platform::ExpandPath(platform::PathFromUtf8(game)))) + "\\";
 }
 
 const char* ChangeWord(installer::PairChange change) {
@@ -46,10 +47,10 @@ const char* ChangeWord(installer::PairChange change) {
     return "unknown";
 }
 
-// A problem's text on one line of the listing.
+// A problem's text (UTF-8 already) on one line of the listing.
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
-    return Shown(text);
+    return text;
 }
 
 std::string PairLine(const installer::PlannedPair& pair) {
@@ -73,7 +74,7 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     std::printf("Package: %s\n", Shown(model.title).c_str());
     for (const auto& target : plan.targets) {
         std::string line = Shown(target.archiveName);
-        if (!target.resolved.empty()) line += " (" + target.resolved.string() + ")";
+        if (!target.resolved.empty()) line += " (" + platform::Utf8FromPath(target.resolved) + ")";
         if (target.problem.empty())
             line += ": " + Counted(target.entriesBefore, "entry", "entries") + " now, " +
                     std::to_string(target.entriesAfter) + " after the install";
@@ -94,12 +95,12 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
                       {"change", ChangeWord(pair.change)}};
             item["oldSize"] = pair.oldSize ? Json(*pair.oldSize) : Json(nullptr);
             item["newSize"] = pair.newSize ? Json(*pair.newSize) : Json(nullptr);
-            item["problem"] = pair.problem.empty() ? Json(nullptr) : Json(AnsiToUtf8(pair.problem));
+            item["problem"] = pair.problem.empty() ? Json(nullptr) : Json(pair.problem);
             pairs.push_back(item);
         }
         Json item{{"archive", AnsiToUtf8(target.archiveName)}};
-        item["path"] = target.resolved.empty() ? Json(nullptr) : Json(target.resolved.string());
-        item["problem"] = target.problem.empty() ? Json(nullptr) : Json(AnsiToUtf8(target.problem));
+        item["path"] = target.resolved.empty() ? Json(nullptr) : Json(platform::Utf8FromPath(target.resolved));
+        item["problem"] = target.problem.empty() ? Json(nullptr) : Json(target.problem);
         item["entriesBefore"] = target.entriesBefore;
         item["entriesAfter"] = target.entriesAfter;
         item["pairs"] = pairs;
@@ -127,7 +128,7 @@ void DryRun(const installer::PackageFile& model, const std::string& gameFolder, 
 
 void RunInstall(const InstallOptions& options) {
     const std::string gameFolder = GameFolderText(options.game);
-    const auto package = platform::ExpandPath(options.package);
+    const auto package = platform::ExpandPath(platform::PathFromUtf8(options.package));
     // Loaded first, so that a package that is not there is reported by its
     // own path.
     installer::PackageFile model;
@@ -139,9 +140,9 @@ void RunInstall(const InstallOptions& options) {
         return;
     }
 
-    std::cout << "Package: " << model.title << '\n';
+    std::cout << "Package: " << Shown(model.title) << '\n';
     for (const auto& missing : installer::FindMissingSources(model))
-        std::cerr << "The required file doesn't exist:\n" << missing << '\n';
+        std::cerr << "The required file doesn't exist:\n" << Shown(missing) << '\n';
     std::cout.flush();
 
     {
@@ -149,12 +150,12 @@ void RunInstall(const InstallOptions& options) {
         installer::InstallPackage(model, gameFolder, progress);
     }
     for (const auto& target : model.targets) {
-        const std::string name(installer::FieldText(target.archiveName));
+        const std::string name = Shown(installer::FieldText(target.archiveName));
         std::cout << name << ": " << target.entryCount << " entries; the archive as it was is kept as " << name
                   << ".bak\n";
     }
     std::cout << "Installation Done!\n";
-    if (!model.command.empty()) std::cout << "Follow-up command (not started): " << model.command << '\n';
+    if (!model.command.empty()) std::cout << "Follow-up command (not started): " << Shown(model.command) << '\n';
     installer::ReleaseTargets(model);
 }
 

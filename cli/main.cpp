@@ -1,10 +1,20 @@
 #include "cli/commands.h"
 #include "cli/usage_error.h"
+#include "platform/code_page.h"
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    // Every text inside is UTF-8: the arguments come in as such, and a
+    // console shows what goes out as such.
+    const platform::Utf8Console console;
+    std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+    std::vector<char*> words;
+    for (std::string& argument : arguments) words.push_back(argument.data());
+
     CLI::App app{"gp4mod: installs mod packages and team settings into Grand Prix 4, and the archive, "
                  "package, settings and save chores around them.",
                  "gp4mod"};
@@ -20,7 +30,7 @@ int main(int argc, char** argv) {
     cli::AddRestoreCommand(app);
 
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(words.size()), words.data());
     } catch (const CLI::Success& e) {
         // --help or --version.
         return app.exit(e);

@@ -7,6 +7,7 @@
 #include "installer/package_file.h"
 #include "installer/package_writer.h"
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ struct ShowOptions {
 };
 
 void ShowPackage(const ShowOptions& options) {
-    const auto package = platform::ExpandPath(options.package);
+    const auto package = platform::ExpandPath(platform::PathFromUtf8(options.package));
     installer::PackageFile model;
     installer::LoadPackage(package, model);
     // Source paths count from the package's folder, as the install takes them.
@@ -91,11 +92,14 @@ struct CreateOptions {
 };
 
 void CreatePackage(const CreateOptions& options) {
+    // Typed texts are written in the code page the game reads them in.
+    using platform::Utf8ToAnsi;
     installer::PackageFile model;
-    model.title = options.title;
-    model.author = options.author;
-    model.command = options.command;
+    const auto package = platform::PathFromUtf8(options.package);
     try {
+        model.title = Utf8ToAnsi(options.title, "--title");
+        model.author = Utf8ToAnsi(options.author, "--author");
+        model.command = Utf8ToAnsi(options.command, "--command");
         for (const auto& target : options.targets) {
             std::vector<installer::PackagePair> pairs;
             for (std::size_t k = 1; k < target.size(); ++k) {
@@ -103,17 +107,22 @@ void CreatePackage(const CreateOptions& options) {
                 if (equals == std::string::npos)
                     throw CLI::ValidationError("--target " + target[0],
                                                "\"" + target[k] + "\" is not a pair SOURCE=ENTRY");
-                pairs.push_back({target[k].substr(0, equals), target[k].substr(equals + 1)});
+                const std::string field = "the pair \"" + target[k] + "\"";
+                pairs.push_back({Utf8ToAnsi(target[k].substr(0, equals), field),
+                                 Utf8ToAnsi(target[k].substr(equals + 1), field)});
             }
-            model.targets.Append(installer::MakePackageTarget(target[0], pairs));
+            model.targets.Append(
+                installer::MakePackageTarget(Utf8ToAnsi(target[0], "the archive name \"" + target[0] + "\""), pairs));
         }
         if (IsStandardOutput(options.package)) {
             const auto bytes = installer::PackageBytes(model);
             platform::BinaryFile::StandardOutput().Write(bytes.data(), bytes.size());
         } else {
-            installer::WritePackage(model, options.package);
+            installer::WritePackage(model, package);
         }
     } catch (const installer::RefusedPackageText& refused) {
+        throw std::runtime_error(options.package + ": not written: " + refused.what());
+    } catch (const platform::UnencodableText& refused) {
         throw std::runtime_error(options.package + ": not written: " + refused.what());
     }
     if (IsStandardOutput(options.package)) {
@@ -124,12 +133,12 @@ void CreatePackage(const CreateOptions& options) {
                     options.targets.size() == 1 ? "target" : "targets");
         // The install takes relative sources from the package's folder; a
         // path typed from elsewhere would only fail there.
-        std::filesystem::current_path(platform::ExpandPath(options.package).parent_path());
+        std::filesystem::current_path(platform::ExpandPath(package).parent_path());
     }
     for (const auto& target : model.targets)
         for (std::uint32_t k = 0; k < target.fileCount; ++k)
             if (!installer::SourceExists(target.SourceName(k)))
-                std::cerr << "gp4mod: warning: the source file " << target.SourceName(k)
+                std::cerr << "gp4mod: warning: the source file " << Shown(target.SourceName(k))
                           << " is not there; relative paths count from the package's folder\n";
 }
 

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/standard_output.h"
 #include "installer/archive_restore.h"
+#include "platform/code_page.h"
 
 #include <cstdio>
 #include <memory>
@@ -19,9 +20,10 @@ void AddRestoreCommand(CLI::App& app) {
         ->required()
         ->check(NotStandardOutput("an archive"));
     restore->callback([archive] {
-        installer::RestoreArchive(*archive);
+        const auto path = platform::PathFromUtf8(*archive);
+        installer::RestoreArchive(path);
         std::printf("%s: restored from %s, which is kept\n", archive->c_str(),
-                    installer::BackupPathOf(*archive).string().c_str());
+                    platform::Utf8FromPath(installer::BackupPathOf(path)).c_str());
     });
 }
 

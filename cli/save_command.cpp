@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/standard_output.h"
 #include "patcher/save_checksum_check.h"
+#include "platform/code_page.h"
 
 #include <cstdio>
 #include <iostream>
@@ -22,8 +23,9 @@ std::string ChecksumText(const patcher::SaveChecksumValue& value) {
 }
 
 void CheckSave(const std::string& save) {
-    const auto stored = patcher::StoredSaveChecksum(save);
-    const auto computed = patcher::ComputeSaveChecksum(save);
+    const auto path = platform::PathFromUtf8(save);
+    const auto stored = patcher::StoredSaveChecksum(path);
+    const auto computed = patcher::ComputeSaveChecksum(path);
     std::printf("Stored checksum:   %s\nComputed checksum: %s\n", ChecksumText(stored).c_str(),
                 ChecksumText(computed).c_str());
     if (stored != computed) {
@@ -36,13 +38,14 @@ void CheckSave(const std::string& save) {
 }
 
 void FixSave(const std::string& save) {
-    const auto stored = patcher::StoredSaveChecksum(save);
-    if (stored == patcher::ComputeSaveChecksum(save)) {
+    const auto path = platform::PathFromUtf8(save);
+    const auto stored = patcher::StoredSaveChecksum(path);
+    if (stored == patcher::ComputeSaveChecksum(path)) {
         std::printf("%s: the checksum %s is right already; nothing written\n", save.c_str(),
                     ChecksumText(stored).c_str());
         return;
     }
-    const auto renewed = patcher::FixSaveChecksum(save);
+    const auto renewed = patcher::FixSaveChecksum(path);
     std::printf("%s: checksum renewed: %s, was %s\n", save.c_str(), ChecksumText(renewed).c_str(),
                 ChecksumText(stored).c_str());
 }

@@ -12,6 +12,7 @@
 #include "installer/wad_archive.h"
 #include "installer/wad_check.h"
 #include "platform/ascii_case.h"
+#include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
@@ -43,7 +44,7 @@ struct ArchiveOptions {
 };
 
 void ListArchive(const ArchiveOptions& options) {
-    auto archive = platform::BinaryFile::OpenRead(options.archive);
+    auto archive = platform::BinaryFile::OpenRead(platform::PathFromUtf8(options.archive));
     const auto entries = installer::ReadStoredDirectory(archive);
     if (options.json) {
         Json list = Json::array();
@@ -63,7 +64,7 @@ void ListArchive(const ArchiveOptions& options) {
 }
 
 void VerifyArchive(const ArchiveOptions& options) {
-    auto archive = platform::BinaryFile::OpenRead(options.archive);
+    auto archive = platform::BinaryFile::OpenRead(platform::PathFromUtf8(options.archive));
     const auto findings = installer::CheckArchive(archive);
     if (options.json) {
         Json problems = Json::array();
@@ -107,15 +108,21 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
         for (std::size_t i = 0; i < entries.size(); ++i) chosen.push_back(i);
     } else {
         // Names match as the installer matches them: apart from ASCII case.
+        // A name as the listing shows it, control characters escaped, is
+        // taken back too.
         std::set<std::size_t> picked;
         for (const auto& wanted : options.entries) {
-            bool found = false;
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                if (platform::EqualIgnoringAsciiCase(entries[i].name, wanted)) {
-                    picked.insert(i);
-                    found = true;
-                }
-            if (!found) throw platform::FileError(options.archive, "holds no entry named \"" + wanted + "\"");
+            const std::string name = platform::Utf8ToAnsi(wanted, "the ENTRY \"" + wanted + "\"");
+            const auto pick = [&](auto matches) {
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    if (matches(entries[i].name)) picked.insert(i);
+            };
+            const std::size_t before = picked.size();
+            pick([&](const std::string& entry) { return platform::EqualIgnoringAsciiCase(entry, name); });
+            if (picked.size() == before)
+                pick([&](const std::string& entry) { return platform::EqualIgnoringAsciiCase(Shown(entry), wanted); });
+            if (picked.size() == before)
+                throw platform::FileError(options.archive, "holds no entry named \"" + wanted + "\"");
         }
         chosen.assign(picked.begin(), picked.end());
     }
@@ -126,14 +133,15 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
     for (std::size_t i : chosen) {
         const std::string& name = entries[i].name;
         const std::string label = installer::EntryLabel(i, name);
-        if (installer::LeavesFolder(name))
+        const std::string text = platform::AnsiToUtf8(name);
+        if (installer::LeavesFolder(text))
             throw platform::FileError(options.archive, label + " would be written outside " + options.folder +
                                                            "; nothing was extracted");
-        const auto components = installer::NameComponents(name);
+        const auto components = installer::NameComponents(text);
         if (components.empty())
             throw platform::FileError(options.archive, label + " has no file name; nothing was extracted");
         fs::path relative;
-        for (const auto& component : components) relative /= component;
+        for (const auto& component : components) relative /= platform::PathFromUtf8(component);
         if (auto [at, fresh] = files.emplace(relative, i); !fresh)
             throw platform::FileError(options.archive, label + " would be written over entry " +
                                                            std::to_string(at->second) +
@@ -162,10 +170,10 @@ void MakeFolders(const fs::path& folder) {
 }
 
 void ExtractArchive(const ExtractOptions& options) {
-    auto archive = platform::BinaryFile::OpenRead(options.archive);
+    auto archive = platform::BinaryFile::OpenRead(platform::PathFromUtf8(options.archive));
     const auto entries = installer::ReadStoredDirectory(archive);
     const auto plan = PlanExtraction(options, entries);
-    const fs::path folder(options.folder);
+    const fs::path folder = platform::PathFromUtf8(options.folder);
     for (const auto& step : plan) {
         const fs::path target = folder / step.relative;
         MakeFolders(target.parent_path());
@@ -184,7 +192,7 @@ struct CreateOptions {
 };
 
 struct PackedFile {
-    std::string name;  // relative to the folder, "\" between components
+    std::string name;  // relative to the folder, "\" between components, ANSI text
     fs::path path;
     std::uint32_t size;
 };
@@ -206,15 +214,22 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
         if (!it->is_regular_file(ec))
             throw platform::FileError(path, it->is_directory(ec) ? "is a link to a folder, which is not packed"
                                                                   : "is not a regular file, so it cannot be packed");
-        std::string name;
+        std::string text;
         for (const auto& component : path.lexically_relative(folder)) {
-            const std::string text = component.string();
-            if (text.find('\\') != std::string::npos)
+            const std::string part = platform::Utf8FromPath(component);
+            if (part.find('\\') != std::string::npos)
                 throw platform::FileError(path, "its name holds a \\, which an archive takes for a folder separator");
-            name += (name.empty() ? "" : "\\") + text;
+            text += (text.empty() ? "" : "\\") + part;
+        }
+        // The archive holds the name as the game reads it.
+        std::string name;
+        try {
+            name = platform::Utf8ToAnsi(text, "its entry name \"" + text + "\"");
+        } catch (const platform::UnencodableText& refused) {
+            throw platform::FileError(path, refused.what());
         }
         if (name.size() >= installer::kNameFieldSize)
-            throw platform::FileError(path, "its entry name \"" + name + "\" is " + std::to_string(name.size()) +
+            throw platform::FileError(path, "its entry name \"" + text + "\" is " + std::to_string(name.size()) +
                                                 " bytes long; an archive name holds at most " +
                                                 std::to_string(installer::kNameFieldSize - 1));
         const std::uintmax_t size = it->file_size(ec);
@@ -223,15 +238,21 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
         files.push_back({name, path, static_cast<std::uint32_t>(size)});
     }
     std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b) { return a.name < b.name; });
+    // On Linux a name kept byte for byte and its UTF-8 spelling give one entry.
+    for (std::size_t i = 1; i < files.size(); ++i)
+        if (files[i].name == files[i - 1].name)
+            throw platform::FileError(folder, "two of its files give the entry name \"" +
+                                                  platform::AnsiToUtf8Escaped(files[i].name) +
+                                                  "\"; rename one of them");
     return files;
 }
 
 void CreateArchive(const CreateOptions& options) {
     const bool toStandardOutput = IsStandardOutput(options.archive);
-    const fs::path folder = platform::ExpandPath(options.folder).lexically_normal();
+    const fs::path folder = platform::ExpandPath(platform::PathFromUtf8(options.folder)).lexically_normal();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw platform::FileError(options.folder, "is not a folder");
-    const fs::path archivePath = platform::ExpandPath(options.archive).lexically_normal();
+    const fs::path archivePath = platform::ExpandPath(platform::PathFromUtf8(options.archive)).lexically_normal();
     if (!toStandardOutput && Inside(fs::weakly_canonical(archivePath, ec), fs::weakly_canonical(folder, ec)))
         throw platform::FileError(options.archive, "lies inside " + options.folder +
                                                        ", so the archive would be packed into itself");
@@ -268,7 +289,7 @@ void CreateArchive(const CreateOptions& options) {
         pack(out);
         out.Close();
     } else {
-        platform::ReplacementFile out(options.archive);
+        platform::ReplacementFile out(archivePath);
         pack(out.file());
         out.Commit();
     }

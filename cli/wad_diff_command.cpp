@@ -34,7 +34,7 @@ struct Archive {
 };
 
 Archive OpenArchive(const std::string& path) {
-    auto file = platform::BinaryFile::OpenRead(path);
+    auto file = platform::BinaryFile::OpenRead(platform::PathFromUtf8(path));
     auto entries = installer::ReadStoredDirectory(file);
     return {std::move(file), std::move(entries)};
 }

@@ -4,6 +4,7 @@
 #include "installer/contained_name.h"
 #include "installer/wad_archive.h"
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -33,13 +34,13 @@ std::vector<PlannedEntry> ReadEntries(const std::filesystem::path& archivePath) 
 
 // The source's length as the install measures it, or the install's error.
 std::optional<std::uint32_t> MeasureSource(std::string_view source, std::string& problem) {
-    const auto fullPath = platform::ExpandPath(platform::ResolveWindowsPath(source));
+    const auto fullPath = platform::ExpandPath(SourcePath(source));
     try {
         const std::uint64_t length = platform::BinaryFile::OpenRead(fullPath).Length();
         if (length <= UINT32_MAX) return static_cast<std::uint32_t>(length);
         problem = platform::FileError(fullPath, "is larger than the 4 GiB an archive entry can hold").what();
     } catch (const platform::FileError&) {
-        problem = CannotOpenFile(fullPath.string()).what();
+        problem = CannotOpenFile(platform::Utf8FromPath(fullPath)).what();
     }
     return std::nullopt;
 }
@@ -93,12 +94,12 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
     for (const PackageTarget& target : model.targets) {
         PlannedTarget planned;
         planned.archiveName = std::string(FieldText(target.archiveName));
-        planned.archivePath = std::string(gameFolder) + planned.archiveName;
+        planned.archivePath = std::string(gameFolder) + platform::AnsiToUtf8(planned.archiveName);
         std::vector<PlannedEntry>* entries = nullptr;
-        const bool refused = LeavesFolder(planned.archiveName);
+        const bool refused = LeavesFolder(platform::AnsiToUtf8(planned.archiveName));
         if (!refused) planned.resolved = platform::ResolveWindowsPath(planned.archivePath);
         if (refused) {
-            planned.problem = RefusedArchiveName(planned.archiveName).what();
+            planned.problem = RefusedArchiveName(platform::AnsiToUtf8Escaped(planned.archiveName)).what();
         } else if (auto known = archives.find(planned.resolved); known != archives.end()) {
             entries = &known->second;
         } else if (!platform::FileExists(planned.resolved)) {

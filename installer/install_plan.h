@@ -33,9 +33,9 @@ struct PlannedPair {
 
 struct PlannedTarget {
     std::string archiveName;  // as the package names it
-    std::string archivePath;  // the game folder text and the name, as the install forms it
+    std::string archivePath;  // the game folder text and the decoded name, as the install forms it
     std::filesystem::path resolved;  // the archive's file; empty for a refused name
-    std::string problem;  // a refused name, a missing or damaged archive; "" when sound
+    std::string problem;  // a refused name, a missing or damaged archive (UTF-8); "" when sound
     std::uint32_t entriesBefore = 0;  // both 0 when the archive is not read
     std::uint32_t entriesAfter = 0;
     std::vector<PlannedPair> pairs;

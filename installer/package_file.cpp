@@ -127,7 +127,7 @@ std::vector<std::string> FindMissingSources(const PackageFile& model) {
         for (std::uint32_t k = 0; k < target.fileCount; ++k) {
             std::string_view source = target.SourceName(k);
             if (!SourceExists(source)) {
-                missing.push_back(platform::AnsiToUtf8(source));
+                missing.emplace_back(source);
                 break;
             }
         }

@@ -63,7 +63,8 @@ std::filesystem::path SourcePath(std::string_view source);
 bool SourceExists(std::string_view source);
 
 // The first source path of each target whose file does not exist, in target
-// order, as UTF-8 text; relative paths count from the working folder.
+// order, as the package holds it; relative paths count from the working
+// folder.
 std::vector<std::string> FindMissingSources(const PackageFile& model);
 
 // Unlinks and frees every target, from the last back to the sentinel.

@@ -1,6 +1,7 @@
 #include "installer/package_writer.h"
 
 #include "installer/contained_name.h"
+#include "platform/code_page.h"
 #include "platform/le_fields.h"
 #include "platform/replace_file.h"
 
@@ -18,7 +19,7 @@ void RequireNoNul(std::string_view text, std::string_view what) {
 void RequireFieldText(std::string_view text, std::string_view what) {
     RequireNoNul(text, what);
     if (text.size() >= kNameFieldSize)
-        throw RefusedPackageText("the " + std::string(what) + " \"" + std::string(text) + "\" is " +
+        throw RefusedPackageText("the " + std::string(what) + " \"" + platform::AnsiToUtf8Escaped(text) + "\" is " +
                                  std::to_string(text.size()) + " bytes long; its field holds at most " +
                                  std::to_string(kNameFieldSize - 1));
 }
@@ -55,9 +56,9 @@ private:
 std::unique_ptr<PackageTarget> MakePackageTarget(std::string_view archiveName, const std::vector<PackagePair>& pairs) {
     RequireNamed(archiveName, "archive name");
     if (LeavesFolder(archiveName))
-        throw RefusedPackageText("the archive name \"" + std::string(archiveName) +
+        throw RefusedPackageText("the archive name \"" + platform::AnsiToUtf8Escaped(archiveName) +
                                  "\" leads out of the game folder; name an archive inside it, such as cars.wad");
-    const std::string target = "target " + std::string(archiveName);
+    const std::string target = "target " + platform::AnsiToUtf8Escaped(archiveName);
     auto made = std::make_unique<PackageTarget>();
     made->archiveName = MakeNameField(archiveName);
     made->fileCount = static_cast<std::uint32_t>(pairs.size());

@@ -21,6 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Texts of a package are ANSI text, as the game reads them.
 struct PackagePair {
     std::string source;  // relative to the package's folder, or absolute
     std::string entry;   // the entry's name inside the archive

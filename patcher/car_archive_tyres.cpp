@@ -1,6 +1,7 @@
 #include "patcher/car_archive_tyres.h"
 
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 namespace patcher {
@@ -31,9 +32,9 @@ void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& setti
                       std::to_string(kTyreRecordsEnd) + " that the tyre positions need";
         else if (std::uint64_t{offset} + size > length)
             problem = "its data (" + std::to_string(size) + " bytes at offset " + std::to_string(offset) +
-                      ") runs past the end of " + wad.path().string() + " (" + std::to_string(length) + " bytes)";
+                      ") runs past the end of " + platform::Utf8FromPath(wad.path()) + " (" + std::to_string(length) + " bytes)";
         if (!problem.empty()) {
-            messages.Show("Impossible to update " + name + " in the wad: " + problem +
+            messages.Show("Impossible to update " + platform::AnsiToUtf8Escaped(name) + " in the wad: " + problem +
                           ".\r\n\r\nTyre Positions won't be updated.");
             return;
         }

@@ -1,6 +1,7 @@
 #include "patcher/save_checksum.h"
 
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/le_fields.h"
@@ -34,7 +35,7 @@ bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& s
     auto save = platform::BinaryFile::OpenReadWrite(savePath);
     const std::uint64_t length = save.Length();
     if (length < kMinimumSaveLength) {
-        messages.Show(savePath.string() + " is too short for a GP4 save (" + std::to_string(length) +
+        messages.Show(platform::Utf8FromPath(savePath) + " is too short for a GP4 save (" + std::to_string(length) +
                       " bytes, at least " + std::to_string(kMinimumSaveLength) +
                       " needed). Tyre brands won't be updated");
         return false;
