@@ -56,3 +56,28 @@ TEST(ResolveWindowsPath, DriveLettersMapThroughTheWinePrefix) {
     EXPECT_EQ(ResolveWindowsPath("C:\\program files\\gp4\\gp4.exe"), folder / "prefix/dosdevices/c:/Program Files/GP4/GP4.exe");
     EXPECT_EQ(ResolveWindowsPath("z:\\PREFIX"), folder / "prefix/dosdevices/z:/prefix");
 }
+
+#ifndef _WIN32
+// A folder unpacked byte for byte holds Windows-1252 names; the name as Wine
+// spells it in UTF-8 wins where both are there.
+TEST(ResolveWindowsPath, FindsANameByItsWindows1252BytesWhenTheUtf8OneIsMissing) {
+    TempFolder folder;
+    folder.Write("Caf\xE9/d\xE9.bin", "x");
+    folder.Write("Caf\xE9/both\xE9.bin", "x");
+    folder.Write("Caf\xE9/both\u00E9.bin", "x");
+    const std::string root = folder.path().string();
+    struct Case {
+        std::string text;
+        std::filesystem::path expected;
+    } cases[] = {
+        {root + "\\caf\u00E9\\D\u00E9.BIN", folder / "Caf\xE9/d\xE9.bin"},
+        {root + "\\caf\u00E9\\both\u00E9.bin", folder / "Caf\xE9/both\u00E9.bin"},
+        {root + "\\caf\u00E9\\new\u00E9.bin", folder / "Caf\xE9/new\u00E9.bin"},
+        {root + "\\caf\u00E9\\\u65E5.bin", folder / "Caf\xE9/\u65E5.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
+    }
+}
+#endif
