@@ -49,6 +49,7 @@ std::filesystem::path ExpandPath(const std::filesystem::path& path) {
 
 namespace {
 
+#ifndef _WIN32
 // The entry of `folder` whose name equals `name` without regard to case; the
 // exact name wins, then the first match in name order, so the choice is stable.
 std::optional<std::filesystem::path> FindComponent(const std::filesystem::path& folder, const std::string& name) {
@@ -74,6 +75,7 @@ std::filesystem::path MatchComponent(const std::filesystem::path& folder, const 
         if (auto found = FindComponent(folder, *ansi)) return *found;
     return folder / name;
 }
+#endif
 
 }  // namespace
 
