@@ -97,6 +97,14 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
                                  ".bin=Cars\\" + name.utf8 + ".tex\nEvery source file is present\n",
                              ""}));
 
+        EXPECT_EQ(RunGp4mod(folder.path(), {"install", "--dry-run", package, "--game", "game"}),
+                  (Gp4modRun{0,
+                             "Package: \u00C9quipe " + name.utf8 + "\n" + name.utf8 + ".wad (" +
+                                 test_support::AtFolder("@/game/", folder.path()) + name.utf8 +
+                                 ".wad): 1 entry now, 2 after the install\n  add      cars\\" + name.utf8 +
+                                 ".tex  8 bytes  from files\\" + name.utf8 +
+                                 ".bin\nDry run: nothing was written; the install would go through\n",
+                             ""}));
         EXPECT_EQ(RunGp4mod(folder.path(), {"install", package, "--game", "game"}),
                   (Gp4modRun{0,
                              "Package: \u00C9quipe " + name.utf8 + "\n" + name.utf8 +
