@@ -68,8 +68,11 @@ inline double TimedInstall(const std::filesystem::path& package, const std::file
     installer::PackageFile model;
     installer::LoadPackage(package, model);
     installer::NoProgress progress;
+    struct : platform::MessageSink {
+        void Show(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+    } messages;
     const auto start = std::chrono::steady_clock::now();
-    installer::InstallPackage(model, gameFolder.string() + "\\", progress);
+    installer::InstallPackage(model, gameFolder.string() + "\\", progress, messages);
     return SecondsSince(start);
 }
 

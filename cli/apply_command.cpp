@@ -4,6 +4,7 @@
 #include "cli/exit_status.h"
 #include "cli/game_folder.h"
 #include "cli/standard_output.h"
+#include "cli/text_output.h"
 
 #include "patcher/exe_patch_map.h"
 #include "patcher/message_sink.h"
@@ -20,10 +21,11 @@ namespace {
 
 // The patcher's messages, one after another on standard output. The patch
 // run shows a message before its closing one only to tell of a step it
-// skipped, so those are counted.
-struct StdoutSink : patcher::MessageSink {
+// skipped, so those are counted; what it put right of an interrupted run is
+// no step.
+struct StdoutSink : StdoutMessages {
     void Show(const std::string& text) override {
-        std::cout << text << '\n';
+        StdoutMessages::Show(text);
         ++shown;
     }
     std::size_t shown = 0;

@@ -147,7 +147,8 @@ void RunInstall(const InstallOptions& options) {
 
     {
         TerminalProgress progress("Installing...");
-        installer::InstallPackage(model, gameFolder, progress);
+        StdoutMessages messages;
+        installer::InstallPackage(model, gameFolder, progress, messages);
     }
     for (const auto& target : model.targets) {
         const std::string name = Shown(installer::FieldText(target.archiveName));

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/standard_output.h"
+#include "cli/text_output.h"
 #include "installer/archive_restore.h"
 #include "platform/code_page.h"
 
@@ -21,7 +22,8 @@ void AddRestoreCommand(CLI::App& app) {
         ->check(NotStandardOutput("an archive"));
     restore->callback([archive] {
         const auto path = platform::PathFromUtf8(*archive);
-        installer::RestoreArchive(path);
+        StdoutMessages messages;
+        installer::RestoreArchive(path, messages);
         std::printf("%s: restored from %s, which is kept\n", archive->c_str(),
                     platform::Utf8FromPath(installer::BackupPathOf(path)).c_str());
     });

@@ -2,10 +2,12 @@
 
 #include "cli/commands.h"
 #include "cli/standard_output.h"
+#include "cli/text_output.h"
 #include "patcher/save_checksum_check.h"
 #include "platform/code_page.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -30,9 +32,12 @@ void CheckSave(const std::string& save) {
                 ChecksumText(computed).c_str());
     if (stored != computed) {
         std::cout.flush();
-        throw CLI::RuntimeError(save + ": the stored checksum is not the one its content gives; gp4mod save fix "
-                                       "renews it",
-                                1);
+        const auto length = std::filesystem::file_size(path);
+        // A file that cannot be a save is not one to renew.
+        const std::string remedy = length < patcher::kMinimumSaveLength
+                                       ? "it " + patcher::ShortSaveProblem(length) + ", so gp4mod save fix leaves it alone"
+                                       : "gp4mod save fix renews it";
+        throw CLI::RuntimeError(save + ": the stored checksum is not the one its content gives; " + remedy, 1);
     }
     std::printf("%s: the checksum is right\n", save.c_str());
 }
@@ -45,7 +50,8 @@ void FixSave(const std::string& save) {
                     ChecksumText(stored).c_str());
         return;
     }
-    const auto renewed = patcher::FixSaveChecksum(path);
+    StdoutMessages messages;
+    const auto renewed = patcher::FixSaveChecksum(path, messages);
     std::printf("%s: checksum renewed: %s, was %s\n", save.c_str(), ChecksumText(renewed).c_str(),
                 ChecksumText(stored).c_str());
 }

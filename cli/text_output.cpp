@@ -5,6 +5,10 @@
 
 namespace cli {
 
+void StdoutMessages::Show(const std::string& text) { std::cout << text << '\n'; }
+
+void StdoutMessages::ShowRecovery(const std::string& text) { std::cout << text << '\n'; }
+
 std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }

@@ -5,6 +5,7 @@
 // with --json, as one JSON document for scripts.
 
 #include "platform/code_page.h"
+#include "platform/message_sink.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,12 @@ std::string Counted(std::uint64_t count, std::string_view one, std::string_view 
 
 // Bytes as two hex digits each, one space between.
 std::string HexBytes(std::span<const std::uint8_t> bytes);
+
+// A run's messages, one after another on standard output.
+struct StdoutMessages : platform::MessageSink {
+    void Show(const std::string& text) override;
+    void ShowRecovery(const std::string& text) override;
+};
 
 // Adds the --json flag of a listing subcommand.
 void AddJsonFlag(CLI::App& command, bool& json);

@@ -178,9 +178,9 @@ void ExtractArchive(const ExtractOptions& options) {
         const fs::path target = folder / step.relative;
         MakeFolders(target.parent_path());
         // Each file appears whole or not at all.
-        platform::ReplacementFile out(target);
-        platform::CopyBytes(archive, entries[step.index].offset, entries[step.index].size, out.file());
-        out.Commit();
+        platform::ReplaceFile(target, [&](platform::BinaryFile& out) {
+            platform::CopyBytes(archive, entries[step.index].offset, entries[step.index].size, out);
+        });
     }
     std::printf("%zu %s extracted into %s\n", plan.size(), plan.size() == 1 ? "entry" : "entries",
                 options.folder.c_str());
@@ -289,9 +289,7 @@ void CreateArchive(const CreateOptions& options) {
         pack(out);
         out.Close();
     } else {
-        platform::ReplacementFile out(archivePath);
-        pack(out.file());
-        out.Commit();
+        platform::ReplaceFile(archivePath, pack);
     }
     progress.Reset();
     // The archive may be what standard output carries.

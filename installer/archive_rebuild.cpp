@@ -6,10 +6,12 @@
 #include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 #include "platform/replace_file.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace installer {
 
@@ -17,6 +19,10 @@ namespace {
 
 std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
     return std::string(gameFolder) + platform::AnsiToUtf8(FieldText(target.archiveName));
+}
+
+std::filesystem::path ArchivePath(const PackageTarget& target, std::string_view gameFolder) {
+    return platform::ResolveWindowsPath(ArchivePathText(target, gameFolder));
 }
 
 platform::BinaryFile OpenSource(std::string_view source) {
@@ -103,52 +109,82 @@ private:
 
 }  // namespace
 
-void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress) {
-    // Nothing changes until every archive has been found and checked.
-    std::int64_t total = 0;
+PartlyInstalled::PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt)
+    : std::runtime_error([&] {
+          std::string text = failure + "\nArchives this run had already rebuilt (each keeps its old content as .bak):";
+          for (const std::string& archive : rebuilt) text += "\n  " + archive;
+          return text;
+      }()) {}
+
+void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress,
+                    platform::MessageSink& messages) {
+    // A package without targets changes no file, not even the lock file.
+    if (model.targets.empty()) {
+        progress.SetMaximum(0);
+        progress.Reset();
+        return;
+    }
+    // A package that names what is not there ends the run before the folder
+    // is locked.
     for (const PackageTarget& target : model.targets) {
         const std::string_view name = FieldText(target.archiveName);
         // A downloaded package must not reach any file outside the game folder.
         if (LeavesFolder(platform::AnsiToUtf8(name))) throw RefusedArchiveName(platform::AnsiToUtf8Escaped(name));
         const std::string text = ArchivePathText(target, gameFolder);
-        const auto path = platform::ResolveWindowsPath(text);
-        if (!platform::FileExists(path)) throw MissingArchive(text);
-        auto archive = platform::BinaryFile::OpenRead(path);
+        if (!platform::FileExists(ArchivePath(target, gameFolder))) throw MissingArchive(text);
+    }
+    const auto lock = platform::FolderLock::Take(platform::ResolveWindowsPath(gameFolder), "installing a package");
+    for (const PackageTarget& target : model.targets)
+        for (const std::string& note : platform::RecoverInterruptedReplacement(lock, ArchivePath(target, gameFolder)))
+            messages.ShowRecovery(note);
+
+    // Nothing changes until every archive and every source has been checked.
+    std::int64_t total = 0;
+    for (const PackageTarget& target : model.targets) {
+        auto archive = platform::BinaryFile::OpenRead(ArchivePath(target, gameFolder));
         total += ReadCheckedDirectory(archive) + 2 * std::int64_t{target.fileCount};
+        for (std::uint32_t k = 0; k < target.fileCount; ++k) SourceLength(target.SourceName(k));
     }
     // The meter's range is a signed 32-bit number.
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
-    for (PackageTarget& target : model.targets) RebuildArchive(target, gameFolder, progress);
+    std::vector<std::string> rebuilt;
+    for (PackageTarget& target : model.targets) {
+        try {
+            RebuildArchive(target, gameFolder, progress);
+        } catch (const std::exception& e) {
+            if (rebuilt.empty()) throw;
+            throw PartlyInstalled(e.what(), rebuilt);
+        }
+        rebuilt.push_back(platform::Utf8FromPath(ArchivePath(target, gameFolder)));
+    }
     progress.Reset();
 }
 
 void RebuildArchive(PackageTarget& target, std::string_view gameFolder, ProgressSink& progress) {
-    const std::string text = ArchivePathText(target, gameFolder);
-    const auto archivePath = platform::ResolveWindowsPath(text);
-    const auto backupPath = platform::ResolveWindowsPath(text + ".bak");
+    const auto archivePath = ArchivePath(target, gameFolder);
+    const auto backupPath = platform::ResolveWindowsPath(ArchivePathText(target, gameFolder) + ".bak");
+    platform::ReplaceFileKeepingBackup(archivePath, backupPath, [&](platform::BinaryFile& out) {
+        auto old = platform::BinaryFile::OpenRead(archivePath);
+        ArchiveEntryList entries;
+        target.entryCount = ReadDirectory(old, entries);
+        MergePackageFiles(target, entries, progress);
 
-    auto old = platform::BinaryFile::OpenRead(archivePath);
-    ArchiveEntryList entries;
-    target.entryCount = ReadDirectory(old, entries);
-    MergePackageFiles(target, entries, progress);
-
-    platform::ReplacementFile replacement(archivePath);
-    platform::BinaryFile& out = replacement.file();
-    WriteDirectory(out, entries, target.entryCount);
-    OldDataCopy oldData(old, out, progress);
-    for (const ArchiveEntry& entry : entries) {
-        if (!entry.replace) {
-            oldData.Add(entry.offset, entry.size);
-            continue;
+        WriteDirectory(out, entries, target.entryCount);
+        OldDataCopy oldData(old, out, progress);
+        for (const ArchiveEntry& entry : entries) {
+            if (!entry.replace) {
+                oldData.Add(entry.offset, entry.size);
+                continue;
+            }
+            oldData.Flush();
+            auto source = OpenSource(FieldText(entry.source));
+            platform::CopyBytes(source, 0, entry.size, out);
+            progress.Step();
         }
         oldData.Flush();
-        auto source = OpenSource(FieldText(entry.source));
-        platform::CopyBytes(source, 0, entry.size, out);
-        progress.Step();
-    }
-    oldData.Flush();
-    old.Close();
-    replacement.CommitKeepingBackup(backupPath);
+        // Closed before the rename: Windows renames nothing over an open file.
+        old.Close();
+    });
 }
 
 }  // namespace installer

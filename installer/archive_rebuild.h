@@ -5,11 +5,13 @@
 // and the archive as it was is kept beside it with ".bak" appended.
 
 #include "installer/package_file.h"
+#include "platform/message_sink.h"
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace installer {
 
@@ -53,17 +55,32 @@ public:
                              archiveName) {}
 };
 
-// Checks every archive of the package (names, existence, directory size)
-// before anything changes, sets the progress maximum, then rebuilds each
-// target's archive in list order. Throws MissingArchive, RefusedArchiveName
-// or DamagedArchive from the check; a failing rebuild leaves its archive as
-// it was, and earlier targets rebuilt. `gameFolder` is UTF-8 text ending in
-// "\"; the package's names are decoded from the code page onto it.
-void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress);
+// An archive failed after earlier archives of the package were rebuilt. The
+// text is the failure's, which says that its archive is as it was, followed
+// by the archives this run did change.
+class PartlyInstalled : public std::runtime_error {
+public:
+    PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt);
+};
 
-// Rebuilds one target's archive. The new archive is written beside the old
-// one and renamed into place once complete; on any failure the archive and
-// its backup are left exactly as they were.
+// Checks the package's archive names and that each archive exists, then
+// takes the game folder's lock (platform::FolderBusy when another run holds
+// it), puts right what an interrupted run left beside the archives (saying
+// so through `messages`), and checks every archive's directory and every
+// source file before anything changes. Then it sets the progress maximum
+// and rebuilds each target's archive in list order. Throws MissingArchive,
+// RefusedArchiveName, DamagedArchive or CannotOpenFile from the checks; a
+// failing rebuild leaves its archive and backup as they were, and throws
+// PartlyInstalled when earlier targets were rebuilt. `gameFolder` is UTF-8
+// text ending in "\"; the package's names are decoded from the code page
+// onto it.
+void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress,
+                    platform::MessageSink& messages);
+
+// Rebuilds one target's archive, under the lock the caller holds. The new
+// archive is written beside the old one and renamed into place once
+// complete and on the disk; on any failure the archive and its backup are
+// left exactly as they were, and the error names the archive.
 void RebuildArchive(PackageTarget& target, std::string_view gameFolder, ProgressSink& progress);
 
 }  // namespace installer

@@ -115,8 +115,9 @@ void Tmainform::lbl_gp4pathChange() { gameFolder_ = lbl_gp4path.Text() + '\\'; }
 
 void Tmainform::btn_installClick() {
     MeterProgress progress(pb);
+    ui::DesktopMessages messages(desktop_);
     try {
-        InstallPackage(model_, gameFolder_, progress);
+        InstallPackage(model_, gameFolder_, progress, messages);
     } catch (const MissingArchive& missing) {
         desktop_.ShowMessage(missing.what());
         desktop_.EndProgram(0);

@@ -97,9 +97,7 @@ std::vector<std::uint8_t> PackageBytes(const PackageFile& model) {
 
 void WritePackage(const PackageFile& model, const std::filesystem::path& file) {
     const auto bytes = PackageBytes(model);
-    platform::ReplacementFile replacement(file);
-    replacement.file().Write(bytes.data(), bytes.size());
-    replacement.Commit();
+    platform::ReplaceFile(file, [&](platform::BinaryFile& out) { out.Write(bytes.data(), bytes.size()); });
 }
 
 }  // namespace installer

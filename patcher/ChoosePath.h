@@ -44,16 +44,6 @@ public:
     ui::TOpenDialog OpenDialog1;
 
 private:
-    // What the patch run's plain messages go through.
-    class DesktopMessages : public MessageSink {
-    public:
-        explicit DesktopMessages(ui::Desktop& desktop) : desktop_(desktop) {}
-        void Show(const std::string& text) override { desktop_.ShowMessage(text); }
-
-    private:
-        ui::Desktop& desktop_;
-    };
-
     void FormCreate();
     void LMDExportClick();
     void BrowseClick();
@@ -82,7 +72,7 @@ private:
     // In the order of ComboBox1's items.
     std::vector<std::string> listedFiles_;  // UTF-8, as shown and as found again
     patcher::TeamSettings TeamSettings;
-    DesktopMessages messages_{desktop_};
+    ui::DesktopMessages messages_{desktop_};
 };
 
 }  // namespace patcher

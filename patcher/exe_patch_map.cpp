@@ -5,6 +5,8 @@
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
+#include "platform/replace_file.h"
 #include "platform/le_fields.h"
 
 #include <algorithm>
@@ -218,7 +220,17 @@ void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxTe
     const std::string gameFolder = GameFolderOf(pathBoxText);
     const bool wholeWrite = !IsVersionedLayout(settings);
 
-    auto exe = platform::BinaryFile::OpenReadWrite(platform::ResolveWindowsPath(pathBoxText));
+    const auto exePath = platform::ResolveWindowsPath(pathBoxText);
+    // A path box that names no file ends the run before anything, the lock
+    // file included, is made.
+    platform::BinaryFile::OpenReadWrite(exePath).Close();
+    const auto lock = platform::FolderLock::Take(exePath.parent_path(), "applying team settings");
+    for (const auto& file : {exePath, platform::ResolveWindowsPath(gameFolder + "\\cars.wad"),
+                             platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav"),
+                             platform::ResolveWindowsPath(gameFolder + "\\GP4.exe")})
+        for (const std::string& note : platform::RecoverInterruptedReplacement(lock, file)) messages.ShowRecovery(note);
+
+    auto exe = platform::BinaryFile::OpenReadWrite(exePath);
     const std::uint8_t version = GameExeVersion(exe);
     // A brand executable too short must stop the run before anything is written.
     CheckBrandExecutable(gameFolder, version);

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <string>
+#include "platform/message_sink.h"
 
 namespace patcher {
 
 // Where the patcher's plain messages go: a message box in the window,
-// standard output in gp4mod.
-struct MessageSink {
-    virtual ~MessageSink() = default;
-    virtual void Show(const std::string& text) = 0;
-};
+// standard output in gp4mod. The same sink as the other runs'.
+using platform::MessageSink;
 
 }  // namespace patcher

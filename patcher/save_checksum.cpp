@@ -35,9 +35,7 @@ bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& s
     auto save = platform::BinaryFile::OpenReadWrite(savePath);
     const std::uint64_t length = save.Length();
     if (length < kMinimumSaveLength) {
-        messages.Show(platform::Utf8FromPath(savePath) + " is too short for a GP4 save (" + std::to_string(length) +
-                      " bytes, at least " + std::to_string(kMinimumSaveLength) +
-                      " needed). Tyre brands won't be updated");
+        messages.Show(platform::Utf8FromPath(savePath) + " " + ShortSaveProblem(length) + ". Tyre brands won't be updated");
         return false;
     }
     std::array<std::uint8_t, 4 * kTeamCount> codes{};
@@ -50,6 +48,11 @@ bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& s
 }
 
 }  // namespace
+
+std::string ShortSaveProblem(std::uint64_t length) {
+    return "is too short for a GP4 save (" + std::to_string(length) + " bytes, at least " +
+           std::to_string(kMinimumSaveLength) + " needed)";
+}
 
 std::uint32_t SaveCode(std::int32_t tyreType) { return tyreType == 0 ? kBridgestoneSaveCode : kOtherSaveCode; }
 
@@ -101,12 +104,17 @@ SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save) {
     return value;
 }
 
+SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save) {
+    const SaveChecksumValue value = ComputeSaveChecksum(save);
+    save.Seek(save.Length() - kSaveChecksumSize);
+    save.WriteU16(value.sum);
+    save.WriteU16(value.rotating);
+    return value;
+}
+
 std::uint32_t SaveChecksum(const std::filesystem::path& path) {
     auto file = platform::BinaryFile::OpenReadWrite(path);
-    const SaveChecksumValue value = ComputeSaveChecksum(file);
-    file.Seek(file.Length() - kSaveChecksumSize);
-    file.WriteU16(value.sum);
-    file.WriteU16(value.rotating);
+    const SaveChecksumValue value = WriteSaveChecksum(file);
     file.Close();
     return value.Packed();
 }

@@ -19,8 +19,13 @@ class BinaryFile;
 namespace patcher {
 
 inline constexpr std::uint32_t kSaveCodeOffset = 96932;
-// The save code block and the checksum after it, apart.
+// The save code block and the checksum after it, apart: a shorter file
+// cannot be a game save.
 inline constexpr std::uint64_t kMinimumSaveLength = 96980;
+
+// What is wrong with a save of `length` bytes, shorter than kMinimumSaveLength:
+// "is too short for a GP4 save (...)".
+std::string ShortSaveProblem(std::uint64_t length);
 inline constexpr std::uint32_t kBridgestoneSaveCode = 0x03350335;  // tyre type 0
 inline constexpr std::uint32_t kOtherSaveCode = 0x03340334;        // any other tyre type
 inline constexpr std::size_t kBrandFieldSize = 16;
@@ -60,6 +65,10 @@ void RequireChecksumRoom(const platform::BinaryFile& save);
 // read from its start in blocks of 2048 bytes; a file too short for one is
 // refused as by RequireChecksumRoom. Nothing is written.
 SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save);
+
+// Writes the checksum of the open file into its last four bytes and
+// returns it; refused as by RequireChecksumRoom.
+SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save);
 
 // Renews the checksum in the last four bytes of the file at `path` and
 // returns it as one 32-bit value. A file shorter than 5 bytes holds no

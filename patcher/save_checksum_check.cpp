@@ -3,6 +3,8 @@
 #include "patcher/save_checksum.h"
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
+#include "platform/file_error.h"
+#include "platform/folder_lock.h"
 #include "platform/replace_file.h"
 
 namespace patcher {
@@ -15,16 +17,13 @@ platform::BinaryFile OpenSave(const std::filesystem::path& save) {
     return file;
 }
 
-SaveChecksumValue FromPacked(std::uint32_t packed) {
-    return {static_cast<std::uint16_t>(packed), static_cast<std::uint16_t>(packed >> 16)};
-}
-
 }  // namespace
 
 SaveChecksumValue StoredSaveChecksum(const std::filesystem::path& save) {
     auto file = OpenSave(save);
     file.Seek(file.Length() - kSaveChecksumSize);
-    return FromPacked(file.ReadU32());
+    const std::uint16_t sum = file.ReadU16();
+    return {sum, file.ReadU16()};
 }
 
 SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save) {
@@ -32,15 +31,26 @@ SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save) {
     return ComputeSaveChecksum(file);
 }
 
-SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save) {
-    auto original = OpenSave(save);
-    platform::ReplacementFile replacement(save);
-    platform::CopyBytes(original, 0, original.Length(), replacement.file());
-    original.Close();
-    replacement.file().FlushToDisk();
-    // The copy gets the patch run's own checksum before it takes the name.
-    const SaveChecksumValue value = FromPacked(SaveChecksum(replacement.temporary()));
-    replacement.Commit();
+SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, MessageSink& messages) {
+    // Checked before the folder is locked, so that a file that is no save
+    // changes nothing at all.
+    const auto checked = [&] {
+        auto original = OpenSave(save);
+        if (original.Length() < kMinimumSaveLength)
+            throw platform::FileError(save, ShortSaveProblem(original.Length()) + "; nothing was written");
+        return original;
+    };
+    checked().Close();
+    const auto lock = platform::FolderLock::Take(save.parent_path(), "renewing a save's checksum");
+    for (const std::string& note : platform::RecoverInterruptedReplacement(lock, save)) messages.ShowRecovery(note);
+    SaveChecksumValue value;
+    platform::ReplaceFile(save, [&](platform::BinaryFile& out) {
+        auto original = checked();
+        platform::CopyBytes(original, 0, original.Length(), out);
+        original.Close();
+        // The copy gets the patch run's own checksum before it takes the name.
+        value = WriteSaveChecksum(out);
+    });
     return value;
 }
 

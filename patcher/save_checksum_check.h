@@ -18,7 +18,10 @@ SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save);
 
 // Renews the checksum the way the patch run does, but through a copy
 // beside the save that is complete and flushed before it takes the save's
-// name. Returns the new checksum.
-SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save);
+// name, under the lock of its folder; what an interrupted run left beside
+// the save is put right first and said through `messages`. A file shorter
+// than a game save is refused (platform::FileError) and left alone.
+// Returns the new checksum.
+SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, MessageSink& messages);
 
 }  // namespace patcher

@@ -89,6 +89,15 @@ BinaryFile BinaryFile::StandardOutput() {
     return BinaryFile(name, fd);
 }
 
+BinaryFile BinaryFile::CreateNew(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // CREATE_NEW: a name that exists, link or not, is refused.
+    return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_EXCL));
+#else
+    return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW));
+#endif
+}
+
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept
     : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
 

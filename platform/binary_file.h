@@ -15,11 +15,16 @@ public:
     static BinaryFile OpenRead(const std::filesystem::path& path);
     // Reading and writing; the file must exist and is not truncated.
     static BinaryFile OpenReadWrite(const std::filesystem::path& path);
-    // Reading and writing; created, or emptied when it exists.
+    // Reading and writing; created, or emptied when it exists. Only for
+    // files the caller owns outright (samples, fixtures): a run that changes
+    // game files makes its files with CreateNew.
     static BinaryFile Create(const std::filesystem::path& path);
     // The process's standard output, for bytes (no text translation); its
     // path reads "standard output". It may be a pipe, which cannot seek.
     static BinaryFile StandardOutput();
+    // Reading and writing; a new file, never one that exists already, and
+    // never through a link planted at `path` ("the file already exists").
+    static BinaryFile CreateNew(const std::filesystem::path& path);
 
     BinaryFile(BinaryFile&& other) noexcept;
     BinaryFile& operator=(BinaryFile&& other) noexcept;

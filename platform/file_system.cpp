@@ -27,10 +27,9 @@ bool FileExists(const std::filesystem::path& path) {
 void RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef _WIN32
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw FileError(from, "cannot be renamed to " + Utf8FromPath(to));
+        throw FileError(to, "cannot be replaced (Windows error " + std::to_string(GetLastError()) + ")");
 #else
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw FileError(from, "cannot be renamed to " + Utf8FromPath(to) + ": " + DescribeErrno(errno));
+    if (std::rename(from.c_str(), to.c_str()) != 0) throw FileError(to, "cannot be replaced: " + DescribeErrno(errno));
 #endif
 }
 

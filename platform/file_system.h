@@ -11,7 +11,8 @@ namespace platform {
 // True when a regular file (not a folder) exists at `path`.
 bool FileExists(const std::filesystem::path& path);
 
-// Renames `from` to `to`, replacing a file at `to` in one step.
+// Renames `from` to `to`, replacing a file at `to` in one step. A failure
+// names `to`, the file that was to be replaced, with the reason.
 void RenamePath(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Deletes the file at `path`; a missing file is not an error.

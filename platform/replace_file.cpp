@@ -1,10 +1,13 @@
 #include "platform/replace_file.h"
 
+#include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #ifdef _WIN32
@@ -23,6 +26,54 @@ void RemoveQuietly(const std::filesystem::path& path) noexcept {
     std::filesystem::remove(path, ec);
 }
 
+std::string NameOf(const std::filesystem::path& path) { return Utf8FromPath(path.filename()); }
+
+// Makes the names made and changed in `folder` durable. Some file systems
+// cannot sync a folder; the names are there all the same, so this never
+// fails. Windows renames with write-through, so there is nothing to do there.
+void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) noexcept {
+#ifndef _WIN32
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+#endif
+}
+
+// The reason of a failure while `temporary` was made or written: its own
+// problem when the file is at fault, the whole text when another file is.
+std::string Reason(const FileError& error, const std::filesystem::path& temporary) {
+    return error.path() == temporary ? error.problem() : std::string(error.what());
+}
+
+// Makes `temporary`, writes and flushes it; on failure it is gone again and
+// the error names `target`.
+void WriteTemporary(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                    const ContentWriter& write, const std::string& unchanged) {
+    std::optional<BinaryFile> out;
+    try {
+        out.emplace(BinaryFile::CreateNew(temporary));
+    } catch (const FileError& e) {
+        if (FileExists(temporary) || std::filesystem::is_symlink(temporary))
+            throw FileError(target, NameOf(temporary) + " is there already: another run may be writing it, or an "
+                                                         "interrupted one left it; " + unchanged);
+        throw FileError(target, "no new copy can be made beside it (" + Reason(e, temporary) + "); " + unchanged);
+    }
+    try {
+        write(*out);
+        out->FlushToDisk();
+        out->Close();
+    } catch (const FileError& e) {
+        out.reset();
+        RemoveQuietly(temporary);
+        throw FileError(target, Reason(e, temporary) + "; " + unchanged);
+    } catch (...) {
+        out.reset();
+        RemoveQuietly(temporary);
+        throw;
+    }
+}
+
 // Tries to give the file at `from` the second name `to`. False where the
 // file system has no hard links; other failures throw.
 bool HardLink(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -33,17 +84,18 @@ bool HardLink(const std::filesystem::path& from, const std::filesystem::path& to
     if (::link(from.c_str(), to.c_str()) == 0) return true;
     int error = errno;
     if (error != EXDEV && error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
-        throw FileError(to, "cannot be made: " + DescribeErrno(error));
+        throw FileError(to, DescribeErrno(error));
     return false;
 #endif
 }
 
-// A second name for the file at `from`; a copy where the file system has no
-// hard links. Either way `to` then holds the file's bytes as they are now.
+// A second name for the file at `from`; a flushed copy where the file
+// system has no hard links. Either way `to` then holds the file's bytes as
+// they are now, and is a file made for it.
 void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (HardLink(from, to)) return;
     auto source = BinaryFile::OpenRead(from);
-    auto copy = BinaryFile::Create(to);
+    auto copy = BinaryFile::CreateNew(to);
     try {
         CopyBytes(source, 0, source.Length(), copy);
         copy.FlushToDisk();
@@ -54,75 +106,128 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
     }
 }
 
-// Makes the renames in `folder` durable. Some file systems cannot sync a
-// folder; the renames have been made all the same, so this never fails.
-// Windows renames with write-through, so there is nothing more to do there.
-void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) noexcept {
-#ifndef _WIN32
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-#endif
-}
+// The file that `path` names without regard to case; `path` itself when
+// there is none.
+std::filesystem::path Existing(const std::filesystem::path& path) { return ResolveWindowsPath(Utf8FromPath(path)); }
 
 }  // namespace
 
-std::filesystem::path BesidePath(const std::filesystem::path& path) {
-    auto beside = path;
-    beside += ".new";
-    return beside;
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
+    auto temporary = target;
+    temporary += ".new";
+    return temporary;
 }
 
-ReplacementFile::ReplacementFile(std::filesystem::path target)
-    : target_(std::move(target)), temporary_(BesidePath(target_)), file_(BinaryFile::Create(temporary_)) {}
+std::filesystem::path BackupPathOf(const std::filesystem::path& target) {
+    auto backup = target;
+    backup += ".bak";
+    return Existing(backup);
+}
 
-ReplacementFile::~ReplacementFile() {
-    if (committed_) return;
+void ReplaceFile(const std::filesystem::path& target, const ContentWriter& write) {
+    const auto temporary = TemporaryPathFor(target);
+    const std::string unchanged = FileExists(target) ? "it is as it was" : "it was not made";
+    WriteTemporary(target, temporary, write, unchanged);
     try {
-        file_.Close();
-    } catch (const FileError&) {
-        // The file is removed all the same.
+        RenamePath(temporary, target);
+    } catch (const FileError& e) {
+        RemoveQuietly(temporary);
+        throw FileError(target, e.problem() + "; " + unchanged);
     }
-    RemoveQuietly(temporary_);
+    SyncFolder(target.parent_path());
 }
 
-void ReplacementFile::CommitKeepingBackup(const std::filesystem::path& backup) {
-    file_.FlushToDisk();
-    file_.Close();
-    // The old file gets its second name first, so that the rename below is
-    // the one step that changes what the target holds.
-    auto keep = BesidePath(backup);
-    RemoveFile(keep);
-    LinkOrCopy(target_, keep);
+void ReplaceFileKeepingBackup(const std::filesystem::path& target, const std::filesystem::path& backup,
+                              const ContentWriter& write) {
+    const auto temporary = TemporaryPathFor(target);
+    const auto keep = TemporaryPathFor(backup);
+    const auto folder = target.parent_path();
+    const std::string unchanged = "it and its backup are as they were";
+    WriteTemporary(target, temporary, write, unchanged);
+    // The old file gets its second name first, so that the rename after it
+    // is the one step that changes what the target holds, and the old backup
+    // goes only once the new file is in place.
     try {
-        RenamePath(temporary_, target_);
-    } catch (...) {
+        LinkOrCopy(target, keep);
+    } catch (const FileError& e) {
+        RemoveQuietly(temporary);
+        throw FileError(target, "what it holds cannot be kept as " + NameOf(keep) + " (" + Reason(e, keep) + "); " +
+                                    unchanged);
+    }
+    SyncFolder(folder);
+    try {
+        RenamePath(temporary, target);
+    } catch (const FileError& e) {
+        RemoveQuietly(temporary);
         RemoveQuietly(keep);
-        throw;
+        throw FileError(target, e.problem() + "; " + unchanged);
     }
     try {
         RenamePath(keep, backup);
-    } catch (...) {
+    } catch (const FileError& e) {
         // Put the old file back, so that a failed run changes nothing.
         try {
-            RenamePath(keep, target_);
+            RenamePath(keep, target);
         } catch (const FileError&) {
-            throw FileError(target_, "was replaced, but its old content could not be kept as " + backup.string() +
-                                         "; it is in " + keep.string());
+            SyncFolder(folder);
+            throw FileError(target, "was replaced, but what it held cannot become its backup " + NameOf(backup) +
+                                        " (" + e.problem() + "); it is in " + NameOf(keep) +
+                                        ", which the next run makes the backup");
         }
-        throw;
+        SyncFolder(folder);
+        throw FileError(backup, e.problem() + "; " + NameOf(target) + " and its backup are as they were");
     }
-    SyncFolder(target_.parent_path());
-    committed_ = true;
+    SyncFolder(folder);
 }
 
-void ReplacementFile::Commit() {
-    file_.FlushToDisk();
-    file_.Close();
-    RenamePath(temporary_, target_);
-    SyncFolder(target_.parent_path());
-    committed_ = true;
+std::vector<std::string> RecoverInterruptedReplacement(const FolderLock&, const std::filesystem::path& target) {
+    const auto temporary = Existing(TemporaryPathFor(target));
+    const auto backup = BackupPathOf(target);
+    const auto keep = Existing(TemporaryPathFor(backup));
+    std::vector<std::string> done;
+    std::error_code ec;
+    bool unfinished = std::filesystem::exists(std::filesystem::symlink_status(temporary, ec));
+    bool pendingBackup = std::filesystem::exists(std::filesystem::symlink_status(keep, ec));
+    if (!unfinished && !pendingBackup) return done;
+    const auto remove = [](const std::filesystem::path& path) {
+        try {
+            RemoveFile(path);
+        } catch (const FileError& e) {
+            throw FileError(path, "is left from an interrupted run and " + e.problem() +
+                                      "; remove it, then try again. Nothing was changed");
+        }
+    };
+    // A run makes no symbolic links: one at either name was planted. It
+    // goes, and what it points to is not touched.
+    for (auto [path, left] : {std::pair{temporary, &unfinished}, std::pair{keep, &pendingBackup}}) {
+        if (!*left || !std::filesystem::is_symlink(path, ec)) continue;
+        remove(path);
+        done.push_back("Removed " + Utf8FromPath(path) + ", a link that stood where a new copy of " + NameOf(target) +
+                       " is written; what it points to is untouched.");
+        *left = false;
+    }
+    if (unfinished) {
+        remove(temporary);
+        done.push_back("Removed " + Utf8FromPath(temporary) + ", left unfinished by an interrupted run; " +
+                       NameOf(target) + " is as it was before that run.");
+        if (pendingBackup) {
+            remove(keep);
+            done.push_back("Removed " + Utf8FromPath(keep) + ", a second copy of " + NameOf(target) +
+                           " made by the same run.");
+        }
+    } else if (pendingBackup) {
+        try {
+            RenamePath(keep, backup);
+        } catch (const FileError& e) {
+            throw FileError(keep, "holds " + NameOf(target) + " as it was before an interrupted run replaced it, but "
+                                  "it cannot become its backup " + NameOf(backup) + " (" + e.problem() +
+                                  "); move it there, then try again. Nothing was changed");
+        }
+        done.push_back("An interrupted run had already replaced " + Utf8FromPath(target) + "; what it held before, left in " +
+                       NameOf(keep) + ", is now its backup " + NameOf(backup) + ".");
+    }
+    SyncFolder(target.parent_path());
+    return done;
 }
 
 }  // namespace platform

@@ -8,39 +8,50 @@
 #include "platform/binary_file.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace platform {
 
-class ReplacementFile {
-public:
-    // Creates the new file beside `target` (a leftover of a crashed run is
-    // emptied).
-    explicit ReplacementFile(std::filesystem::path target);
-    // Removes the new file unless it was committed.
-    ~ReplacementFile();
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
+class FolderLock;
 
-    BinaryFile& file() { return file_; }
-    const std::filesystem::path& target() const { return target_; }
-    const std::filesystem::path& temporary() const { return temporary_; }
+// The name a file's new content has while it is written: NAME.new.
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
 
-    // Flushes the new file and puts it at the target; the file that stood
-    // there is kept at `backup`, replacing any file there. When this throws,
-    // the target and the backup are as they were and the new file is gone.
-    void CommitKeepingBackup(const std::filesystem::path& backup);
-    // Flushes the new file and puts it at the target, replacing any file
-    // there. When this throws, the target is as it was and the new file gone.
-    void Commit();
+// Where a replacement keeps what `target` held: NAME.bak, or the file of
+// that name in another case when there is one.
+std::filesystem::path BackupPathOf(const std::filesystem::path& target);
 
-private:
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    BinaryFile file_;
-    bool committed_ = false;
-};
+// Writes the whole new content of the file at the current position of `out`.
+using ContentWriter = std::function<void(BinaryFile& out)>;
 
-// The name beside `path` that a file takes while it is being written.
-std::filesystem::path BesidePath(const std::filesystem::path& path);
+// Writes the new content of `target` through `write` into NAME.new, a file
+// made for it (never one that is there already, never through a link),
+// flushes it to the disk and renames it over `target`. On any failure
+// NAME.new is gone and `target` is as it was; a FileError then names
+// `target` (not NAME.new), gives the reason and says the file is unchanged.
+void ReplaceFile(const std::filesystem::path& target, const ContentWriter& write);
+
+// As ReplaceFile, and what `target` held is kept as `backup` (normally
+// BackupPathOf), which it replaces. The old file takes a second name,
+// BACKUP.new, before the new one takes its place, and becomes the backup
+// only after that: a failure leaves `target` and the old backup as they
+// were, and a crash at any point leaves what
+// RecoverInterruptedReplacement puts right.
+void ReplaceFileKeepingBackup(const std::filesystem::path& target, const std::filesystem::path& backup,
+                              const ContentWriter& write);
+
+// Puts right what an interrupted replacement of `target` left, under the
+// lock of its folder (only then is every such file a leftover, not the work
+// of a run still going). NAME.new is removed: the replacement never got to
+// its rename, so `target` is as it was, and NAME.bak.new, if there, is a
+// second name or copy of it, removed too. A NAME.bak.new without NAME.new
+// holds what `target` held before a replacement that was already renamed
+// into place: it becomes the backup. Both names are matched without regard
+// to case, as the run that left them may have spelt the target otherwise.
+// Returns one text for the user per thing done; none when there was
+// nothing to do.
+std::vector<std::string> RecoverInterruptedReplacement(const FolderLock& lock, const std::filesystem::path& target);
 
 }  // namespace platform

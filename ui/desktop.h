@@ -5,6 +5,8 @@
 // backend makes it real; tests give the window logic a fake that answers.
 // Texts are UTF-8.
 
+#include "platform/message_sink.h"
+
 #include <optional>
 #include <string>
 
@@ -36,6 +38,16 @@ public:
     // Opens `command` through the system's shell, with the main window as
     // owner, without waiting and without reporting a failure.
     virtual void StartProgram(const std::string& command) = 0;
+};
+
+// A core run's plain messages, each in the desktop's message box.
+class DesktopMessages : public platform::MessageSink {
+public:
+    explicit DesktopMessages(Desktop& desktop) : desktop_(desktop) {}
+    void Show(const std::string& text) override { desktop_.ShowMessage(text); }
+
+private:
+    Desktop& desktop_;
 };
 
 }  // namespace ui

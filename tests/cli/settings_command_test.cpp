@@ -3,6 +3,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/game_files.h"
 #include "fixtures/settings_file.h"
+#include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -187,7 +188,9 @@ TEST(CarShowCommand, DamagedOrMissingFilesFailNamingTheFile) {
               (Gp4modRun{1, "", "gp4mod: gone.car: file not found\n"}));
 }
 
-TEST(SaveCommand, CheckAndFixFollowTheWorkedExamples) {
+// The worked examples are files far shorter than a save: check reads them,
+// fix leaves them alone, as it does an archive handed to it by mistake.
+TEST(SaveCommand, CheckFollowsTheWorkedExamplesAndFixRenewsOnlyWhatCanBeASave) {
     struct Case {
         Bytes save;
         Bytes checksum;
@@ -196,44 +199,57 @@ TEST(SaveCommand, CheckAndFixFollowTheWorkedExamples) {
         {ToBytes(std::string("abc\0\0\0\0", 7)), {0x8B, 0x81, 0x18, 0xA0}},
         {Bytes(10, 0), {0x65, 0x80, 0x65, 0x84}},
         {{1, 2, 3, 4, 9, 9, 9, 9}, {0x6F, 0x80, 0x01, 0x87}},
-        {fixtures::FakeSave(), {}},
+        {fixtures::MakeWad({{"car_collision_mesh.ct", fixtures::Pattern(300, 1)}}), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.save.size());
         TempFolder folder;
-        folder.Write("f1gstate.sav", c.save);
-        auto before = RunGp4mod(folder.path(), {"save", "check", "f1gstate.sav"});
+        folder.Write("s.sav", c.save);
+        const std::string tooShort = "it is too short for a GP4 save (" + std::to_string(c.save.size()) +
+                                     " bytes, at least 96980 needed)";
+        const auto before = RunGp4mod(folder.path(), {"save", "check", "s.sav"});
         EXPECT_EQ(before.status, 1);
-        EXPECT_EQ(before.err, "gp4mod: f1gstate.sav: the stored checksum is not the one its content gives; gp4mod "
-                              "save fix renews it\n");
+        EXPECT_EQ(before.err, "gp4mod: s.sav: the stored checksum is not the one its content gives; " + tooShort +
+                                  ", so gp4mod save fix leaves it alone\n");
+        EXPECT_EQ(RunGp4mod(folder.path(), {"save", "fix", "s.sav"}),
+                  (Gp4modRun{1, "", "gp4mod: s.sav: " + tooShort.substr(3) + "; nothing was written\n"}));
+        EXPECT_EQ(ReadAll(folder / "s.sav"), c.save);
+        EXPECT_EQ(test_support::ListFolder(folder.path()), std::vector<std::string>{"s.sav"});
 
-        auto fixed = RunGp4mod(folder.path(), {"save", "fix", "f1gstate.sav"});
-        ASSERT_EQ(fixed.status, 0) << fixed.err;
-        const Bytes after = ReadAll(folder / "f1gstate.sav");
-        ASSERT_EQ(after.size(), c.save.size());
-        EXPECT_TRUE(std::equal(c.save.begin(), c.save.end() - 4, after.begin()));
-        if (!c.checksum.empty()) {
-            EXPECT_EQ(Bytes(after.end() - 4, after.end()), c.checksum);
-        }
-        EXPECT_EQ(test_support::ListFolder(folder.path()), std::vector<std::string>{"f1gstate.sav"});
-
-        auto checked = RunGp4mod(folder.path(), {"save", "check", "f1gstate.sav"});
+        if (c.checksum.empty()) continue;
+        Bytes sealed = c.save;
+        std::copy(c.checksum.begin(), c.checksum.end(), sealed.end() - 4);
+        folder.Write("s.sav", sealed);
+        const auto checked = RunGp4mod(folder.path(), {"save", "check", "s.sav"});
         EXPECT_EQ(checked.status, 0) << checked.err;
-        EXPECT_TRUE(checked.out.ends_with("f1gstate.sav: the checksum is right\n")) << checked.out;
-        auto again = RunGp4mod(folder.path(), {"save", "fix", "f1gstate.sav"});
-        EXPECT_EQ(again.status, 0);
-        EXPECT_TRUE(Holds(again.out, "is right already; nothing written")) << again.out;
-        EXPECT_EQ(ReadAll(folder / "f1gstate.sav"), after);
+        EXPECT_TRUE(checked.out.ends_with("s.sav: the checksum is right\n")) << checked.out;
     }
 
     TempFolder folder;
     folder.Write("s.sav", ToBytes(std::string("abc\0\0\0\0", 7)));
-    EXPECT_EQ(RunGp4mod(folder.path(), {"save", "check", "s.sav"}),
-              (Gp4modRun{1,
-                         "Stored checksum:   0x00000000 (sum 0x0000, rotating value 0x0000)\n"
-                         "Computed checksum: 0xA018818B (sum 0x818B, rotating value 0xA018)\n",
-                         "gp4mod: s.sav: the stored checksum is not the one its content gives; gp4mod save fix "
-                         "renews it\n"}));
+    EXPECT_EQ(RunGp4mod(folder.path(), {"save", "check", "s.sav"}).out,
+              "Stored checksum:   0x00000000 (sum 0x0000, rotating value 0x0000)\n"
+              "Computed checksum: 0xA018818B (sum 0x818B, rotating value 0xA018)\n");
+
+    const Bytes save = fixtures::FakeSave();
+    folder.Write("f1gstate.sav", save);
+    const auto before = RunGp4mod(folder.path(), {"save", "check", "f1gstate.sav"});
+    EXPECT_EQ(before.status, 1);
+    EXPECT_EQ(before.err, "gp4mod: f1gstate.sav: the stored checksum is not the one its content gives; gp4mod "
+                          "save fix renews it\n");
+    const auto fixed = RunGp4mod(folder.path(), {"save", "fix", "f1gstate.sav"});
+    ASSERT_EQ(fixed.status, 0) << fixed.err;
+    const Bytes after = ReadAll(folder / "f1gstate.sav");
+    ASSERT_EQ(after.size(), save.size());
+    EXPECT_TRUE(std::equal(save.begin(), save.end() - 4, after.begin()));
+    EXPECT_EQ(test_support::ListFolder(folder.path()), (std::vector<std::string>{"f1gstate.sav", "s.sav"}));
+    const auto checked = RunGp4mod(folder.path(), {"save", "check", "f1gstate.sav"});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_TRUE(checked.out.ends_with("f1gstate.sav: the checksum is right\n")) << checked.out;
+    const auto again = RunGp4mod(folder.path(), {"save", "fix", "f1gstate.sav"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(Holds(again.out, "is right already; nothing written")) << again.out;
+    EXPECT_EQ(ReadAll(folder / "f1gstate.sav"), after);
 }
 
 TEST(SaveCommand, ShortOrMissingSavesFailAndStayAsTheyAre) {

@@ -3,7 +3,9 @@
 #include "fixtures/wad_file.h"
 #include "installer/archive_faults.h"
 #include "installer/archive_rebuild.h"
+#include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +55,12 @@ void Lay(const fs::path& folder, const Files& files) {
     }
 }
 
+// The lock file a run leaves is no game file and is left out.
 Files Snapshot(const fs::path& folder) {
     Files files;
     for (const auto& item : fs::recursive_directory_iterator(folder))
-        if (item.is_regular_file()) files[fs::relative(item.path(), folder).generic_string()] = test_support::ReadAll(item.path());
+        if (item.is_regular_file() && item.path().filename() != platform::kLockFileName)
+            files[fs::relative(item.path(), folder).generic_string()] = test_support::ReadAll(item.path());
     return files;
 }
 
@@ -89,7 +93,7 @@ public:
 
     void Install() {
         WorkingFolder here(packFolder_);
-        InstallPackage(model, gameFolder_.string() + "\\", progress);
+        InstallPackage(model, gameFolder_.string() + "\\", progress, messages);
     }
 
     Files Game() const { return Snapshot(gameFolder_); }
@@ -101,6 +105,7 @@ public:
 
     PackageFile model;
     RecordingProgress progress;
+    test_support::RecordingSink messages;
 
 private:
     fs::path Lay1(const std::string& name, const Bytes& bytes) {
@@ -342,6 +347,8 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
         PackageLayout package;
         Files game;
         std::function<std::string(const InstallRun&)> message;
+        Files sources = {};
+        std::function<void(const InstallRun&)> arrange = nullptr;
     };
     const Files game = {{"cars.wad", kCars}, {"cars.wad.bak", kMaps}, {"maps.wad", kMaps}};
     auto withSecond = [](const std::string& archive) {
@@ -352,6 +359,11 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
             return "The package names an archive outside the game folder, so it is not installed: " + name;
         };
     };
+    // The first archive would install; the second one's source would not.
+    const PackageLayout sourceInSecond{
+        "t", "a", {{"cars.wad", {{"extra.bin", "x"}}}, {"maps.wad", {{"extra.bin", "y"}, {"source.bin", "map.dat"}}}},
+        ""};
+    const auto cannotOpen = [](const InstallRun& run) { return "Cannot open file " + run.PackPath("source.bin").string(); };
     std::vector<Case> cases = {
         {"a missing archive", withSecond("nope.wad"), game,
          [](const InstallRun& run) { return "The required file doesn't exist:\n" + run.GameText() + "nope.wad"; }},
@@ -365,22 +377,28 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
              return run.GameText().substr(0, run.GameText().size() - 1) +
                     "/maps.wad: is too short for a WAD archive (1 bytes)";
          }},
+        {"a source of a later archive that is missing", sourceInSecond, game, cannotOpen, {{"extra.bin", kExtra}}},
+        {"a source of a later archive that is a folder", sourceInSecond, game, cannotOpen,
+         {{"extra.bin", kExtra}, {"source.bin/inner", kExtra}}},
+        {"a source of a later archive larger than an entry can be", sourceInSecond, game,
+         [](const InstallRun& run) {
+             return run.PackPath("source.bin").string() + ": is larger than the 4 GiB an archive entry can hold";
+         },
+         {{"extra.bin", kExtra}, {"source.bin", {}}},
+         [](const InstallRun& run) { fs::resize_file(run.PackPath("source.bin"), (std::uint64_t{1} << 32) + 1); }},
     };
     for (std::string name : {"..\\outside\\evil.wad", "../outside/evil.wad", "sub\\..\\..\\outside\\evil.wad", "..",
                              "\\tmp\\evil.wad", "/tmp/evil.wad", "C:\\evil.wad", "c:evil.wad"})
         cases.push_back({"archive name " + name, withSecond(name), game, refused(name)});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        InstallRun run(c.game, {}, c.package);
+        InstallRun run(c.game, c.sources, c.package);
+        if (c.arrange) c.arrange(run);
         const Files outside = run.Outside();
         try {
             run.Install();
             ADD_FAILURE() << "no error";
-        } catch (const MissingArchive& e) {
-            EXPECT_EQ(e.what(), c.message(run));
-        } catch (const DamagedArchive& e) {
-            EXPECT_EQ(e.what(), c.message(run));
-        } catch (const RefusedArchiveName& e) {
+        } catch (const std::exception& e) {
             EXPECT_EQ(e.what(), c.message(run));
         }
         EXPECT_EQ(run.Game(), c.game);
@@ -389,7 +407,7 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
     }
 }
 
-TEST(InstallPackage, AFailingRebuildLeavesItsArchiveAndBackupAsTheyWere) {
+TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesTheArchivesRebuilt) {
     const Files game = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak", Bytes{7, 7, 7}}};
     const Files firstRebuilt = {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps},
                                 {"maps.wad.bak", Bytes{7, 7, 7}}};
@@ -401,62 +419,104 @@ TEST(InstallPackage, AFailingRebuildLeavesItsArchiveAndBackupAsTheyWere) {
     struct Case {
         std::string label;
         Files game;
-        Files sources;
         std::function<void(InstallRun&)> arrange;
-        std::function<std::string(const InstallRun&)> message;
+        std::function<std::string(const InstallRun&)> failure;
         Files gameAfter;
     };
-    const auto cannotOpen = [](const InstallRun& run) { return "Cannot open file " + run.PackPath("source.bin").string(); };
     const Case cases[] = {
-        {"a source that is missing", game, {{"extra.bin", kExtra}}, nullptr, cannotOpen, firstRebuilt},
-        {"a source that is a folder", game, {{"extra.bin", kExtra}, {"source.bin/inner", kExtra}}, nullptr, cannotOpen,
-         firstRebuilt},
-        {"a source that shrinks before its data is copied", game, {{"extra.bin", kExtra}, {"source.bin", kNewTex}},
+        {"a source that shrinks before its data is copied", game,
          [](InstallRun& run) {
              // Steps 1-3 are cars.wad's entries, 4-5 the pairs of maps.wad.
              run.progress.onStep = [&run](int step) {
                  if (step == 5) fs::resize_file(run.PackPath("source.bin"), 10);
              };
          },
-         [](const InstallRun& run) { return run.PackPath("source.bin").string() + ": read past the end of the file"; },
-         firstRebuilt},
-        {"a source larger than an entry can be", game, {{"extra.bin", kExtra}, {"source.bin", {}}},
-         [](InstallRun& run) { fs::resize_file(run.PackPath("source.bin"), (std::uint64_t{1} << 32) + 1); },
          [](const InstallRun& run) {
-             return run.PackPath("source.bin").string() + ": is larger than the 4 GiB an archive entry can hold";
+             return run.GamePath("maps.wad").string() + ": " + run.PackPath("source.bin").string() +
+                    ": read past the end of the file; it and its backup are as they were";
          },
          firstRebuilt},
-        {"a write that fails as on a full disk", game, {{"extra.bin", kExtra}, {"source.bin", kNewTex}},
+        {"a write that fails as on a full disk", game,
          [](InstallRun& run) {
              run.progress.onStep = [](int step) {
                  if (step == 5) FileSizeLimit::Set(100);
              };
          },
-         [](const InstallRun& run) { return run.GamePath("maps.wad.new").string() + ": " + platform::DescribeErrno(EFBIG); },
-         firstRebuilt},
-        {"a backup that cannot be replaced", backupBlocked, {{"extra.bin", kExtra}, {"source.bin", kNewTex}}, nullptr,
          [](const InstallRun& run) {
-             return run.GamePath("maps.wad.bak.new").string() + ": cannot be renamed to " +
-                    run.GamePath("maps.wad.bak").string() + ": is a folder, not a file";
+             return run.GamePath("maps.wad").string() + ": " + platform::DescribeErrno(EFBIG) +
+                    "; it and its backup are as they were";
+         },
+         firstRebuilt},
+        {"a backup that cannot be replaced", backupBlocked, nullptr,
+         [](const InstallRun& run) {
+             return run.GamePath("maps.wad.bak").string() +
+                    ": cannot be replaced: is a folder, not a file; maps.wad and its backup are as they were";
          },
          {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        InstallRun run(c.game, c.sources, package);
+        InstallRun run(c.game, {{"extra.bin", kExtra}, {"source.bin", kNewTex}}, package);
         FileSizeLimit limit;
         if (c.arrange) c.arrange(run);
         try {
             run.Install();
             ADD_FAILURE() << "no error";
-        } catch (const CannotOpenFile& e) {
-            EXPECT_EQ(e.what(), c.message(run));
-        } catch (const platform::FileError& e) {
-            EXPECT_EQ(e.what(), c.message(run));
+        } catch (const installer::PartlyInstalled& e) {
+            EXPECT_EQ(e.what(), c.failure(run) +
+                                    "\nArchives this run had already rebuilt (each keeps its old content as .bak):\n  " +
+                                    run.GamePath("cars.wad").string());
         }
         EXPECT_EQ(run.Game(), c.gameAfter);
         EXPECT_EQ(run.progress.log, std::vector<std::string>{"maximum 8"});
     }
+}
+
+// What an interrupted run left is put right, and said, before the install
+// goes on; the link planted where the new archive is written is not
+// followed.
+TEST(InstallPackage, PutsRightWhatAnInterruptedRunLeftThenInstalls) {
+    const Bytes older{7, 7, 7};
+    const Bytes kCarsAfter = MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh},
+                                      {"x", kExtra}});
+    struct Case {
+        std::string label;
+        Files game;
+        Files gameAfter;
+        std::vector<std::string> said;  // the start of each message
+    };
+    const Case cases[] = {
+        {"a run stopped between its two renames", {{"cars.wad", kCars}, {"cars.wad.bak.new", kMaps}, {"cars.wad.bak", older}},
+         {{"cars.wad", kCarsAfter}, {"cars.wad.bak", kCars}},
+         {"An interrupted run had already replaced GAME/cars.wad; what it held before, left in cars.wad.bak.new, is "
+          "now its backup cars.wad.bak."}},
+        {"a run stopped while it wrote", {{"cars.wad", kCars}, {"cars.wad.new", Bytes(5000, 1)}, {"cars.wad.bak", older}},
+         {{"cars.wad", kCarsAfter}, {"cars.wad.bak", kCars}}, {"Removed GAME/cars.wad.new, left unfinished"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        InstallRun run(c.game, {{"extra.bin", kExtra}}, {"t", "a", {{"cars.wad", {{"extra.bin", "x"}}}}, ""});
+        run.Install();
+        EXPECT_EQ(run.Game(), c.gameAfter);
+        ASSERT_EQ(run.messages.shown.size(), c.said.size());
+        for (std::size_t i = 0; i < c.said.size(); ++i) {
+            std::string expected = c.said[i];
+            expected.replace(expected.find("GAME/"), 4, run.GamePath("").parent_path().string());
+            EXPECT_TRUE(run.messages.shown[i].starts_with(expected)) << run.messages.shown[i];
+        }
+    }
+
+    InstallRun run({{"cars.wad", kCars}}, {{"extra.bin", kExtra}}, {"t", "a", {{"cars.wad", {{"extra.bin", "x"}}}}, ""});
+    const fs::path precious = run.GamePath("../outside/evil.wad");
+    const Bytes preciousBytes = test_support::ReadAll(precious);
+    fs::create_symlink("../outside/evil.wad", run.GamePath("cars.wad.new"));
+    run.Install();
+    EXPECT_EQ(test_support::ReadAll(precious), preciousBytes);
+    EXPECT_EQ(run.Game(), (Files{{"cars.wad", kCarsAfter}, {"cars.wad.bak", kCars}}));
+    EXPECT_FALSE(fs::is_symlink(run.GamePath("cars.wad")));
+    ASSERT_EQ(run.messages.shown.size(), 1u);
+    EXPECT_TRUE(run.messages.shown[0].find("a link that stood where a new copy of cars.wad is written") !=
+                std::string::npos);
 }
 
 TEST(InstallPackage, TheArchiveAndItsBackupStayWholeWhileTheArchiveIsRebuilt) {
@@ -481,7 +541,7 @@ TEST(InstallPackage, TheArchiveAndItsBackupStayWholeWhileTheArchiveIsRebuilt) {
 TEST(InstallPackage, EachEntryStepsTheMeterOnceItsDataIsWritten) {
     InstallRun run({{"cars.wad", kCars}}, {{"extra.bin", kExtra}},
                    {"t", "a", {{"cars.wad", {{"extra.bin", "x"}}}}, ""});
-    const fs::path written = platform::BesidePath(run.GamePath("cars.wad"));
+    const fs::path written = platform::TemporaryPathFor(run.GamePath("cars.wad"));
     std::vector<std::uintmax_t> lengths;
     run.progress.onStep = [&](int) {
         std::error_code ec;

@@ -1,10 +1,11 @@
 #pragma once
 
-// A game folder for the team patcher's runs, the archive a tyre step leaves,
-// and a message sink that records what a run shows.
+// A game folder for the team patcher's runs, and the archive a tyre step
+// leaves.
 
 #include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
 
 #include <cstdint>
@@ -17,11 +18,6 @@ namespace test_support {
 // `wad` as the tyre step leaves it: the four tyre records of `settings` laid
 // over the collision mesh whose data begins at `meshAt`.
 Bytes WithTyreRecords(Bytes wad, std::size_t meshAt, const patcher::TeamSettings& settings);
-
-struct RecordingSink : patcher::MessageSink {
-    std::vector<std::string> shown;
-    void Show(const std::string& text) override { shown.push_back(text); }
-};
 
 // A game folder with GP4.exe, cars.wad (a collision mesh among other
 // entries) and f1gstate.sav, as a fresh install after one run of the game.

@@ -35,7 +35,8 @@ private:
 Bytes ReadAll(const std::filesystem::path& path);
 Bytes ToBytes(std::string_view text);
 
-// The names of the entries of a folder, sorted: what a run left behind.
+// The names of the entries of a folder, sorted: what a run left behind. The
+// lock file a run leaves in a folder it changed is left out.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
 // Runs the test body with the working folder set to `folder`, then goes back.

@@ -1,0 +1,240 @@
+#include "platform/folder_lock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+// The byte that is locked lies far past the holder's line, which stays
+// readable on Windows, where a locked range cannot be read. Wine maps
+// LockFileEx onto the same kind of lock on the Unix file, so the native
+// tools and the Windows ones under Wine see each other's lock.
+constexpr std::uint64_t kLockedByte = std::uint64_t{1} << 30;
+
+constexpr std::size_t kLongestHolderLine = 200;
+
+std::string BusyText(const std::string& holder) {
+    return "another run is changing its game files" + (holder.empty() ? std::string() : " (" + holder + ")") +
+           ". Nothing was changed; try again once it has finished";
+}
+
+// The holder's line as the file gives it; the bytes come from whoever wrote
+// the file, so only printable ASCII of the first line is kept.
+std::string HolderLine(std::string_view bytes) {
+    std::string line;
+    for (char c : bytes) {
+        if (c == '\n' || c == '\r' || c == 0) break;
+        if (c >= 0x20 && c < 0x7F) line += c;
+    }
+    return line;
+}
+
+// Tries `lock` until it succeeds (true) or the holder's line can be read
+// (false, with the line). The holder writes its line just after it takes
+// the lock and clears it just before it lets go, so a refused run that finds
+// no line tries again for a moment: it either sees who holds the lock or
+// finds it free.
+template <class Lock, class ReadLine>
+bool LockOrFindHolder(Lock lock, ReadLine read, std::string& holder) {
+    for (int attempt = 0;; ++attempt) {
+        if (lock()) return true;
+        holder = read();
+        if (!holder.empty() || attempt == 20) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::filesystem::path LockPathOf(const std::filesystem::path& folder) {
+    return (folder.empty() ? std::filesystem::path(".") : folder) / std::string(kLockFileName);
+}
+
+#ifdef _WIN32
+
+std::string ProgramName() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) return "a program";
+    std::string name;
+    for (wchar_t c : std::filesystem::path(buffer).stem().wstring()) name += c < 0x80 ? static_cast<char>(c) : '?';
+    return name;
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+std::string WindowsProblem(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: return "file not found";
+    case ERROR_PATH_NOT_FOUND: return "path not found";
+    case ERROR_ACCESS_DENIED: return "access denied";
+    case ERROR_WRITE_PROTECT: return "the folder is read-only";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    default: return "Windows error " + std::to_string(error);
+    }
+}
+
+OVERLAPPED LockedRange() {
+    OVERLAPPED range{};
+    range.Offset = static_cast<DWORD>(kLockedByte);
+    range.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
+    return range;
+}
+
+std::string ReadHolder(HANDLE file) {
+    char bytes[kLongestHolderLine];
+    DWORD got = 0;
+    OVERLAPPED start{};
+    if (!ReadFile(file, bytes, sizeof bytes, &got, &start)) return {};
+    return HolderLine(std::string_view(bytes, got));
+}
+
+void WriteHolder(HANDLE file, const std::string& line) {
+    DWORD put = 0;
+    OVERLAPPED start{};
+    if (!WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &put, &start)) return;
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(put);
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+}
+
+#else
+
+std::string ProgramName() { return program_invocation_short_name; }
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+std::string ReadHolder(int fd) {
+    char bytes[kLongestHolderLine];
+    const ssize_t got = ::pread(fd, bytes, sizeof bytes, 0);
+    return got > 0 ? HolderLine(std::string_view(bytes, static_cast<std::size_t>(got))) : std::string();
+}
+
+void WriteHolder(int fd, const std::string& line) {
+    // Only a guide for the user: a failure here does not stop the run.
+    const ssize_t put = ::pwrite(fd, line.data(), line.size(), 0);
+    if (put >= 0) (void)::ftruncate(fd, put);
+}
+
+bool TryLock(int fd) {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(kLockedByte);
+    range.l_len = 1;
+    // An open file description's lock, unlike a plain record lock, is not
+    // dropped when the process closes some other descriptor of the file,
+    // and it conflicts with record locks, which is what Wine takes.
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+#endif
+
+}  // namespace
+
+FolderLock FolderLock::Take(const std::filesystem::path& folder, std::string_view doing) {
+    const auto path = LockPathOf(folder);
+    const std::string holder = ProgramName() + ", process " + std::to_string(ProcessId()) + ", " + std::string(doing);
+#ifdef _WIN32
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw FileError(path, "cannot be made: " + WindowsProblem(GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(file);
+        throw FileError(path, "is not a plain file; the game files are not changed while it is there");
+    }
+    DWORD error = ERROR_SUCCESS;
+    std::string holding;
+    const auto lock = [&] {
+        OVERLAPPED range = LockedRange();
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return true;
+        error = GetLastError();
+        return false;
+    };
+    if (!LockOrFindHolder(lock, [&] { return ReadHolder(file); }, holding)) {
+        CloseHandle(file);
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) throw FolderBusy(folder, BusyText(holding));
+        throw FileError(path, "cannot be locked: " + WindowsProblem(error));
+    }
+    const bool writes = info.nNumberOfLinks == 1;
+    if (writes) WriteHolder(file, holder + "\r\n");
+    return FolderLock(folder, file, writes);
+#else
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) throw FileError(path, "is a link; the game files are not changed while it is there");
+        if (error == EISDIR)
+            throw FileError(path, "is not a plain file; the game files are not changed while it is there");
+        throw FileError(path, "cannot be made: " + DescribeErrno(error));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw FileError(path, "is not a plain file; the game files are not changed while it is there");
+    }
+    int error = 0;
+    std::string holding;
+    const auto lock = [&] {
+        if (TryLock(fd)) return true;
+        error = errno;
+        return false;
+    };
+    if (!LockOrFindHolder(lock, [&] { return ReadHolder(fd); }, holding)) {
+        ::close(fd);
+        if (error == EAGAIN || error == EACCES) throw FolderBusy(folder, BusyText(holding));
+        throw FileError(path, "cannot be locked: " + DescribeErrno(error));
+    }
+    // A second name of the file could be anyone's file: it is only read.
+    const bool writes = info.st_nlink == 1;
+    if (writes) WriteHolder(fd, holder + "\n");
+    return FolderLock(folder, fd, writes);
+#endif
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      wroteHolder_(other.wroteHolder_),
+#ifdef _WIN32
+      handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE))
+#else
+      handle_(std::exchange(other.handle_, -1))
+#endif
+{
+}
+
+FolderLock::~FolderLock() {
+    // The holder's line goes first, so that an idle lock file names nobody.
+#ifdef _WIN32
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    if (wroteHolder_) WriteHolder(handle_, "");
+    OVERLAPPED range = LockedRange();
+    // Closing alone would leave the lock for the system to drop later.
+    UnlockFileEx(handle_, 0, 1, 0, &range);
+    CloseHandle(handle_);
+#else
+    if (handle_ < 0) return;
+    if (wroteHolder_) WriteHolder(handle_, "");
+    ::close(handle_);
+#endif
+}
+
+}  // namespace platform
