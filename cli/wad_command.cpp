@@ -103,6 +103,7 @@ struct Extraction {
 // anything is written, so a refused name leaves the folder untouched.
 std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
                                        const std::vector<installer::StoredEntry>& entries) {
+    const fs::path archive = platform::PathFromUtf8(options.archive);
     std::vector<std::size_t> chosen;
     if (options.entries.empty()) {
         for (std::size_t i = 0; i < entries.size(); ++i) chosen.push_back(i);
@@ -122,7 +123,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
             if (picked.size() == before)
                 pick([&](const std::string& entry) { return platform::EqualIgnoringAsciiCase(Shown(entry), wanted); });
             if (picked.size() == before)
-                throw platform::FileError(options.archive, "holds no entry named \"" + wanted + "\"");
+                throw platform::FileError(archive, "holds no entry named \"" + wanted + "\"");
         }
         chosen.assign(picked.begin(), picked.end());
     }
@@ -135,15 +136,15 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
         const std::string label = installer::EntryLabel(i, name);
         const std::string text = platform::AnsiToUtf8(name);
         if (installer::LeavesFolder(text))
-            throw platform::FileError(options.archive, label + " would be written outside " + options.folder +
+            throw platform::FileError(archive, label + " would be written outside " + options.folder +
                                                            "; nothing was extracted");
         const auto components = installer::NameComponents(text);
         if (components.empty())
-            throw platform::FileError(options.archive, label + " has no file name; nothing was extracted");
+            throw platform::FileError(archive, label + " has no file name; nothing was extracted");
         fs::path relative;
         for (const auto& component : components) relative /= platform::PathFromUtf8(component);
         if (auto [at, fresh] = files.emplace(relative, i); !fresh)
-            throw platform::FileError(options.archive, label + " would be written over entry " +
+            throw platform::FileError(archive, label + " would be written over entry " +
                                                            std::to_string(at->second) +
                                                            ", whose name leads to the same file; nothing was "
                                                            "extracted");
@@ -153,7 +154,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
     }
     for (const auto& step : plan)
         if (folders.count(step.relative))
-            throw platform::FileError(options.archive,
+            throw platform::FileError(archive,
                                       installer::EntryLabel(step.index, entries[step.index].name) +
                                           " is also a folder of another entry; nothing was extracted");
     // A file is written through NAME.new beside it; in name order a file
@@ -251,10 +252,11 @@ void CreateArchive(const CreateOptions& options) {
     const bool toStandardOutput = IsStandardOutput(options.archive);
     const fs::path folder = platform::ExpandPath(platform::PathFromUtf8(options.folder)).lexically_normal();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw platform::FileError(options.folder, "is not a folder");
+    if (!fs::is_directory(folder, ec))
+        throw platform::FileError(platform::PathFromUtf8(options.folder), "is not a folder");
     const fs::path archivePath = platform::ExpandPath(platform::PathFromUtf8(options.archive)).lexically_normal();
     if (!toStandardOutput && Inside(fs::weakly_canonical(archivePath, ec), fs::weakly_canonical(folder, ec)))
-        throw platform::FileError(options.archive, "lies inside " + options.folder +
+        throw platform::FileError(platform::PathFromUtf8(options.archive), "lies inside " + options.folder +
                                                        ", so the archive would be packed into itself");
 
     const auto files = CollectFiles(folder);
