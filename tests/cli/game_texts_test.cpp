@@ -132,12 +132,14 @@ TEST(GameTexts, WadCreateListAndExtractRoundTrip) {
     std::vector<fixtures::WadEntry> entries;
     for (const GameName* name : order) entries.push_back({name->ansi + "\\" + name->ansi + ".tex", ToBytes(name->utf8)});
 
-    ASSERT_EQ(RunGp4mod(folder.path(), {"wad", "create", "mod", "-o", "out.wad"}).status, 0);
+    // Typed paths are UTF-8 text too.
+    const std::string archive = "sortie \u00E9t\u00E9.wad";
+    ASSERT_EQ(RunGp4mod(folder.path(), {"wad", "create", "mod", "-o", archive}).status, 0);
     // The entry names Windows writes for the same names.
-    EXPECT_EQ(ReadAll(folder / "out.wad"), MakeWad(entries));
+    EXPECT_EQ(ReadAll(Below(folder.path(), archive)), MakeWad(entries));
 
-    const auto listed = RunGp4mod(folder.path(), {"wad", "list", "out.wad"});
-    const auto json = RunGp4mod(folder.path(), {"wad", "list", "--json", "out.wad"});
+    const auto listed = RunGp4mod(folder.path(), {"wad", "list", archive});
+    const auto json = RunGp4mod(folder.path(), {"wad", "list", "--json", archive});
     ASSERT_EQ(listed.status, 0);
     ASSERT_EQ(json.status, 0);
     const std::vector<std::string> shown = ListedNames(listed.out);
@@ -153,12 +155,14 @@ TEST(GameTexts, WadCreateListAndExtractRoundTrip) {
         // UTF-8 name, however the packed file was spelt.
         for (const std::string& printed : {shown[i], documented[i]["name"].get<std::string>()}) {
             TempFolder back;
-            EXPECT_EQ(RunGp4mod(back.path(), {"wad", "extract", (folder / "out.wad").string(), printed, "-C", "x"}),
+            EXPECT_EQ(RunGp4mod(back.path(), {"wad", "extract", platform::Utf8FromPath(Below(folder.path(), archive)), printed, "-C", "x"}),
                       (Gp4modRun{0, "1 entry extracted into x\n", ""}));
             EXPECT_EQ(ReadAll(Below(back / "x", order[i]->utf8 + "/" + order[i]->utf8 + ".tex")),
                       ToBytes(order[i]->utf8));
         }
     }
+    EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", archive, "nothing", "-C", "x"}),
+              (Gp4modRun{1, "", "gp4mod: " + archive + ": holds no entry named \"nothing\"\n"}));
 }
 
 #ifndef _WIN32
