@@ -45,12 +45,6 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
     return code;
 }
 
-bool IsUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();)
-        if (!NextCodePoint(text, at)) return false;
-    return true;
-}
-
 std::string Hex(unsigned value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
@@ -106,6 +100,12 @@ std::optional<std::string> BytesFrom(UINT codePage, std::wstring_view wide) {
 }
 
 #else
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();)
+        if (!NextCodePoint(text, at)) return false;
+    return true;
+}
 
 // The characters of the bytes 0x80 to 0x9F.
 constexpr std::array<char32_t, 32> kHighControls = {
