@@ -9,12 +9,16 @@ namespace patcher {
 namespace {
 
 constexpr std::size_t kNameFieldSize = 128;
+constexpr std::uint64_t kCountFieldSize = 4;
+constexpr std::uint64_t kDirectoryEntrySize = 136;
 
 }  // namespace
 
-void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages) {
+void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages,
+                        std::vector<std::filesystem::path>& changed) {
     auto wad = platform::BinaryFile::OpenReadWrite(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
     const std::uint32_t count = wad.ReadU32();
+    const std::uint64_t directoryEnd = kCountFieldSize + kDirectoryEntrySize * count;
     for (std::uint32_t i = 0; i < count; ++i) {
         char field[kNameFieldSize];
         wad.ReadExact(field, sizeof field);
@@ -24,12 +28,16 @@ void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& setti
         const std::uint32_t size = wad.ReadU32();
         if (!name.ends_with(".ct")) continue;
 
-        // The records must lie inside the entry's data and inside the file.
+        // The records must lie inside the entry's data, and that inside the
+        // file after the directory, which stays as it is.
         const std::uint64_t length = wad.Length();
         std::string problem;
         if (size < kTyreRecordsEnd)
             problem = "its data holds " + std::to_string(size) + " bytes, fewer than the " +
                       std::to_string(kTyreRecordsEnd) + " that the tyre positions need";
+        else if (offset < directoryEnd)
+            problem = "its data (at offset " + std::to_string(offset) + ") starts inside the archive's header and "
+                      "directory, which end at offset " + std::to_string(directoryEnd);
         else if (std::uint64_t{offset} + size > length)
             problem = "its data (" + std::to_string(size) + " bytes at offset " + std::to_string(offset) +
                       ") runs past the end of " + platform::Utf8FromPath(wad.path()) + " (" + std::to_string(length) + " bytes)";
@@ -38,10 +46,12 @@ void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& setti
                           ".\r\n\r\nTyre Positions won't be updated.");
             return;
         }
+        changed.push_back(wad.path());
         for (std::size_t k = 0; k < kTyreCount; ++k) {
             wad.Seek(std::uint64_t{offset} + TyreRecordOffsets[k]);
             wad.Write(settings.TyrePositions[k].data(), settings.TyrePositions[k].size());
         }
+        wad.FlushToDisk();
         wad.Close();
         return;
     }

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace patcher {
 
@@ -23,9 +25,12 @@ inline constexpr std::string_view kCollisionMeshNotFoundMessage =
     "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.";
 
 // Writes settings.TyrePositions into the first ".ct" entry of
-// gameFolder + "\cars.wad". A missing entry, or one whose data is too short
-// or lies past the end of the archive, gives a message and writes nothing.
-// A missing archive or a directory cut short throws platform::FileError.
-void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages);
+// gameFolder + "\cars.wad" and flushes it to the disk, adding the archive to
+// `changed` before the first write. A missing entry, or one whose data is
+// too short, starts inside the directory or lies past the end of the
+// archive, gives a message and writes nothing. A missing archive or a
+// directory cut short throws platform::FileError.
+void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages,
+                        std::vector<std::filesystem::path>& changed);
 
 }  // namespace patcher

@@ -3,6 +3,7 @@
 #include "patcher/car_archive_tyres.h"
 #include "patcher/save_checksum.h"
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <iterator>
 #include <span>
+#include <vector>
 
 namespace patcher {
 
@@ -65,6 +67,19 @@ void WriteU16At(platform::BinaryFile& exe, std::uint64_t offset, std::uint16_t v
 void WriteU32At(platform::BinaryFile& exe, std::uint64_t offset, std::uint32_t value) {
     exe.Seek(offset);
     exe.WriteU32(value);
+}
+
+// What a run that stopped part way had already written.
+std::string ChangedFilesText(const std::vector<std::filesystem::path>& changed) {
+    std::vector<std::filesystem::path> named;
+    std::string text = "Files this run had already changed:";
+    for (const auto& file : changed) {
+        // GP4.exe takes both the blocks and the brand: it is named once.
+        if (std::find(named.begin(), named.end(), file) != named.end()) continue;
+        named.push_back(file);
+        text += "\n  " + platform::Utf8FromPath(file);
+    }
+    return text + "\nInstalling the same settings again completes them.";
 }
 
 // Teams have numbers 1 to 11; a twelfth has no place in any table.
@@ -230,17 +245,29 @@ void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxTe
                              platform::ResolveWindowsPath(gameFolder + "\\GP4.exe")})
         for (const std::string& note : platform::RecoverInterruptedReplacement(lock, file)) messages.ShowRecovery(note);
 
-    auto exe = platform::BinaryFile::OpenReadWrite(exePath);
-    const std::uint8_t version = GameExeVersion(exe);
-    // A brand executable too short must stop the run before anything is written.
-    CheckBrandExecutable(gameFolder, version);
-    PatchExecutable(exe, version, settings);
-    exe.Close();
+    // Each game file is on the disk before the next is opened, so that the
+    // final message comes only once all of them are.
+    std::vector<std::filesystem::path> changed;
+    try {
+        auto exe = platform::BinaryFile::OpenReadWrite(exePath);
+        const std::uint8_t version = GameExeVersion(exe);
+        // A brand executable too short must stop the run before anything is written.
+        CheckBrandExecutable(gameFolder, version);
+        PatchExecutable(exe, version, settings);
+        if (exe.HasWritten()) {
+            changed.push_back(exePath);
+            exe.FlushToDisk();
+        }
+        exe.Close();
 
-    if (wholeWrite || settings.Checks.CarItemList.Holds(kTyrePositionsItem))
-        PatchTyrePositions(gameFolder, settings, messages);
+        if (wholeWrite || settings.Checks.CarItemList.Holds(kTyrePositionsItem))
+            PatchTyrePositions(gameFolder, settings, messages, changed);
 
-    PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages);
+        PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages, changed);
+    } catch (const platform::FileError& e) {
+        if (changed.empty()) throw;
+        throw platform::FileError(e.path(), e.problem() + "\n" + ChangedFilesText(changed));
+    }
 
     messages.Show("Datas from " + settingsBoxText + " have been successfully installed.");
 }

@@ -60,8 +60,12 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
 
 // The patch run of the Install button, steps 1 to 7: the executable named by
 // `pathBoxText`, then cars.wad, then the save and tyre brand, then the final
-// message naming `settingsBoxText`. An input/output failure throws
-// platform::FileError and ends the run; what was written stays written.
+// message naming `settingsBoxText`. The run holds the game folder's lock
+// (platform::FolderBusy when another run holds it) and first puts right
+// what an interrupted run left beside the files it changes. Each file it
+// changes is on the disk before the final message. An input/output failure
+// throws platform::FileError and ends the run; what was written stays
+// written, and the text then names the files already changed.
 void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
                 MessageSink& messages);
 

@@ -31,7 +31,8 @@ std::filesystem::path BrandExecutablePath(const std::string& gameFolder) {
 
 // Writes the save codes unless the save is too short to hold them apart
 // from its checksum; says so then, and reports whether it wrote.
-bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& settings, MessageSink& messages) {
+bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& settings, MessageSink& messages,
+                    std::vector<std::filesystem::path>& changed) {
     auto save = platform::BinaryFile::OpenReadWrite(savePath);
     const std::uint64_t length = save.Length();
     if (length < kMinimumSaveLength) {
@@ -41,6 +42,7 @@ bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& s
     std::array<std::uint8_t, 4 * kTeamCount> codes{};
     for (std::size_t team = 0; team < kTeamCount; ++team)
         platform::StoreU32LE(&codes[4 * team], SaveCode(settings.TyreTypes[team]));
+    changed.push_back(savePath);
     save.Seek(kSaveCodeOffset);
     save.Write(codes.data(), codes.size());
     save.Close();
@@ -115,6 +117,8 @@ SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save) {
 std::uint32_t SaveChecksum(const std::filesystem::path& path) {
     auto file = platform::BinaryFile::OpenReadWrite(path);
     const SaveChecksumValue value = WriteSaveChecksum(file);
+    // The save codes written before, through another handle, go with it.
+    file.FlushToDisk();
     file.Close();
     return value.Packed();
 }
@@ -130,13 +134,13 @@ void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVer
 }
 
 void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
-                       bool wholeWrite, MessageSink& messages) {
+                       bool wholeWrite, MessageSink& messages, std::vector<std::filesystem::path>& changed) {
     const auto savePath = platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav");
     if (!platform::FileExists(savePath)) {
         if (wholeWrite) messages.Show(std::string(kSaveNotFoundMessage));
         return;
     }
-    if (!WriteSaveCodes(savePath, settings, messages)) return;
+    if (!WriteSaveCodes(savePath, settings, messages, changed)) return;
     SaveChecksum(savePath);
 
     const auto exePath = BrandExecutablePath(gameFolder);
@@ -160,8 +164,10 @@ void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settin
     RequireBrandField(exePath, exe.Length(), *offset);
     std::array<std::uint8_t, kBrandFieldSize> field{};
     std::copy(brand->begin(), brand->end(), field.begin());
+    changed.push_back(exePath);
     exe.Seek(*offset);
     exe.Write(field.data(), field.size());
+    exe.FlushToDisk();
     exe.Close();
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class BinaryFile;
@@ -70,9 +71,10 @@ SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save);
 // returns it; refused as by RequireChecksumRoom.
 SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save);
 
-// Renews the checksum in the last four bytes of the file at `path` and
-// returns it as one 32-bit value. A file shorter than 5 bytes holds no
-// checksum: platform::FileError, nothing written.
+// Renews the checksum in the last four bytes of the file at `path`, flushes
+// the file to the disk and returns the checksum as one 32-bit value. A file
+// shorter than 5 bytes holds no checksum: platform::FileError, nothing
+// written.
 std::uint32_t SaveChecksum(const std::filesystem::path& path);
 
 // Refuses, with platform::FileError, a gameFolder + "\GP4.exe" that exists
@@ -81,9 +83,11 @@ std::uint32_t SaveChecksum(const std::filesystem::path& path);
 void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVersion);
 
 // Writes the 11 save codes into gameFolder + "\f1gstate.sav", renews its
-// checksum and writes team 2's tyre brand into gameFolder + "\GP4.exe".
-// Without a save nothing is written (and only a whole write says so).
+// checksum and writes team 2's tyre brand into gameFolder + "\GP4.exe",
+// flushing each file to the disk and adding it to `changed` before its
+// first write. Without a save nothing is written (and only a whole write
+// says so).
 void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
-                       bool wholeWrite, MessageSink& messages);
+                       bool wholeWrite, MessageSink& messages, std::vector<std::filesystem::path>& changed);
 
 }  // namespace patcher

@@ -99,13 +99,14 @@ BinaryFile BinaryFile::CreateNew(const std::filesystem::path& path) {
 }
 
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), written_(other.written_) {}
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) CloseNative(fd_);
         path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
+        written_ = other.written_;
     }
     return *this;
 }
@@ -155,6 +156,8 @@ void BinaryFile::ReadExact(void* data, std::size_t size) {
 void BinaryFile::Write(const void* data, std::size_t size) {
     const auto* in = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
+    // Set first: a write that fails half way may have changed the file.
+    written_ = written_ || size > 0;
     while (done < size) {
         long long put = WriteNative(fd_, in + done, size - done);
         if (put < 0) {

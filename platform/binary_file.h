@@ -57,6 +57,9 @@ public:
     // closes silently.
     void Close();
 
+    // True once anything was written through this file.
+    bool HasWritten() const { return written_; }
+
     int NativeHandle() const { return fd_; }
 
 private:
@@ -65,6 +68,7 @@ private:
 
     std::filesystem::path path_;
     int fd_ = -1;
+    bool written_ = false;
 };
 
 }  // namespace platform

@@ -62,8 +62,10 @@ TEST(PatchTyrePositions, PatchesTheFirstEntryEndingInDotCt) {
         const auto wad = folder.Write("cars.wad", c.wad);
         const TeamSettings s = WithTyres();
         RecordingSink messages;
-        PatchTyrePositions(folder.path().string() + "\\", s, messages);
+        std::vector<std::filesystem::path> changed;
+        PatchTyrePositions(folder.path().string() + "\\", s, messages, changed);
         const Bytes expected = c.meshAt ? test_support::WithTyreRecords(c.wad, *c.meshAt, s) : c.wad;
+        EXPECT_EQ(changed, c.meshAt ? std::vector<std::filesystem::path>{wad} : std::vector<std::filesystem::path>{});
         if (c.meshAt) {
             EXPECT_TRUE(messages.shown.empty());
         } else {
@@ -80,7 +82,8 @@ TEST(PatchTyrePositions, RecordsLandAtTheirOffsetsInTheEntry) {
     const Bytes before = MakeWad({{"pad", Pattern(1000 - DataStart(2), 3)}, {"car_collision_mesh.ct", Pattern(300, 5)}});
     const auto wad = folder.Write("Cars.WAD", before);
     RecordingSink messages;
-    PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages);
+    std::vector<std::filesystem::path> changed;
+    PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, changed);
     const Bytes after = ReadAll(wad);
     const Bytes tyres = Pattern(48, 4);
     const std::size_t landsAt[] = {1084, 1108, 1168, 1192};
@@ -109,6 +112,21 @@ TEST(PatchTyrePositions, EntryTooShortOrPastTheEndIsLeftAlone) {
              return w;
          },
          "its data (204 bytes at offset 140) runs past the end of "},
+        // Records written there would land on the names of the directory.
+        {"data starting in the directory",
+         [] {
+             Bytes w = MakeWad({{"car_collision_mesh.ct", Pattern(300, 1)}, {"b.tex", Pattern(300, 2)}});
+             fixtures::PutU32(w, fixtures::WadOffsetAt(0), 0);
+             return w;
+         },
+         "its data (at offset 0) starts inside the archive's header and directory, which end at offset 276"},
+        {"data starting at the last byte of the directory",
+         [] {
+             Bytes w = MakeWad({{"car_collision_mesh.ct", Pattern(300, 1)}, {"b.tex", Pattern(300, 2)}});
+             fixtures::PutU32(w, fixtures::WadOffsetAt(0), 275);
+             return w;
+         },
+         "its data (at offset 275) starts inside the archive's header and directory, which end at offset 276"},
         {"offset far past the end",
          [] {
              Bytes w = MakeWad({{"car_collision_mesh.ct", Pattern(300, 1)}});
@@ -123,7 +141,9 @@ TEST(PatchTyrePositions, EntryTooShortOrPastTheEndIsLeftAlone) {
         const Bytes before = c.wad();
         const auto wad = folder.Write("cars.wad", before);
         RecordingSink messages;
-        PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages);
+        std::vector<std::filesystem::path> changed;
+        PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, changed);
+        EXPECT_TRUE(changed.empty());
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].rfind("Impossible to update car_collision_mesh.ct in the wad: ", 0), 0u) << messages.shown[0];
         EXPECT_NE(messages.shown[0].find(c.problem), std::string::npos) << messages.shown[0];
@@ -151,7 +171,8 @@ TEST(PatchTyrePositions, MissingArchiveOrShortDirectoryIsAnInputOutputError) {
         if (c.wad) folder.Write("cars.wad", *c.wad);
         RecordingSink messages;
         try {
-            PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages);
+            std::vector<std::filesystem::path> changed;
+            PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, changed);
             ADD_FAILURE() << "no error";
         } catch (const platform::FileError& e) {
             EXPECT_EQ(e.problem(), c.problem);

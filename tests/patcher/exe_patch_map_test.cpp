@@ -315,37 +315,46 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
     struct Case {
         const char* what;
         std::function<std::string(FakeGame&)> arrange;  // returns the path box text
-        bool exeChanged;
+        std::vector<std::string> changed;                // named by the error, in order
     };
     const std::vector<Case> cases = {
-        {"missing executable", [](FakeGame& g) { return (g.folder / "none.exe").string(); }, false},
-        {"empty path box", [](FakeGame&) { return std::string(); }, false},
+        {"missing executable", [](FakeGame& g) { return (g.folder / "none.exe").string(); }, {}},
+        {"empty path box", [](FakeGame&) { return std::string(); }, {}},
         {"executable too short",
          [](FakeGame& g) {
              g.exeBytes.resize(2596000);
              g.folder.Write("GP4.exe", g.exeBytes);
              return g.ExeText();
          },
-         false},
+         {}},
         {"GP4.exe beside another executable too short for its brand",
          [](FakeGame& g) {
              g.exeBytes.resize(2374420);
              g.folder.Write("GP4.exe", g.exeBytes);
              return g.folder.Write("other.exe", fixtures::FakeExecutable(102)).string();
          },
-         false},
+         {}},
         {"missing cars.wad",
          [](FakeGame& g) {
              std::filesystem::remove(g.wad);
              g.wadBytes.clear();
              return g.ExeText();
          },
-         true},
+         {"GP4.exe"}},
+        {"missing GP4.exe beside another executable, found only for the brand",
+         [](FakeGame& g) {
+             std::filesystem::remove(g.exe);
+             return g.folder.Write("other.exe", fixtures::FakeExecutable(102)).string();
+         },
+         {"other.exe", "cars.wad", "f1gstate.sav"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeGame game(102);
         const std::string pathBox = c.arrange(game);
+        const auto changed = [&](const std::string& name) {
+            return std::find(c.changed.begin(), c.changed.end(), name) != c.changed.end();
+        };
         RecordingSink messages;
         try {
             Exportcols(pathBox, "alpha.car", PatternSettings(0), messages);
@@ -355,13 +364,24 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
             const std::string text = e.what();
             EXPECT_GT(text.find(": "), 0u) << text;
             EXPECT_NE(text.find(": "), std::string::npos) << text;
+            std::string named;
+            for (const auto& name : c.changed) named += "\n  " + (game.folder / name).string();
+            if (c.changed.empty()) {
+                EXPECT_EQ(text.find("already changed"), std::string::npos) << text;
+            } else {
+                EXPECT_TRUE(text.ends_with("\nFiles this run had already changed:" + named +
+                                           "\nInstalling the same settings again completes them."))
+                    << text;
+            }
         }
         EXPECT_TRUE(messages.shown.empty());
-        EXPECT_EQ(ReadAll(game.exe) != game.exeBytes, c.exeChanged);
-        if (!game.wadBytes.empty()) {
-            EXPECT_TRUE(SameBytes(game.wadBytes, ReadAll(game.wad)));
+        if (std::filesystem::exists(game.exe)) {
+            EXPECT_EQ(ReadAll(game.exe) != game.exeBytes, changed("GP4.exe"));
         }
-        EXPECT_TRUE(SameBytes(game.saveBytes, ReadAll(game.save)));
+        if (!game.wadBytes.empty()) {
+            EXPECT_EQ(ReadAll(game.wad) != game.wadBytes, changed("cars.wad"));
+        }
+        EXPECT_EQ(ReadAll(game.save) != game.saveBytes, changed("f1gstate.sav"));
     }
 }
 

@@ -152,7 +152,12 @@ TEST(PatchSaveAndBrand, WritesWhatTheSaveAndTheVersionAllow) {
         TeamSettings s;
         s.TyreTypes = c.types;
         RecordingSink messages;
-        PatchSaveAndBrand(folder.path().string() + "\\", s, c.gameExeVersion, c.wholeWrite, messages);
+        std::vector<std::filesystem::path> changed;
+        PatchSaveAndBrand(folder.path().string() + "\\", s, c.gameExeVersion, c.wholeWrite, messages, changed);
+        std::vector<std::filesystem::path> written;
+        if (c.codesWritten) written.push_back(savePath);
+        if (c.brand) written.push_back(exe);
+        EXPECT_EQ(changed, written);
         if (saveBefore) {
             EXPECT_TRUE(SameBytes(c.codesWritten ? SaveAfter(*saveBefore, c.types) : *saveBefore, ReadAll(savePath)));
         } else {
@@ -189,7 +194,8 @@ TEST(PatchSaveAndBrand, BrandExecutableFailuresAreInputOutputErrors) {
         const auto save = folder.Write("f1gstate.sav", saveBefore);
         RecordingSink messages;
         try {
-            PatchSaveAndBrand(folder.path().string() + "\\", TeamSettings{}, 102, true, messages);
+            std::vector<std::filesystem::path> changed;
+            PatchSaveAndBrand(folder.path().string() + "\\", TeamSettings{}, 102, true, messages, changed);
             ADD_FAILURE() << "no error";
         } catch (const platform::FileError& e) {
             EXPECT_EQ(e.problem(), c.problem);
