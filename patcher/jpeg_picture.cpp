@@ -9,10 +9,16 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace patcher {
 
 namespace {
+
+// The most libjpeg may take for the whole-picture buffers of a progressive
+// or multi-scan file, far above what a picture of the window needs; a
+// header that claims more is refused before the buffers are made.
+constexpr long kDecoderMemory = 32L << 20;
 
 // libjpeg's own error_exit ends the process; ours jumps back into the decode
 // with the message kept.
@@ -20,23 +26,26 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf resume;
     char message[JMSG_LENGTH_MAX] = "";
-    char firstWarning[JMSG_LENGTH_MAX] = "";
 };
 
 ErrorManager& ManagerOf(j_common_ptr info) { return *reinterpret_cast<ErrorManager*>(info->err); }
 
 void JumpBackOnError(j_common_ptr info) {
     auto& manager = ManagerOf(info);
-    manager.base.format_message(info, manager.message);
+    if (manager.base.msg_code == JERR_NO_BACKING_STORE)
+        std::snprintf(manager.message, sizeof manager.message, "picture needs more than %ld MiB to be decoded",
+                      kDecoderMemory >> 20);
+    else
+        manager.base.format_message(info, manager.message);
     std::longjmp(manager.resume, 1);
 }
 
 // Warnings (level -1) say the data is corrupt or cut off; libjpeg would go on
-// and fill the rest with grey. Trace messages are dropped.
-void KeepFirstWarning(j_common_ptr info, int level) {
-    if (level >= 0) return;
-    auto& manager = ManagerOf(info);
-    if (manager.base.num_warnings++ == 0) manager.base.format_message(info, manager.firstWarning);
+// and fill the rest with grey, at the cost of decoding every row the header
+// claims. The first one ends the decode as an error does. Trace messages are
+// dropped.
+void StopAtWarning(j_common_ptr info, int level) {
+    if (level < 0) JumpBackOnError(info);
 }
 
 struct DecompressGuard {
@@ -50,6 +59,7 @@ struct DecompressGuard {
 bool Decode(std::FILE* file, jpeg_decompress_struct& info, ErrorManager& manager, JpegPicture& picture) {
     if (setjmp(manager.resume)) return false;
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kDecoderMemory;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     if (info.image_width > static_cast<JDIMENSION>(kMaxPictureSide) ||
@@ -68,9 +78,12 @@ bool Decode(std::FILE* file, jpeg_decompress_struct& info, ErrorManager& manager
     picture.width = static_cast<int>(info.output_width);
     picture.height = static_cast<int>(info.output_height);
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
-    picture.rgb.resize(rowBytes * static_cast<std::size_t>(picture.height));
+    // Rows are made as they are decoded, so that a header claiming a huge
+    // picture over little data costs no more than the data gives.
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = picture.rgb.data() + rowBytes * info.output_scanline;
+        const std::size_t at = picture.rgb.size();
+        picture.rgb.resize(at + rowBytes);
+        JSAMPROW row = picture.rgb.data() + at;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -87,13 +100,11 @@ JpegPicture DecodeJpegFile(const std::filesystem::path& path) {
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = JumpBackOnError;
-    manager.base.emit_message = KeepFirstWarning;
+    manager.base.emit_message = StopAtWarning;
     DecompressGuard guard{&info};  // destroying a struct never created is a no-op
 
     JpegPicture picture;
-    if (!Decode(file.get(), info, manager, picture))
-        throw platform::FileError(path, manager.message);
-    if (manager.base.num_warnings > 0) throw platform::FileError(path, manager.firstWarning);
+    if (!Decode(file.get(), info, manager, picture)) throw platform::FileError(path, manager.message);
     return picture;
 }
 

@@ -22,8 +22,10 @@ struct JpegPicture {
 inline constexpr int kMaxPictureSide = 8192;
 
 // Decodes the JPEG file at `path`. A missing, unreadable, damaged or cut off
-// file, or one larger than kMaxPictureSide on a side, throws
-// platform::FileError with the file and the fault.
+// file (the first warning of the decoder ends the decode), one larger than
+// kMaxPictureSide on a side, or one whose decoding needs more than 32 MiB
+// for whole-picture buffers, throws platform::FileError with the file and
+// the fault. Rows are allocated as they are decoded.
 JpegPicture DecodeJpegFile(const std::filesystem::path& path);
 
 }  // namespace patcher

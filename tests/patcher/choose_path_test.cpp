@@ -6,7 +6,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/settings_file.h"
 #include "patcher/save_checksum.h"
-#include "tests/patcher/jpeg_test_picture.h"
+#include "fixtures/jpeg_file.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/same_bytes.h"
@@ -244,7 +244,7 @@ TEST_F(GridmenderWindow, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
     work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
     work.Write("bad.car", fixtures::FixedSettingsFile(100, 5));
     work.Write("c.car", VersionedFile(3, OnlyCameraTwo()));
-    work.Write("GP4Image.jpg", test_support::MakeJpeg(400, 300, {0, 0, 255}));
+    work.Write("GP4Image.jpg", fixtures::MakeJpeg(400, 300, {0, 0, 255}));
     Open();
 
     ASSERT_EQ(desktop.boxes.size(), 1u);
@@ -279,7 +279,7 @@ class PictureSizes : public GridmenderWindow, public testing::WithParamInterface
 
 TEST_P(PictureSizes, WindowFollowsThePicture) {
     const PictureCase& c = GetParam();
-    work.Write("GP4Image.jpg", test_support::MakeJpeg(c.width, c.height, {250, 200, 0}));
+    work.Write("GP4Image.jpg", fixtures::MakeJpeg(c.width, c.height, {250, 200, 0}));
     Open();
     EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_EQ(Outer(), c.outer);
@@ -326,7 +326,7 @@ TEST_F(GridmenderWindow, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTop) {
 }
 
 TEST_F(GridmenderWindow, DamagedPictureIsReportedAndTheWindowStaysAsDesigned) {
-    Bytes picture = test_support::MakeJpeg(400, 300, {0, 0, 255});
+    Bytes picture = fixtures::MakeJpeg(400, 300, {0, 0, 255});
     picture.resize(picture.size() / 2);
     work.Write("GP4Image.jpg", picture);
     Open();

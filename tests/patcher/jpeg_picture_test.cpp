@@ -1,7 +1,7 @@
 #include "patcher/jpeg_picture.h"
 
+#include "fixtures/jpeg_file.h"
 #include "platform/file_error.h"
-#include "tests/patcher/jpeg_test_picture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 
 using patcher::DecodeJpegFile;
 using test_support::Bytes;
-using test_support::MakeJpeg;
+using fixtures::MakeJpeg;
 using test_support::TempFolder;
 
 TEST(JpegPicture, DecodesSizeAndColour) {
@@ -26,6 +26,16 @@ TEST(JpegPicture, DecodesSizeAndColour) {
     EXPECT_NEAR(picture.rgb[0], 200, 4);
     EXPECT_NEAR(picture.rgb[1], 40, 4);
     EXPECT_NEAR(picture.rgb[2], 10, 4);
+    EXPECT_NEAR(picture.rgb.back(), 10, 4);
+}
+
+TEST(JpegPicture, ProgressivePictureDecodes) {
+    TempFolder folder;
+    auto path = folder.Write("GP4Image.jpg", MakeJpeg(640, 480, {200, 40, 10}, 3, true));
+    auto picture = DecodeJpegFile(path);
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    ASSERT_EQ(picture.rgb.size(), 640u * 480u * 3u);
     EXPECT_NEAR(picture.rgb.back(), 10, 4);
 }
 
@@ -61,6 +71,8 @@ Bytes CutInData() {
     return bytes;
 }
 Bytes TooWide() { return MakeJpeg(patcher::kMaxPictureSide + 1, 1, {0, 0, 0}); }
+Bytes ClaimsMoreThanItsData() { return fixtures::JpegClaimingSide(patcher::kMaxPictureSide, false); }
+Bytes ProgressiveClaimsMoreThanItsData() { return fixtures::JpegClaimingSide(patcher::kMaxPictureSide, true); }
 
 class DamagedPicture : public testing::TestWithParam<DamagedCase> {};
 
@@ -81,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedPicture,
     testing::Values(DamagedCase{"Empty", Empty, "Empty input file"}, DamagedCase{"NotAJpeg", NotAJpeg, "JPEG"},
                     DamagedCase{"CutInHeader", CutInHeader, "JPEG"}, DamagedCase{"CutInData", CutInData, "end"},
-                    DamagedCase{"TooWide", TooWide, "larger than"}),
+                    DamagedCase{"TooWide", TooWide, "larger than"},
+                    DamagedCase{"ClaimsMoreThanItsData", ClaimsMoreThanItsData, "premature end of data segment"},
+                    DamagedCase{"ProgressiveClaimsMoreThanItsData", ProgressiveClaimsMoreThanItsData,
+                                "picture needs more than 32 MiB to be decoded"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegPicture, MissingFileNamesIt) {

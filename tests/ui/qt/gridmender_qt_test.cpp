@@ -5,7 +5,7 @@
 #include "fixtures/settings_file.h"
 #include "patcher/ChoosePath.h"
 #include "patcher/exe_patch_map.h"
-#include "tests/patcher/jpeg_test_picture.h"
+#include "fixtures/jpeg_file.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/same_bytes.h"
@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(GridmenderQtTest, TheWindowStandsAsDesignedAroundItsPicture) {
-    work.Write("GP4Image.jpg", test_support::MakeJpeg(200, 300, {250, 200, 0}));
+    work.Write("GP4Image.jpg", fixtures::MakeJpeg(200, 300, {250, 200, 0}));
     Open();
     EXPECT_EQ(Window().objectName(), "Form1");
     EXPECT_EQ(Window().windowTitle(), "Gridmender 2.3");
