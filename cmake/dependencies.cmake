@@ -1,0 +1,36 @@
+# CLI11, nlohmann-json and GoogleTest. A native build takes Debian's
+# packages. A cross build takes the two header-only libraries from the
+# host's headers, each folder staged alone so that the host's include
+# folder never reaches the cross compiler, and builds GoogleTest from
+# Debian's source package with the cross compiler.
+
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(CLI11 CONFIG REQUIRED)
+  find_package(nlohmann_json 3 REQUIRED)
+  find_package(GTest REQUIRED)
+  return()
+endif()
+
+set(GP4_HOST_HEADERS /usr/include CACHE PATH "Host folder that holds the CLI and nlohmann header folders")
+set(GP4_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian's googletest package)")
+
+set(staged ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${staged})
+foreach(folder CLI nlohmann)
+  if(NOT EXISTS ${GP4_HOST_HEADERS}/${folder})
+    message(FATAL_ERROR "${GP4_HOST_HEADERS}/${folder} is missing: install libcli11-dev and nlohmann-json3-dev")
+  endif()
+  file(CREATE_LINK ${GP4_HOST_HEADERS}/${folder} ${staged}/${folder} SYMBOLIC)
+endforeach()
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${staged})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${staged})
+
+if(NOT EXISTS ${GP4_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "${GP4_GOOGLETEST_SOURCE} holds no GoogleTest sources: install googletest")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+# Defines GTest::gtest and GTest::gtest_main, as the native package does.
+add_subdirectory(${GP4_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
