@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     CLI::App app{"gp4mod: installs mod packages and team settings into Grand Prix 4, and the archive, "
                  "package, settings and save chores around them.",
                  "gp4mod"};
+    // Before the subcommands, which take it over: "/home/me/blue.wii" is a
+    // path, never an option, on Windows too.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
     app.footer(cli::kExitStatusText);

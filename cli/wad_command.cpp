@@ -167,7 +167,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
 void MakeFolders(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw platform::FileError(folder, "cannot be made: " + platform::DescribeErrno(ec.value()));
+    if (ec) throw platform::FileError(folder, "cannot be made: " + platform::DescribeError(ec));
 }
 
 void ExtractArchive(const ExtractOptions& options) {
@@ -207,9 +207,9 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
     std::vector<PackedFile> files;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, ec), end;
-    if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeErrno(ec.value()));
+    if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
     for (; it != end; it.increment(ec)) {
-        if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeErrno(ec.value()));
+        if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
         const fs::path& path = it->path();
         if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
         if (!it->is_regular_file(ec))
@@ -234,7 +234,7 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
                                                 " bytes long; an archive name holds at most " +
                                                 std::to_string(installer::kNameFieldSize - 1));
         const std::uintmax_t size = it->file_size(ec);
-        if (ec) throw platform::FileError(path, "cannot be measured: " + platform::DescribeErrno(ec.value()));
+        if (ec) throw platform::FileError(path, "cannot be measured: " + platform::DescribeError(ec));
         if (size > UINT32_MAX) throw platform::FileError(path, "is larger than the 4 GiB an archive entry can hold");
         files.push_back({name, path, static_cast<std::uint32_t>(size)});
     }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -31,6 +32,12 @@ int DuplicateStandardOutput() {
     return fd;
 }
 int CloseNative(int fd) { return _close(fd); }
+long long LengthNative(int fd) {
+    struct _stat64 info {};
+    return _fstat64(fd, &info) == 0 ? info.st_size : -1;
+}
+// Windows opens no folder as a file, and refuses it as "access denied".
+bool IsFolderNative(int) { return false; }
 }  // namespace
 #else
 #include <unistd.h>
@@ -48,6 +55,15 @@ long long WriteNative(int fd, const void* data, std::size_t size) { return ::wri
 int SyncNative(int fd) { return ::fsync(fd); }
 int DuplicateStandardOutput() { return ::fcntl(1, F_DUPFD_CLOEXEC, 0); }
 int CloseNative(int fd) { return ::close(fd); }
+long long LengthNative(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+// A folder opens for reading.
+bool IsFolderNative(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
 }  // namespace
 #endif
 
@@ -55,12 +71,14 @@ namespace platform {
 
 namespace {
 
-
 int OpenOrThrow(const std::filesystem::path& path, int flags) {
     int fd = OpenNative(path, flags);
-    if (fd < 0) throw FileError(path, DescribeErrno(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fd < 0) {
+        const int error = errno;
+        std::error_code ec;
+        throw FileError(path, DescribeErrno(std::filesystem::is_directory(path, ec) ? EISDIR : error));
+    }
+    if (IsFolderNative(fd)) {
         CloseNative(fd);
         throw FileError(path, DescribeErrno(EISDIR));
     }
@@ -118,9 +136,9 @@ BinaryFile::~BinaryFile() {
 void BinaryFile::Fail(int error) const { throw FileError(path_, DescribeErrno(error)); }
 
 std::uint64_t BinaryFile::Length() const {
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) Fail(errno);
-    return static_cast<std::uint64_t>(info.st_size);
+    const long long length = LengthNative(fd_);
+    if (length < 0) Fail(errno);
+    return static_cast<std::uint64_t>(length);
 }
 
 std::uint64_t BinaryFile::Position() const {

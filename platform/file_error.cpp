@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -36,5 +40,55 @@ std::string DescribeErrno(int error) {
     default: return std::strerror(error);
     }
 }
+
+std::string DescribeError(const std::error_code& error) {
+#ifdef _WIN32
+    // The standard library reports most file failures with Windows' own codes.
+    if (error.category() == std::system_category()) return DescribeSystemError(error.value(), {});
+#endif
+    return DescribeErrno(error.value());
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// The system's text for `error` as UTF-8, without its closing full stop.
+std::string SystemText(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring wide(buffer ? buffer : L"", length);
+    LocalFree(buffer);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' || wide.back() == L'.'))
+        wide.pop_back();
+    if (wide.empty()) return "Windows error " + std::to_string(error);
+    return Utf8FromWide(wide);
+}
+
+}  // namespace
+
+std::string DescribeSystemError(unsigned long error, const std::filesystem::path& path) {
+    switch (error) {
+    // A missing folder on the way is a missing file, as on Linux.
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return DescribeErrno(ENOENT);
+    case ERROR_ACCESS_DENIED: {
+        std::error_code ec;
+        return DescribeErrno(!path.empty() && std::filesystem::is_directory(path, ec) ? EISDIR : EACCES);
+    }
+    case ERROR_WRITE_PROTECT: return DescribeErrno(EROFS);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return DescribeErrno(ENOSPC);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return DescribeErrno(EBUSY);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return DescribeErrno(EEXIST);
+    default: return SystemText(error);
+    }
+}
+
+#endif
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -24,5 +25,14 @@ private:
 
 // Text for an errno value in the words the tools use ("file not found", ...).
 std::string DescribeErrno(int error);
+
+// Text for an error of the standard library's file functions, in the same words.
+std::string DescribeError(const std::error_code& error);
+
+#ifdef _WIN32
+// Text for a Windows error code (GetLastError) in the same words, else the
+// system's own. An "access denied" for `path` says when it is a folder.
+std::string DescribeSystemError(unsigned long error, const std::filesystem::path& path);
+#endif
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -26,8 +27,10 @@ bool FileExists(const std::filesystem::path& path) {
 
 void RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef _WIN32
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw FileError(to, "cannot be replaced (Windows error " + std::to_string(GetLastError()) + ")");
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        // A folder in the way is refused as "access denied"; say what is there.
+        throw FileError(to, "cannot be replaced: " + DescribeSystemError(GetLastError(), to));
+    }
 #else
     if (std::rename(from.c_str(), to.c_str()) != 0) throw FileError(to, "cannot be replaced: " + DescribeErrno(errno));
 #endif
@@ -36,7 +39,7 @@ void RenamePath(const std::filesystem::path& from, const std::filesystem::path& 
 void RemoveFile(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    if (ec) throw FileError(path, "cannot be deleted: " + DescribeErrno(ec.value()));
+    if (ec) throw FileError(path, "cannot be deleted: " + DescribeError(ec));
 }
 
 std::filesystem::path ExpandPath(const std::filesystem::path& path) {
@@ -48,7 +51,23 @@ std::filesystem::path ExpandPath(const std::filesystem::path& path) {
 
 namespace {
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// The entry of `folder` named `name`, spelled as the file system keeps it.
+// The file system matches without regard to case itself, and gives the long
+// name for a short one.
+std::filesystem::path MatchComponent(const std::filesystem::path& folder, const std::string& name) {
+    auto exact = folder / PathFromUtf8(name);
+    if (name == "." || name == ".." || name.find_first_of("*?") != std::string::npos) return exact;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(exact.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return exact;
+    FindClose(search);
+    return folder / found.cFileName;
+}
+
+#else
+
 // The entry of `folder` whose name equals `name` without regard to case; the
 // exact name wins, then the first match in name order, so the choice is stable.
 std::optional<std::filesystem::path> FindComponent(const std::filesystem::path& folder, const std::string& name) {
@@ -74,7 +93,35 @@ std::filesystem::path MatchComponent(const std::filesystem::path& folder, const 
         if (auto found = FindComponent(folder, *ansi)) return *found;
     return folder / name;
 }
+
 #endif
+
+bool IsSeparator(std::string_view text, std::size_t at) {
+    return at < text.size() && (text[at] == '\\' || text[at] == '/');
+}
+
+// The folder a path text starts from, and where its first component begins:
+// a drive letter's folder (on Linux in the Wine prefix; a drive the prefix
+// lacks stays a component, as written), a Windows share ("\\\\server\\share\\"),
+// the root, or nothing for a relative text.
+std::pair<std::filesystem::path, std::size_t> RootOf(std::string_view text) {
+    if (StartsWithDriveLetter(text))
+        if (auto root = DriveRoot(text[0])) return {*root, 2};
+#ifdef _WIN32
+    if (IsSeparator(text, 0) && IsSeparator(text, 1)) {
+        std::string share = "\\\\";
+        std::size_t at = 2;
+        for (int part = 0; part < 2 && at < text.size(); ++part) {
+            const std::size_t end = std::min(text.find_first_of("\\/", at), text.size());
+            share.append(text.substr(at, end - at)).append("\\");
+            at = end + 1;
+        }
+        return {PathFromUtf8(share), at};
+    }
+#endif
+    if (IsSeparator(text, 0)) return {std::filesystem::path("/").make_preferred(), 1};
+    return {{}, 0};
+}
 
 }  // namespace
 
@@ -83,18 +130,7 @@ bool StartsWithDriveLetter(std::string_view text) {
 }
 
 std::filesystem::path ResolveWindowsPath(std::string_view text) {
-#ifdef _WIN32
-    return PathFromUtf8(text);
-#else
-    std::filesystem::path result;
-    std::size_t at = 0;
-    if (StartsWithDriveLetter(text)) {
-        if (auto root = DriveRoot(text[0])) {
-            result = *root;
-            at = 2;
-        }
-    }
-    if (at == 0 && !text.empty() && (text[0] == '\\' || text[0] == '/')) result = "/";
+    auto [result, at] = RootOf(text);
 
     std::vector<std::string> components;
     while (at <= text.size()) {
@@ -111,11 +147,10 @@ std::filesystem::path ResolveWindowsPath(std::string_view text) {
             std::error_code ec;
             matching = std::filesystem::is_directory(result, ec);
         } else {
-            result /= name;
+            result /= PathFromUtf8(name);
         }
     }
     return result;
-#endif
 }
 
 }  // namespace platform

@@ -45,9 +45,11 @@ MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName
     const std::wstring path = WideFromUtf8(WithoutLeadingBackslash(keyPath));
     const std::wstring name = WideFromUtf8(valueName);
     HKEY key = nullptr;
-    // The game is a 32-bit program: its key lies in the 32-bit view of 64-bit Windows.
+    // The game is a 32-bit program: its key lies in the 32-bit view of 64-bit
+    // Windows. The 64-bit view is named outright, so that the 32-bit build
+    // looks at it too, as the 64-bit one does.
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS &&
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
         return {};
     MachineText result;
     result.keyOpened = true;

@@ -20,7 +20,7 @@ struct MachineText {
 
 // Reads text value `valueName` of `keyPath` ("SOFTWARE\...", a leading "\"
 // allowed). The 32-bit view of the registry is looked at first, then the
-// native one; the first view in which the key opens gives the answer. Plain
+// 64-bit one (the same on 32-bit Windows); the first view in which the key opens gives the answer. Plain
 // and expandable strings are text values, returned unexpanded and cut at the
 // first NUL. On Windows this is the registry itself. Elsewhere it is the
 // system.reg of the Wine prefix (WINEPREFIX, else ~/.wine), where the 32-bit

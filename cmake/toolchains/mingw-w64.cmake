@@ -17,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Each program runs alone: the C++ runtime and winpthread are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# A release is -O2 as the Linux build (GCC 12 warns falsely of overlapping
+# copies inside std::string at -O3), and stripped.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a release build")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)
 
 # The loader that runs the programs of this build for the tests.
 set(GP4_WINE ${GP4_WINE_LOADER} CACHE FILEPATH "Wine loader that runs the test programs")
