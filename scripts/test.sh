@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what it needs, then builds and runs the whole
-# suite twice, as a normal build and under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# suite as a normal build and under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then cross-builds the Windows programs and runs
+# their suites under Wine (x86_64 under wine64, i686 under the 32-bit
+# loader), headless, in a throwaway Wine prefix, and checks that gp4mod.exe
+# leaves the same bytes as the Linux build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,5 +25,25 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
+run_wine_suites() {
+  scripts/build-windows.sh
+  WINEPREFIX=$(mktemp -d)
+  export WINEPREFIX WINEARCH=win64 WINEDEBUG=fixme-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+  echo "== Wine prefix $WINEPREFIX"
+  # One server for the whole run, so that each program starts fast.
+  wineserver -p
+  /usr/lib/wine/wine64 wineboot --init
+  for arch in x86_64 i686; do
+    local dir=build-windows-$arch loader
+    loader=$(sed -n 's/^GP4_WINE:FILEPATH=//p' "$dir/CMakeCache.txt")
+    echo "== $dir: tests under $loader"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+    scripts/compare-windows-runs.sh "$PWD/build" "$PWD/$dir" "$loader"
+  done
+}
+
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DGP4_SANITIZE=ON
+run_wine_suites

@@ -2,12 +2,96 @@
 
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <stdexcept>
+#else
 #include <cstdlib>
 #include <sys/wait.h>
+#endif
 
 namespace test_support {
 
 namespace {
+
+// What a stream held, with the "\r\n" that the C runtime writes on Windows
+// for each line end read back as "\n".
+std::string ReadText(const std::filesystem::path& path) {
+    Bytes bytes = ReadAll(path);
+    std::string text(bytes.begin(), bytes.end());
+#ifdef _WIN32
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+#endif
+    return text;
+}
+
+#ifdef _WIN32
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+// One word of a command line as the C runtime splits it again: in quotes,
+// with the backslashes before a quote, and before the closing one, doubled.
+std::wstring Quoted(const std::wstring& word) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+HANDLE Inherited(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
+    return handle;
+}
+
+int Run(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+        const std::filesystem::path& out, const std::filesystem::path& err) {
+    const std::wstring program = Wide(GP4MOD);
+    std::wstring commandLine = Quoted(program);
+    for (const auto& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = Inherited("NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = Inherited(out, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = Inherited(err, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder.c_str(), &startup, &process);
+    CloseHandle(startup.hStdInput);
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    if (!started) return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    const BOOL exited = GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exited ? static_cast<int>(status) : -1;
+}
+
+#else
 
 std::string Quoted(const std::string& word) {
     std::string quoted = "'";
@@ -15,10 +99,16 @@ std::string Quoted(const std::string& word) {
     return quoted + "'";
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-    Bytes bytes = ReadAll(path);
-    return std::string(bytes.begin(), bytes.end());
+int Run(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+        const std::filesystem::path& out, const std::filesystem::path& err) {
+    std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(GP4MOD);
+    for (const auto& argument : arguments) command += " " + Quoted(argument);
+    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
+
+#endif
 
 }  // namespace
 
@@ -28,17 +118,18 @@ void PrintTo(const Gp4modRun& run, std::ostream* out) {
 
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
     TempFolder streams;
-    std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(GP4MOD);
-    for (const auto& argument : arguments) command += " " + Quoted(argument);
-    command += " >" + Quoted((streams / "out").string()) + " 2>" + Quoted((streams / "err").string()) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(streams / "out"), ReadText(streams / "err")};
+    const int status = Run(folder, arguments, streams / "out", streams / "err");
+    return {status, ReadText(streams / "out"), ReadText(streams / "err")};
 }
 
 std::string AtFolder(std::string text, const std::filesystem::path& folder) {
     const std::string path = folder.string();
-    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + path.size()))
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + path.size())) {
         text.replace(at, 1, path);
+        const auto end = std::min(text.find_first_of(" :\"()\n", at + path.size()), text.size());
+        for (auto slash = text.find('/', at + path.size()); slash < end; slash = text.find('/', slash + 1))
+            text[slash] = static_cast<char>(std::filesystem::path::preferred_separator);
+    }
     return text;
 }
 

@@ -19,13 +19,15 @@ struct Gp4modRun {
 // Shows a run in a failed expectation.
 void PrintTo(const Gp4modRun& run, std::ostream* out);
 
-// Runs gp4mod with `arguments` (each passed as one word, quoted for the
-// shell) from `folder`; standard output and error are caught apart from
-// the folder, so that they do not show among the files a run leaves.
+// Runs gp4mod with `arguments` (each reaches it as one word) from `folder`;
+// standard output and error are caught apart from the folder, so that they
+// do not show among the files a run leaves.
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
 
 // `text` with each "@" replaced by the path of `folder`, for expected texts
-// that name files below a test's folder.
+// that name files below a test's folder. Each "/" in the path after an "@"
+// (up to a space, colon, quote, bracket or line end) becomes the system's
+// separator, so "@/game/cars.wad" is the path as a message spells it.
 std::string AtFolder(std::string text, const std::filesystem::path& folder);
 
 }  // namespace test_support

@@ -4,6 +4,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
+#include "platform/file_system.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -79,6 +80,16 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
     EXPECT_EQ(ReadAll(folder / "game/cars.wad"), kCars);
     EXPECT_EQ(ListFolder(folder / "game"),
               (std::vector<std::string>{"cars.wad", "cars.wad.bak", "menu.wad", "menu.wad.bak"}));
+}
+
+// "/home/me/mods/blue.wii", as a Linux shell hands it to gp4mod.exe under
+// Wine, is a path (under Wine one of the Linux side), never a Windows-style
+// option.
+TEST(PackageCommand, AnArgumentThatStartsWithASlashIsAPath) {
+    TempFolder folder;
+    const std::string package = "/no such folder/blue.wii";
+    EXPECT_EQ(RunGp4mod(folder.path(), {"package", "show", package}),
+              (Gp4modRun{1, "", "gp4mod: " + platform::ExpandPath(package).string() + ": file not found\n"}));
 }
 
 TEST(PackageCommand, CreateRefusesTextsThatDoNotFitAndKeepsTheOldPackage) {
@@ -280,15 +291,22 @@ TEST(RestoreCommand, FindsTheBackupApartFromCaseAndPutsBackAMissingArchive) {
         std::string written;
         std::vector<std::string> files;  // in the game folder afterwards
     };
-    const Case cases[] = {{"game/cars.wad", "cars.wad", {"Cars.WAD.bak", "cars.wad"}},
-                          {"G:\\CARS.wad", "CARS.wad", {"CARS.wad", "Cars.WAD.bak"}}};
+    const Case cases[] = {
+        {"game/cars.wad", "cars.wad", {"Cars.WAD.bak", "cars.wad"}},
+#ifndef _WIN32
+        {"G:\\CARS.wad", "CARS.wad", {"CARS.wad", "Cars.WAD.bak"}},
+#endif
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
         TempFolder folder;
         folder.Write("game/Cars.WAD.bak", kCars);
+#ifndef _WIN32
+        // The game's drive, as a Wine prefix maps it.
         std::filesystem::create_directories(folder / "prefix/dosdevices");
         std::filesystem::create_directory_symlink(folder / "game", folder / "prefix/dosdevices/g:");
         test_support::ScopedEnvironment prefix("WINEPREFIX", (folder / "prefix").string());
+#endif
         auto run = RunGp4mod(folder.path(), {"restore", c.archive});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ListFolder(folder / "game"), c.files);

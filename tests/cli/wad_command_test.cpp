@@ -27,7 +27,7 @@ namespace {
 
 const std::vector<WadEntry> kEntries = {
     {"Cars\\Car_Ferrari.tex", Pattern(300, 1)},
-    {"cars\\mesh.ct", Pattern(40, 2)},
+    {"Cars\\mesh.ct", Pattern(40, 2)},
     {"empty.dat", {}},
     {"readme.txt", ToBytes("hello")},
 };
@@ -37,7 +37,7 @@ const std::vector<WadEntry> kEntries = {
 TEST(WadCommand, CreateThenExtractGivesBackTheSameBytes) {
     TempFolder folder;
     folder.Write("mod/Cars/Car_Ferrari.tex", kEntries[0].data);
-    folder.Write("mod/cars/mesh.ct", kEntries[1].data);
+    folder.Write("mod/Cars/mesh.ct", kEntries[1].data);
     folder.Write("mod/empty.dat", kEntries[2].data);
     folder.Write("mod/readme.txt", kEntries[3].data);
 
@@ -52,7 +52,7 @@ TEST(WadCommand, CreateThenExtractGivesBackTheSameBytes) {
     auto extracted = RunGp4mod(folder.path(), {"wad", "extract", "out.wad", "-C", "back"});
     ASSERT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(extracted.out, "4 entries extracted into back\n");
-    for (const char* name : {"Cars/Car_Ferrari.tex", "cars/mesh.ct", "empty.dat", "readme.txt"})
+    for (const char* name : {"Cars/Car_Ferrari.tex", "Cars/mesh.ct", "empty.dat", "readme.txt"})
         EXPECT_EQ(ReadAll(folder / (std::string("back/") + name)), ReadAll(folder / (std::string("mod/") + name)))
             << name;
 
@@ -74,8 +74,11 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
         {"a name of 128 bytes", "mod/sub/" + longName, {"wad", "create", "mod", "-o", "old.wad"},
          "gp4mod: @/mod/sub/" + longName + ": its entry name \"sub\\" + longName +
              "\" is 128 bytes long; an archive name holds at most 127\n"},
+#ifndef _WIN32
+        // Only Linux names can hold a "\\".
         {"a backslash inside a file name", "mod/a\\b.tex", {"wad", "create", "mod", "-o", "old.wad"},
          "gp4mod: @/mod/a\\b.tex: its name holds a \\, which an archive takes for a folder separator\n"},
+#endif
         {"the archive inside the folder", "mod/x.tex", {"wad", "create", "mod", "-o", "mod/self.wad"},
          "gp4mod: mod/self.wad: lies inside mod, so the archive would be packed into itself\n"},
         {"no folder", "other/x.tex", {"wad", "create", "mod", "-o", "old.wad"}, "gp4mod: mod: is not a folder\n"},
@@ -135,10 +138,13 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
         EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), (Gp4modRun{0, c.out, ""}));
     }
 
-    // A file name that is not UTF-8 still gives a JSON document.
+#ifndef _WIN32
+    // A file name that is not UTF-8 (Windows names are always Unicode) still
+    // gives a JSON document.
     folder.Write("caf\xE9.wad", MakeWad({}));
     EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "list", "--json", "caf\xE9.wad"}),
               (Gp4modRun{0, "{\n  \"archive\": \"caf\xEF\xBF\xBD.wad\",\n  \"count\": 0,\n  \"entries\": []\n}\n", ""}));
+#endif
 }
 
 TEST(WadCommand, DamagedArchivesAreReportedAsTheInstallerReportsThem) {

@@ -14,8 +14,11 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 using fixtures::MakePackage;
 using fixtures::MakeWad;
@@ -158,6 +161,7 @@ Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t size) {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
 }
 
+#ifndef _WIN32
 // Files written from now on end at `bytes`: a write past it fails as on a
 // full disk. The old limit comes back when the guard goes.
 class FileSizeLimit {
@@ -184,6 +188,7 @@ private:
     rlimit old_{};
     void (*oldSignal_)(int) = SIG_DFL;
 };
+#endif
 
 const Bytes kCarsTidy = MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}});
 
@@ -369,13 +374,12 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
          [](const InstallRun& run) { return "The required file doesn't exist:\n" + run.GameText() + "nope.wad"; }},
         {"a damaged archive", withSecond("maps.wad"), {{"cars.wad", kCars}, {"maps.wad", damaged}},
          [](const InstallRun& run) {
-             return run.GameText().substr(0, run.GameText().size() - 1) +
-                    "/maps.wad: entry 0 \"map.dat\": its data (offset 140, size 78) passes the end of the file (217 bytes)";
+             return run.GamePath("maps.wad").string() +
+                    ": entry 0 \"map.dat\": its data (offset 140, size 78) passes the end of the file (217 bytes)";
          }},
         {"an archive shorter than its count", withSecond("maps.wad"), {{"cars.wad", kCars}, {"maps.wad", Bytes{1}}},
          [](const InstallRun& run) {
-             return run.GameText().substr(0, run.GameText().size() - 1) +
-                    "/maps.wad: is too short for a WAD archive (1 bytes)";
+             return run.GamePath("maps.wad").string() + ": is too short for a WAD archive (1 bytes)";
          }},
         {"a source of a later archive that is missing", sourceInSecond, game, cannotOpen, {{"extra.bin", kExtra}}},
         {"a source of a later archive that is a folder", sourceInSecond, game, cannotOpen,
@@ -436,6 +440,8 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
                     ": read past the end of the file; it and its backup are as they were";
          },
          firstRebuilt},
+#ifndef _WIN32
+        // Windows has no limit of this kind to stand in for a full disk.
         {"a write that fails as on a full disk", game,
          [](InstallRun& run) {
              run.progress.onStep = [](int step) {
@@ -447,6 +453,7 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
                     "; it and its backup are as they were";
          },
          firstRebuilt},
+#endif
         {"a backup that cannot be replaced", backupBlocked, nullptr,
          [](const InstallRun& run) {
              return run.GamePath("maps.wad.bak").string() +
@@ -457,7 +464,9 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         InstallRun run(c.game, {{"extra.bin", kExtra}, {"source.bin", kNewTex}}, package);
+#ifndef _WIN32
         FileSizeLimit limit;
+#endif
         if (c.arrange) c.arrange(run);
         try {
             run.Install();

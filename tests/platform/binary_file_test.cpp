@@ -27,6 +27,17 @@ TEST(BinaryFile, ReadsFieldsLittleEndianAndStopsAtTheEnd) {
     }
 }
 
+TEST(BinaryFile, LengthsPast2And4GiBAreWhole) {
+    TempFolder folder;
+    for (const std::uint64_t length : {std::uint64_t{3} << 30, (std::uint64_t{1} << 32) + 1}) {
+        SCOPED_TRACE(length);
+        const auto path = folder.Write("big.bin", Bytes{});
+        // Sparse: no data is written.
+        std::filesystem::resize_file(path, length);
+        EXPECT_EQ(BinaryFile::OpenRead(path).Length(), length);
+    }
+}
+
 TEST(BinaryFile, ReadWriteKeepsTheRestOfTheFile) {
     TempFolder folder;
     auto path = folder.Write("f.bin", Bytes{1, 2, 3, 4, 5, 6});

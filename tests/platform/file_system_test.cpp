@@ -1,9 +1,12 @@
+#include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+using platform::FileError;
+using platform::RenamePath;
 using platform::ResolveWindowsPath;
 using test_support::TempFolder;
 using test_support::WorkingFolder;
@@ -38,6 +41,31 @@ TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
     }
 }
 
+TEST(RenamePath, AFailureSaysWhy) {
+    TempFolder folder;
+    folder.Write("file.bin", "x");
+    folder.Write("folder/inner", "x");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* reason;
+    } cases[] = {
+        {"none.bin", "other.bin", "file not found"},
+        {"file.bin", "folder", "is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        try {
+            RenamePath(folder / c.from, folder / c.to);
+            ADD_FAILURE() << "renamed";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.what(), (folder / c.from).string() + ": cannot be renamed to " + (folder / c.to).string() +
+                                    ": " + c.reason);
+        }
+    }
+    EXPECT_EQ(test_support::ListFolder(folder.path()), (std::vector<std::string>{"file.bin", "folder"}));
+}
+
 TEST(ResolveWindowsPath, RelativeTextsCountFromTheWorkingFolder) {
     TempFolder folder;
     folder.Write("Pack/Data.bin", "x");
@@ -46,6 +74,7 @@ TEST(ResolveWindowsPath, RelativeTextsCountFromTheWorkingFolder) {
     EXPECT_EQ(ResolveWindowsPath("Grand Prix 4 Path...\\cars.wad"), std::filesystem::path("Grand Prix 4 Path.../cars.wad"));
 }
 
+#ifndef _WIN32
 TEST(ResolveWindowsPath, DriveLettersMapThroughTheWinePrefix) {
     TempFolder folder;
     folder.Write("prefix/drive_c/Program Files/GP4/GP4.exe", "x");
@@ -57,7 +86,6 @@ TEST(ResolveWindowsPath, DriveLettersMapThroughTheWinePrefix) {
     EXPECT_EQ(ResolveWindowsPath("z:\\PREFIX"), folder / "prefix/dosdevices/z:/prefix");
 }
 
-#ifndef _WIN32
 // A folder unpacked byte for byte holds Windows-1252 names; the name as Wine
 // spells it in UTF-8 wins where both are there.
 TEST(ResolveWindowsPath, FindsANameByItsWindows1252BytesWhenTheUtf8OneIsMissing) {

@@ -16,7 +16,7 @@ namespace {
 class FindEntriesTest : public ::testing::Test {
 protected:
     FindEntriesTest() {
-        for (const char* name : {"b.car", "A.car", "a.car", "C.CAR", ".hidden.car", "readme.txt", "x.carx", "car",
+        for (const char* name : {"b.car", "A.car", "C.CAR", ".hidden.car", "readme.txt", "x.carx", "car",
                                  "old.car/x.car", "old.car/Y.CAR", "old.car/notes.txt"})
             folder_.Write(name, "x");
     }
@@ -35,7 +35,7 @@ protected:
 TEST_F(FindEntriesTest, FlagsFilesAndFoldersAndSortsWithoutRegardToCase) {
     WorkingFolder here(folder_.path());
     const auto found = FindEntries("*.car");
-    ASSERT_EQ(Names(found), (std::vector<std::string>{".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "old.car"}));
+    ASSERT_EQ(Names(found), (std::vector<std::string>{".hidden.car", "A.car", "b.car", "C.CAR", "old.car"}));
     for (const auto& entry : found) EXPECT_EQ(entry.isFolder, entry.name == "old.car") << entry.name;
 }
 
@@ -46,13 +46,13 @@ TEST_F(FindEntriesTest, MasksMatchLikeAWindowsFolderSearch) {
         std::string pattern;
         std::vector<std::string> names;
     } cases[] = {
-        {"?.car", {"A.car", "a.car", "b.car", "C.CAR"}},
+        {"?.car", {"A.car", "b.car", "C.CAR"}},
         {"???", {"car"}},
-        {"*car", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "car", "old.car"}},
-        {"*.*", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "old.car", "readme.txt", "x.carx"}},
-        {"*", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "car", "old.car", "readme.txt", "x.carx"}},
+        {"*car", {".hidden.car", "A.car", "b.car", "C.CAR", "car", "old.car"}},
+        {"*.*", {".hidden.car", "A.car", "b.car", "C.CAR", "old.car", "readme.txt", "x.carx"}},
+        {"*", {".hidden.car", "A.car", "b.car", "C.CAR", "car", "old.car", "readme.txt", "x.carx"}},
         {"README.TXT", {"readme.txt"}},
-        {"*.c?r*", {".hidden.car", "A.car", "a.car", "b.car", "C.CAR", "old.car", "x.carx"}},
+        {"*.c?r*", {".hidden.car", "A.car", "b.car", "C.CAR", "old.car", "x.carx"}},
         {"*.wii", {}},
         {"OLD.CAR\\*.car", {"x.car", "Y.CAR"}},
         {absolute + "\\old.car\\\\*", {"notes.txt", "x.car", "Y.CAR"}},
@@ -64,3 +64,13 @@ TEST_F(FindEntriesTest, MasksMatchLikeAWindowsFolderSearch) {
         EXPECT_EQ(Names(FindEntries(c.pattern)), c.names);
     }
 }
+
+#ifndef _WIN32
+// Only where names differ in case alone: they stand in byte order.
+TEST_F(FindEntriesTest, NamesThatDifferOnlyInCaseFollowInByteOrder) {
+    folder_.Write("a.car", "x");
+    folder_.Write("B.car", "x");
+    WorkingFolder here(folder_.path());
+    EXPECT_EQ(Names(FindEntries("?.car")), (std::vector<std::string>{"A.car", "a.car", "B.car", "b.car", "C.CAR"}));
+}
+#endif

@@ -188,6 +188,8 @@ TEST(LookUpWineHive, EveryCutOfTheFileIsReadOrRejectedWithinItsBytes) {
     }
 }
 
+// Windows has the registry itself; its reads are tested in registry_windows_test.cpp.
+#ifndef _WIN32
 class ReadMachineTextTest : public ::testing::Test {
 protected:
     void WriteHive(std::string_view text) const { folder_.Write("prefix/system.reg", text); }
@@ -259,3 +261,4 @@ TEST_F(ReadMachineTextTest, WithoutWineprefixTheDefaultPrefixInHomeIsRead) {
     ScopedEnvironment home("HOME", (folder_ / "home").string());
     EXPECT_EQ(ReadMachineText(platform::kGameInstallKey, platform::kGameInstallValue).value, "C:\\GP4");
 }
+#endif
