@@ -7,6 +7,7 @@
 #include "fixtures/wad_file.h"
 #include "installer/installer_window.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/support/registered_game.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
 #include "ui/window_size.h"
@@ -47,20 +48,24 @@ protected:
     void TearDown() override {
         window.reset();
         cwd_.reset();
+        registered_.reset();
     }
 
-    // The game's registry entry in the Wine prefix; no value when `directory`
-    // is empty.
+    // The game's registry entry; no value when `directory` is empty.
     void SetRegistry(const std::string& directory) {
-        std::string hive =
-            "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
-            "[Software\\\\Infogrames\\\\Grand Prix 4\\\\1.00\\\\Install Dir] 1700000001\n";
-        if (!directory.empty()) {
-            std::string escaped;
-            for (char c : directory) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-            hive += "\"Directory\"=\"" + escaped + "\"\n";
-        }
-        root.Write("prefix/system.reg", hive);
+        registered_.reset();
+        registered_.emplace(prefix, directory.empty() ? std::nullopt : std::optional<std::string>(directory));
+    }
+    void ClearRegistry() { registered_.reset(); }
+
+    // The registry's text for the game folder prefix/drive_c/Games/GP4: the
+    // drive letter of the Wine prefix on Linux, the folder itself on Windows.
+    std::string RegisteredGameText() const {
+#ifdef _WIN32
+        return (prefix / "drive_c/Games/GP4").make_preferred().string();
+#else
+        return "C:\\Games\\GP4";
+#endif
     }
 
     void AddPackage(const std::string& name, const PackageLayout& package) {
@@ -122,6 +127,7 @@ protected:
 
 private:
     std::optional<test_support::WorkingFolder> cwd_;
+    std::optional<test_support::RegisteredGame> registered_;
 };
 
 TEST_F(InstallerWindowTest, TheFormStandsAsDesigned) {
@@ -299,11 +305,11 @@ TEST_F(InstallerWindowTest, ThePathBoxTakesTheRegistrysFolder) {
     const Case cases[] = {
         {"no key", std::nullopt, "Grand Prix 4 Path..."},
         {"a key without a directory", "", ""},
-        {"a drive letter through the prefix", "C:\\Games\\GP4", fs::canonical(registered).string()},
+        {"the registered folder", RegisteredGameText(), fs::canonical(registered).string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(prefix / "system.reg");
+        ClearRegistry();
         if (c.registry) SetRegistry(*c.registry);
         AddPackage("p.wii", {"Pack", "", {}, ""});
         Open();
@@ -316,7 +322,7 @@ TEST_F(InstallerWindowTest, ThePathBoxTakesTheRegistrysFolder) {
 TEST_F(InstallerWindowTest, InstallRebuildsTheArchiveWithTheMeterPaintedAtEveryStep) {
     fs::create_directories(prefix / "drive_c/Games/GP4");
     root.Write("prefix/drive_c/Games/GP4/cars.wad", OldCars());
-    SetRegistry("C:\\Games\\GP4");
+    SetRegistry(RegisteredGameText());
     AddPackage("red.wii", CarsPackage());
     Open();
     const fs::path gameFolder = fs::canonical(prefix / "drive_c/Games/GP4");

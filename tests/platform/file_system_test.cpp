@@ -15,10 +15,6 @@ TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
     TempFolder folder;
     folder.Write("Game/Cars.WAD", "x");
     folder.Write("Game/Sub Folder/f1gstate.sav", "x");
-    // Several matches: the exact name wins, then the first in name order.
-    for (const char* name : {"Many/cars.WAD", "Many/CARS.wad", "Many/Cars.wad", "Many/GAME/a.bin", "Many/Game/b.bin",
-                             "Many/game/c.bin"})
-        folder.Write(name, "x");
     const std::string root = folder.path().string();
     struct Case {
         std::string text;
@@ -30,6 +26,25 @@ TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
         {root + "\\Game\\new.wad", folder / "Game/new.wad"},
         {root + "\\missing\\Cars.WAD", folder / "missing/Cars.WAD"},
         {root + "\\Game\\", folder / "Game"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
+    }
+}
+
+#ifndef _WIN32
+// Only where names may differ in case alone.
+TEST(ResolveWindowsPath, OfSeveralMatchesTheExactNameWinsThenTheFirstInNameOrder) {
+    TempFolder folder;
+    for (const char* name : {"Many/cars.WAD", "Many/CARS.wad", "Many/Cars.wad", "Many/GAME/a.bin", "Many/Game/b.bin",
+                             "Many/game/c.bin"})
+        folder.Write(name, "x");
+    const std::string root = folder.path().string();
+    struct Case {
+        std::string text;
+        std::filesystem::path expected;
+    } cases[] = {
         {root + "\\many\\cars.wad", folder / "Many/CARS.wad"},
         {root + "\\many\\Cars.wad", folder / "Many/Cars.wad"},
         {root + "\\many\\gAME\\b.bin", folder / "Many/GAME/b.bin"},
@@ -40,6 +55,7 @@ TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
         EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
     }
 }
+#endif
 
 TEST(RenamePath, AFailureSaysWhy) {
     TempFolder folder;
