@@ -1,4 +1,5 @@
-# CLI11, nlohmann-json and GoogleTest. A native build takes Debian's
+# CLI11, nlohmann-json and GoogleTest, found here once for the whole tree
+# (no find_package for them elsewhere). A native build takes Debian's
 # packages. A cross build takes the two header-only libraries from the
 # host's headers, each folder staged alone so that the host's include
 # folder never reaches the cross compiler, and builds GoogleTest from

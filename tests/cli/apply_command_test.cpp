@@ -3,9 +3,9 @@
 #include "fixtures/bytes.h"
 #include "fixtures/settings_file.h"
 #include "tests/cli/gp4mod_runner.h"
-#include "tests/cli/registered_game.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
+#include "tests/support/registered_game.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -148,16 +148,15 @@ TEST(Gp4modApply, TakesTheRegisteredGameWhenNoExeIsNamed) {
         {"GP4.exe in the registered folder", game.folder.path().string(), 0,
          "gp4mod: game executable from the registry: " + game.ExeText() + "\n"},
         {"no GP4.exe there", work.path().string(), 2,
-         "gp4mod apply: no --exe given, and no game was found through the registry: the key "
-         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Infogrames\\Grand Prix 4\\1.00\\Install Dir in the Wine prefix " +
-             (work / "prefix").string() +
+         "gp4mod apply: no --exe given, and no game was found through the registry: the key " +
+             test_support::GameKeyPlace(work / "prefix") +
              " does not open, holds no Directory, or no GP4.exe lies in that folder; name the executable with "
              "--exe\nRun gp4mod apply --help for more information.\n"},
     };
     test_support::ScopedEnvironment prefix("WINEPREFIX", (work / "prefix").string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test_support::WriteGameRegistry(work / "prefix", c.directory);
+        const test_support::RegisteredGame registered(work / "prefix", c.directory);
         const Gp4modRun o = RunApply(work, {settings.string()});
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err, c.err);

@@ -122,15 +122,32 @@ Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::
     return {status, ReadText(streams / "out"), ReadText(streams / "err")};
 }
 
-std::string AtFolder(std::string text, const std::filesystem::path& folder) {
-    const std::string path = folder.string();
-    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + path.size())) {
-        text.replace(at, 1, path);
-        const auto end = std::min(text.find_first_of(" :\"()\n", at + path.size()), text.size());
-        for (auto slash = text.find('/', at + path.size()); slash < end; slash = text.find('/', slash + 1))
-            text[slash] = static_cast<char>(std::filesystem::path::preferred_separator);
+namespace {
+
+// Each "@" and the path after it, up to a space, colon, quote, bracket or
+// line end, as the system spells it, with each "\\" doubled for JSON.
+std::string SpelledAtFolder(std::string text, const std::filesystem::path& folder, bool json) {
+    for (auto at = text.find('@'); at != std::string::npos;) {
+        const auto end = std::min(text.find_first_of(" :\"()\n", at + 1), text.size());
+        std::string spelled;
+        for (char c : folder.string() + text.substr(at + 1, end - at - 1)) {
+            if (c == '/') c = static_cast<char>(std::filesystem::path::preferred_separator);
+            spelled += json && c == '\\' ? std::string("\\\\") : std::string(1, c);
+        }
+        text.replace(at, end - at, spelled);
+        at = text.find('@', at + spelled.size());
     }
     return text;
+}
+
+}  // namespace
+
+std::string AtFolder(const std::string& text, const std::filesystem::path& folder) {
+    return SpelledAtFolder(text, folder, false);
+}
+
+std::string AtFolderInJson(const std::string& text, const std::filesystem::path& folder) {
+    return SpelledAtFolder(text, folder, true);
 }
 
 }  // namespace test_support

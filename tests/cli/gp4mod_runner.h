@@ -28,6 +28,9 @@ Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::
 // that name files below a test's folder. Each "/" in the path after an "@"
 // (up to a space, colon, quote, bracket or line end) becomes the system's
 // separator, so "@/game/cars.wad" is the path as a message spells it.
-std::string AtFolder(std::string text, const std::filesystem::path& folder);
+std::string AtFolder(const std::string& text, const std::filesystem::path& folder);
+
+// As AtFolder, for a JSON document: the path's "\" written as "\\".
+std::string AtFolderInJson(const std::string& text, const std::filesystem::path& folder);
 
 }  // namespace test_support

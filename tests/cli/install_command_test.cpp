@@ -4,8 +4,8 @@
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
-#include "tests/cli/registered_game.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/support/registered_game.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@ using test_support::Bytes;
 using test_support::Gp4modRun;
 using test_support::ReadAll;
 using test_support::ReadTree;
-using test_support::WriteGameRegistry;
 using test_support::RunGp4mod;
 using test_support::TempFolder;
 using test_support::ToBytes;
@@ -81,28 +80,26 @@ TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
     struct Case {
         std::string label;
         std::string gameAt;                     // where cars.wad lies, below the test's folder
-        bool key;                               // whether the prefix has the game's key
+        bool key;                               // whether the game's key is there
         std::optional<std::string> directory;  // its Directory value; "@" is the test's folder
-        Gp4modRun run;
+        Gp4modRun run;                          // "@" is the test's folder, "#" the key as gp4mod names it
     };
     const std::string done =
         "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
         "Installation Done!\nFollow-up command (not started): readme.txt\n";
-    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Infogrames\\Grand Prix 4\\1.00\\Install Dir in the Wine "
-                            "prefix @/prefix";
     const Case cases[] = {
         {"a native folder", "game", true, "@/game", {0, done, "gp4mod: game folder from the registry: @/game\n"}},
+#ifndef _WIN32
         {"a folder on drive C: of the prefix", "prefix/drive_c/Games/GP4", true, "C:\\Games\\GP4",
          {0, done, "gp4mod: game folder from the registry: @/prefix/drive_c/Games/GP4\n"}},
+#endif
         {"a key without Directory", "game", true, std::nullopt,
          {2, "",
-          "gp4mod install: no --game given, and the game's registry key " + key +
-              " holds no Directory; name the game folder with --game\nRun gp4mod install --help for more "
+          "gp4mod install: no --game given, and the game's registry key # holds no Directory; name the game folder with --game\nRun gp4mod install --help for more "
               "information.\n"}},
         {"no key", "game", false, std::nullopt,
          {2, "",
-          "gp4mod install: no --game given, and the game's registry key " + key +
-              " does not open; name the game folder with --game\nRun gp4mod install --help for more "
+          "gp4mod install: no --game given, and the game's registry key # does not open; name the game folder with --game\nRun gp4mod install --help for more "
               "information.\n"}},
     };
     for (const auto& c : cases) {
@@ -115,11 +112,14 @@ TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
                                   "readme.txt"}));
         std::filesystem::create_directories(folder / "prefix");
         test_support::ScopedEnvironment prefix("WINEPREFIX", (folder / "prefix").string());
+        std::optional<test_support::RegisteredGame> registered;
         if (c.key)
-            WriteGameRegistry(folder / "prefix",
-                              c.directory ? std::optional(AtFolder(*c.directory, folder.path())) : std::nullopt);
+            registered.emplace(folder / "prefix",
+                               c.directory ? std::optional(AtFolder(*c.directory, folder.path())) : std::nullopt);
         Gp4modRun expected = c.run;
         expected.err = AtFolder(expected.err, folder.path());
+        if (const auto at = expected.err.find('#'); at != std::string::npos)
+            expected.err.replace(at, 1, test_support::GameKeyPlace(folder / "prefix"));
         EXPECT_EQ(RunGp4mod(folder.path(), {"install", "mods/pack.wii"}), expected);
         EXPECT_EQ(ReadAll(folder / c.gameAt / "cars.wad"),
                   c.run.status == 0 ? MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}}) : kCars);
@@ -209,7 +209,7 @@ TEST(InstallCommand, DryRunAsJson) {
                  MakePackage({"Blue", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.ct"}, {"gone", "b"}}}}, ""}));
     const auto before = ReadTree(folder.path());
     Gp4modRun run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n", "--json"});
-    EXPECT_EQ(run, (Gp4modRun{1, AtFolder(R"({
+    EXPECT_EQ(run, (Gp4modRun{1, test_support::AtFolderInJson(R"({
   "title": "Blue",
   "wouldInstall": false,
   "targets": [

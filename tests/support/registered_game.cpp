@@ -12,6 +12,15 @@
 
 namespace test_support {
 
+std::string GameKeyPlace([[maybe_unused]] const std::filesystem::path& prefix) {
+    const std::string key = "HKEY_LOCAL_MACHINE\\" + std::string(platform::kGameInstallKey);
+#ifdef _WIN32
+    return key;
+#else
+    return key + " in the Wine prefix " + prefix.string();
+#endif
+}
+
 #ifdef _WIN32
 
 namespace {

@@ -26,4 +26,8 @@ private:
     std::filesystem::path hive_;
 };
 
+// The game's key as gp4mod names it in a message: on Linux with the Wine
+// prefix `prefix` that stands for the registry.
+std::string GameKeyPlace(const std::filesystem::path& prefix);
+
 }  // namespace test_support

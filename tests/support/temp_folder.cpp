@@ -61,6 +61,13 @@ std::vector<std::string> ListFolder(const std::filesystem::path& folder) {
     return names;
 }
 
+std::map<std::string, Bytes> ReadTree(const std::filesystem::path& folder) {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).generic_string()] = ReadAll(entry);
+    return files;
+}
+
 WorkingFolder::WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);
 }

@@ -6,6 +6,7 @@
 #include "fixtures/bytes.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ Bytes ToBytes(std::string_view text);
 // The names of the entries of a folder, sorted: what a run left behind. The
 // lock file a run leaves in a folder it changed is left out.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
+
+// Every file below `folder`, by its path relative to it, with its bytes: a
+// folder read back whole, to show that a run changed nothing.
+std::map<std::string, Bytes> ReadTree(const std::filesystem::path& folder);
 
 // Runs the test body with the working folder set to `folder`, then goes back.
 class WorkingFolder {
