@@ -1,8 +1,11 @@
 #include "platform/folder_lock.h"
 
+#include "platform/file_error.h"
+
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -25,6 +28,8 @@ namespace {
 constexpr std::uint64_t kLockedByte = std::uint64_t{1} << 30;
 
 constexpr std::size_t kLongestHolderLine = 200;
+
+constexpr char kNotPlainFile[] = "is not a plain file; the game files are not changed while it is there";
 
 std::string BusyText(const std::string& holder) {
     return "another run is changing its game files" + (holder.empty() ? std::string() : " (" + holder + ")") +
@@ -73,18 +78,6 @@ std::string ProgramName() {
 }
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }
-
-std::string WindowsProblem(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND: return "file not found";
-    case ERROR_PATH_NOT_FOUND: return "path not found";
-    case ERROR_ACCESS_DENIED: return "access denied";
-    case ERROR_WRITE_PROTECT: return "the folder is read-only";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
-    default: return "Windows error " + std::to_string(error);
-    }
-}
 
 OVERLAPPED LockedRange() {
     OVERLAPPED range{};
@@ -151,12 +144,18 @@ FolderLock FolderLock::Take(const std::filesystem::path& folder, std::string_vie
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw FileError(path, "cannot be made: " + WindowsProblem(GetLastError()));
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Windows opens no folder as a file: it refuses one as "access denied".
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) throw FileError(path, kNotPlainFile);
+        throw FileError(path, "cannot be made: " + DescribeSystemError(error, path));
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
         CloseHandle(file);
-        throw FileError(path, "is not a plain file; the game files are not changed while it is there");
+        throw FileError(path, kNotPlainFile);
     }
     DWORD error = ERROR_SUCCESS;
     std::string holding;
@@ -169,7 +168,7 @@ FolderLock FolderLock::Take(const std::filesystem::path& folder, std::string_vie
     if (!LockOrFindHolder(lock, [&] { return ReadHolder(file); }, holding)) {
         CloseHandle(file);
         if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) throw FolderBusy(folder, BusyText(holding));
-        throw FileError(path, "cannot be locked: " + WindowsProblem(error));
+        throw FileError(path, "cannot be locked: " + DescribeSystemError(error, path));
     }
     const bool writes = info.nNumberOfLinks == 1;
     if (writes) WriteHolder(file, holder + "\r\n");
@@ -183,13 +182,13 @@ FolderLock FolderLock::Take(const std::filesystem::path& folder, std::string_vie
         const int error = errno;
         if (error == ELOOP) throw FileError(path, "is a link; the game files are not changed while it is there");
         if (error == EISDIR)
-            throw FileError(path, "is not a plain file; the game files are not changed while it is there");
+            throw FileError(path, kNotPlainFile);
         throw FileError(path, "cannot be made: " + DescribeErrno(error));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw FileError(path, "is not a plain file; the game files are not changed while it is there");
+        throw FileError(path, kNotPlainFile);
     }
     int error = 0;
     std::string holding;

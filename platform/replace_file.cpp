@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// windows.h names its ReplaceFileW so; ours is platform::ReplaceFile.
+#undef ReplaceFile
 #else
 #include <fcntl.h>
 #include <unistd.h>

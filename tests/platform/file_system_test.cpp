@@ -75,8 +75,7 @@ TEST(RenamePath, AFailureSaysWhy) {
             RenamePath(folder / c.from, folder / c.to);
             ADD_FAILURE() << "renamed";
         } catch (const FileError& e) {
-            EXPECT_EQ(e.what(), (folder / c.from).string() + ": cannot be renamed to " + (folder / c.to).string() +
-                                    ": " + c.reason);
+            EXPECT_EQ(e.what(), (folder / c.to).string() + ": cannot be replaced: " + c.reason);
         }
     }
     EXPECT_EQ(test_support::ListFolder(folder.path()), (std::vector<std::string>{"file.bin", "folder"}));

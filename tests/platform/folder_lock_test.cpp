@@ -31,7 +31,13 @@ std::string LockFileText(const TempFolder& folder) {
 TEST(FolderLock, ASecondRunIsRefusedWithWhoHoldsTheLockUntilItIsGone) {
     TempFolder folder;
     std::optional<FolderLock> first = FolderLock::Take(folder.path(), "installing a package");
-    EXPECT_TRUE(LockFileText(folder).find(", installing a package\n") != std::string::npos) << LockFileText(folder);
+#ifdef _WIN32
+    const std::string lineEnd = "\r\n";
+#else
+    const std::string lineEnd = "\n";
+#endif
+    EXPECT_TRUE(LockFileText(folder).find(", installing a package" + lineEnd) != std::string::npos)
+        << LockFileText(folder);
     try {
         FolderLock::Take(folder.path(), "restoring an archive");
         FAIL() << "taken twice";
@@ -63,6 +69,8 @@ TEST(FolderLock, RefusesALockFileThatIsNoPlainFileOrCannotBeMade) {
         std::string problem;
     };
     const Case cases[] = {
+#ifndef _WIN32
+        // Wine makes no links (CreateSymbolicLinkW does nothing there).
         {"a link to someone's file",
          [](const TempFolder& f) {
              f.Write("precious.txt", "mine");
@@ -70,6 +78,7 @@ TEST(FolderLock, RefusesALockFileThatIsNoPlainFileOrCannotBeMade) {
              return f.path();
          },
          "is a link; the game files are not changed while it is there"},
+#endif
         {"a folder",
          [](const TempFolder& f) {
              fs::create_directory(f / std::string(platform::kLockFileName));
@@ -90,11 +99,13 @@ TEST(FolderLock, RefusesALockFileThatIsNoPlainFileOrCannotBeMade) {
             EXPECT_EQ(e.problem(), c.problem);
         }
     }
+#ifndef _WIN32
     TempFolder folder;
     folder.Write("precious.txt", "mine");
     fs::create_symlink("precious.txt", folder / std::string(platform::kLockFileName));
     EXPECT_THROW(FolderLock::Take(folder.path(), "x"), FileError);
     EXPECT_EQ(ReadAll(folder / "precious.txt"), test_support::ToBytes("mine"));
+#endif
 }
 
 // A second name of the lock file may be anyone's file: it is locked, never
