@@ -4,8 +4,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
-#include "platform/native_folder.h"
-#include "platform/registry.h"
+#include "platform/game_install.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -71,9 +70,7 @@ Tmainform::Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop)
 void Tmainform::FormCreate() {
     ShowChosenControls(false);
 
-    const platform::MachineText install =
-        platform::ReadMachineText(platform::kGameInstallKey, platform::kGameInstallValue);
-    if (install.keyOpened) lbl_gp4path.SetText(platform::NativeFolderText(install.value.value_or("")));
+    if (const std::optional<std::string> folder = platform::RegisteredGameFolder()) lbl_gp4path.SetText(*folder);
 
     std::vector<std::string> packageFiles;
     for (const platform::FoundEntry& entry : platform::FindEntries("*.wii"))

@@ -4,11 +4,10 @@
 #include "patcher/jpeg_picture.h"
 #include "platform/ascii_case.h"
 #include "platform/binary_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
-#include "platform/native_folder.h"
-#include "platform/registry.h"
-#include "platform/code_page.h"
+#include "platform/game_install.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -153,14 +152,7 @@ std::vector<std::string> TForm1::ListFilesEx(const std::string& prefix, const st
     return found;
 }
 
-std::string TForm1::FindGameFolder() {
-    const platform::MachineText directory =
-        platform::ReadMachineText("\\" + std::string(platform::kGameInstallKey), platform::kGameInstallValue);
-    if (!directory.keyOpened || !directory.value) return {};
-    if (!platform::FileExists(platform::ResolveWindowsPath(*directory.value + "\\GP4.exe"))) return {};
-    // Shown in the path box, so as the folder a user of this system knows it.
-    return platform::NativeFolderText(*directory.value);
-}
+std::string TForm1::FindGameFolder() { return platform::RegisteredGameFolderWithExe(); }
 
 void TForm1::Displaytext() {
     // A load that stops the summary half way leaves the lines made so far.
