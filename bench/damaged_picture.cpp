@@ -3,7 +3,7 @@
 // refusal takes and the peak memory it costs. Usage: damaged_picture [FOLDER].
 
 #include "fixtures/jpeg_file.h"
-#include "patcher/jpeg_picture.h"
+#include "platform/jpeg_picture.h"
 #include "platform/file_error.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ int main(int argc, char** argv) try {
             const long before = PeakKiB();
             const auto start = std::chrono::steady_clock::now();
             try {
-                patcher::DecodeJpegFile(path);
+                platform::DecodeJpegFile(path);
             } catch (const platform::FileError& e) {
                 refusal = e.problem();
             }

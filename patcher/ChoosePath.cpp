@@ -1,13 +1,13 @@
 #include "patcher/ChoosePath.h"
 
 #include "patcher/exe_patch_map.h"
-#include "patcher/jpeg_picture.h"
 #include "platform/ascii_case.h"
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
 #include "platform/game_install.h"
+#include "platform/jpeg_picture.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -102,7 +102,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowPicture() {
-    const JpegPicture picture = DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg"));
+    const platform::JpegPicture picture = platform::DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg"));
     const int w = picture.width;
     const int h = picture.height;
     const Rect designed = Image1.Bounds();

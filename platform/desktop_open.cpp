@@ -36,10 +36,10 @@ void ReportFailure(std::string_view command, std::string_view problem) {
 
 #ifdef _WIN32
 
-void OpenThroughDesktop(std::string_view command) {
+void OpenThroughDesktop(std::string_view command, void* owner) {
     const std::wstring file = WideFromUtf8(command);
-    const auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(static_cast<HWND>(owner), L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) ReportFailure(command, "the shell gave error " + std::to_string(result));
 }
 
@@ -143,7 +143,7 @@ int StartDetached(const std::string& program, const std::string& argument) {
 
 }  // namespace
 
-void OpenThroughDesktop(std::string_view command) {
+void OpenThroughDesktop(std::string_view command, void*) {
     if (command.empty()) {
         ReportFailure(command, "there is nothing to open");
         return;

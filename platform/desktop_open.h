@@ -7,12 +7,13 @@ namespace platform {
 // Opens `command` (UTF-8 text) as a file through the desktop, without a shell and without
 // waiting. A failure is not reported to the caller: it is written to the
 // standard error stream.
-// On Windows: the shell's "open" verb. On Linux: a command ending in .exe,
+// On Windows: the shell's "open" verb, with `owner` (a window handle, or
+// none) as the window that owns what the shell shows. On Linux: a command ending in .exe,
 // .bat or .com goes to wine when wine is on PATH, anything else to xdg-open,
 // as the program's one argument, in a process of its own that this one
 // never waits for. A Windows path of an existing file is handed over as its
 // native path; any other text (a URL, a name that matches no file) as it is,
 // except that a leading "-" gets "./" so that it never reads as an option.
-void OpenThroughDesktop(std::string_view command);
+void OpenThroughDesktop(std::string_view command, void* owner = nullptr);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "patcher/jpeg_picture.h"
+#include "platform/jpeg_picture.h"
 
 #include "platform/file_error.h"
 
@@ -11,7 +11,9 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-namespace patcher {
+// libjpeg reports its errors through our own error manager.
+
+namespace platform {
 
 namespace {
 
@@ -94,7 +96,7 @@ bool Decode(std::FILE* file, jpeg_decompress_struct& info, ErrorManager& manager
 
 JpegPicture DecodeJpegFile(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw platform::FileError(path, platform::DescribeErrno(errno));
+    if (!file) throw FileError(path, DescribeErrno(errno));
 
     ErrorManager manager;
     jpeg_decompress_struct info{};
@@ -104,8 +106,8 @@ JpegPicture DecodeJpegFile(const std::filesystem::path& path) {
     DecompressGuard guard{&info};  // destroying a struct never created is a no-op
 
     JpegPicture picture;
-    if (!Decode(file.get(), info, manager, picture)) throw platform::FileError(path, manager.message);
+    if (!Decode(file.get(), info, manager, picture)) throw FileError(path, manager.message);
     return picture;
 }
 
-}  // namespace patcher
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "patcher/jpeg_picture.h"
+#include "platform/jpeg_picture.h"
 
 #include "fixtures/jpeg_file.h"
 #include "platform/file_error.h"
@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
-using patcher::DecodeJpegFile;
+using platform::DecodeJpegFile;
 using test_support::Bytes;
 using fixtures::MakeJpeg;
 using test_support::TempFolder;
@@ -29,6 +30,8 @@ TEST(JpegPicture, DecodesSizeAndColour) {
     EXPECT_NEAR(picture.rgb.back(), 10, 4);
 }
 
+#ifndef _WIN32
+// The system's encoder on Windows makes baseline pictures only.
 TEST(JpegPicture, ProgressivePictureDecodes) {
     TempFolder folder;
     auto path = folder.Write("GP4Image.jpg", MakeJpeg(640, 480, {200, 40, 10}, 3, true));
@@ -38,6 +41,7 @@ TEST(JpegPicture, ProgressivePictureDecodes) {
     ASSERT_EQ(picture.rgb.size(), 640u * 480u * 3u);
     EXPECT_NEAR(picture.rgb.back(), 10, 4);
 }
+#endif
 
 TEST(JpegPicture, GreyPictureComesOutAsRgb) {
     TempFolder folder;
@@ -49,11 +53,19 @@ TEST(JpegPicture, GreyPictureComesOutAsRgb) {
     EXPECT_EQ(picture.rgb[1], picture.rgb[2]);
 }
 
+// Part of the reason in the error text, as each system's decoder words it.
 struct DamagedCase {
     const char* name;
     Bytes (*make)();
-    const char* expectedWords;  // part of the reason in the error text
+    const char* libjpegWords;
+    const char* wicWords;
 };
+
+#ifdef _WIN32
+const char* ExpectedWords(const DamagedCase& c) { return c.wicWords; }
+#else
+const char* ExpectedWords(const DamagedCase& c) { return c.libjpegWords; }
+#endif
 
 void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
 
@@ -70,9 +82,27 @@ Bytes CutInData() {
     bytes.resize(bytes.size() - 60);
     return bytes;
 }
-Bytes TooWide() { return MakeJpeg(patcher::kMaxPictureSide + 1, 1, {0, 0, 0}); }
-Bytes ClaimsMoreThanItsData() { return fixtures::JpegClaimingSide(patcher::kMaxPictureSide, false); }
-Bytes ProgressiveClaimsMoreThanItsData() { return fixtures::JpegClaimingSide(patcher::kMaxPictureSide, true); }
+Bytes TooWide() { return MakeJpeg(platform::kMaxPictureSide + 1, 1, {0, 0, 0}); }
+Bytes ClaimsMoreThanItsData() { return fixtures::JpegClaimingSide(platform::kMaxPictureSide, false); }
+
+std::vector<DamagedCase> DamagedCases() {
+    std::vector<DamagedCase> cases = {
+        {"Empty", Empty, "Empty input file", "the file is empty"},
+        {"NotAJpeg", NotAJpeg, "JPEG", "not a JPEG file"},
+        {"CutInHeader", CutInHeader, "JPEG", "read past the end of the file"},
+        {"CutInData", CutInData, "end", "damaged JPEG file"},
+        {"TooWide", TooWide, "larger than", "larger than"},
+        {"ClaimsMoreThanItsData", ClaimsMoreThanItsData, "premature end of data segment",
+         "holds too little data for a picture of 8192 x 8192 pixels"},
+    };
+#ifndef _WIN32
+    // The system's encoder on Windows makes baseline pictures only.
+    cases.push_back({"ProgressiveClaimsMoreThanItsData",
+                     [] { return fixtures::JpegClaimingSide(platform::kMaxPictureSide, true); },
+                     "picture needs more than 32 MiB to be decoded", ""});
+#endif
+    return cases;
+}
 
 class DamagedPicture : public testing::TestWithParam<DamagedCase> {};
 
@@ -85,18 +115,13 @@ TEST_P(DamagedPicture, ThrowsWithFileAndReasonAndTheProcessGoesOn) {
     } catch (const platform::FileError& error) {
         std::string text = error.what();
         EXPECT_NE(text.find(path.string()), std::string::npos) << text;
-        EXPECT_NE(text.find(GetParam().expectedWords), std::string::npos) << text;
+        EXPECT_NE(text.find(ExpectedWords(GetParam())), std::string::npos) << text;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedPicture,
-    testing::Values(DamagedCase{"Empty", Empty, "Empty input file"}, DamagedCase{"NotAJpeg", NotAJpeg, "JPEG"},
-                    DamagedCase{"CutInHeader", CutInHeader, "JPEG"}, DamagedCase{"CutInData", CutInData, "end"},
-                    DamagedCase{"TooWide", TooWide, "larger than"},
-                    DamagedCase{"ClaimsMoreThanItsData", ClaimsMoreThanItsData, "premature end of data segment"},
-                    DamagedCase{"ProgressiveClaimsMoreThanItsData", ProgressiveClaimsMoreThanItsData,
-                                "picture needs more than 32 MiB to be decoded"}),
+    testing::ValuesIn(DamagedCases()),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegPicture, MissingFileNamesIt) {

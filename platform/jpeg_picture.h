@@ -1,14 +1,14 @@
 #pragma once
 
-// Decoding of the window's optional picture. libjpeg reports its errors
-// through our own error manager, so a damaged file ends only this decode,
-// never the program.
+// Decoding of Gridmender's optional picture: libjpeg on Linux, the Windows
+// Imaging Component on Windows. A damaged file ends only this decode, never
+// the program.
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
-namespace patcher {
+namespace platform {
 
 // Pixels as rows of red, green and blue bytes, top row first.
 struct JpegPicture {
@@ -28,4 +28,4 @@ inline constexpr int kMaxPictureSide = 8192;
 // the fault. Rows are allocated as they are decoded.
 JpegPicture DecodeJpegFile(const std::filesystem::path& path);
 
-}  // namespace patcher
+}  // namespace platform
