@@ -3,8 +3,8 @@
 # suite as a normal build and under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then cross-builds the Windows programs and runs
 # their suites under Wine (x86_64 under wine64, i686 under the 32-bit
-# loader), headless, in a throwaway Wine prefix, and checks that gp4mod.exe
-# leaves the same bytes as the Linux build.
+# loader), headless on an X server of their own, in a throwaway Wine prefix,
+# and checks that gp4mod.exe leaves the same bytes as the Linux build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,8 +30,19 @@ run_wine_suites() {
   WINEPREFIX=$(mktemp -d)
   export WINEPREFIX WINEARCH=win64 WINEDEBUG=fixme-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-  echo "== Wine prefix $WINEPREFIX"
+  # The window tests need a display: an X server of the run's own, with a
+  # window manager, which Wine waits for whenever it shows or hides a window.
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  local xvfb=$!
+  while [ ! -s "$display_file" ]; do sleep 0.1; done
+  export DISPLAY=:$(cat "$display_file")
+  rm -f "$display_file"
+  openbox >/dev/null 2>&1 &
+  local wm=$!
+  trap 'wineserver -k 2>/dev/null || true; kill '"$wm $xvfb"' 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+  echo "== Wine prefix $WINEPREFIX, display $DISPLAY"
   # One server for the whole run, so that each program starts fast.
   wineserver -p
   /usr/lib/wine/wine64 wineboot --init

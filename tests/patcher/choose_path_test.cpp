@@ -9,6 +9,7 @@
 #include "fixtures/jpeg_file.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
+#include "tests/support/registered_game.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
@@ -18,6 +19,7 @@
 
 #include <bit>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,12 +82,15 @@ protected:
     ui::Size Outer() const { return ui::OuterSize(factory->window(), ui::WindowBorder::Sizeable); }
     void Click(const char* button) const { Get<test_support::FakeButton>(button).Click(); }
 
+    // The game's registry entry naming `folder`, as its installer leaves it.
     void RegisterGame(const std::string& folder) {
-        prefix.Write("system.reg", "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
-                                   "[Software\\\\Infogrames\\\\Grand Prix 4\\\\1.00\\\\Install Dir] 1700000000\n"
-                                   "\"Directory\"=\"" +
-                                       folder + "\"\n");
+        registered_.reset();
+        registered_.emplace(prefix.path(), folder);
     }
+    void Unregister() { registered_.reset(); }
+
+private:
+    std::optional<test_support::RegisteredGame> registered_;
 };
 
 TEST_F(GridmenderWindow, TheFormStandsAsDesigned) {
@@ -350,7 +355,7 @@ TEST_F(GridmenderWindow, PathBoxFromTheRegistry) {
     for (const Case& c : {Case{"not registered", false, false, "\\GP4.exe"},
                           Case{"registered without GP4.exe", true, false, "\\GP4.exe"},
                           Case{"registered", true, true, found}}) {
-        std::filesystem::remove(prefix / "system.reg");
+        Unregister();
         std::filesystem::remove(game / "GP4.exe");
         if (c.registered) RegisterGame(game.path().string());
         if (c.withExe) game.Write("GP4.exe", "MZ");

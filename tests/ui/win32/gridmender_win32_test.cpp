@@ -1,0 +1,131 @@
+// Gridmender's window as the system's own controls make it, clicked
+// through its messages; the boxes and the dialog are answered by a fake
+// desktop.
+
+#include "fixtures/bytes.h"
+#include "fixtures/settings_file.h"
+#include "patcher/ChoosePath.h"
+#include "patcher/exe_patch_map.h"
+#include "fixtures/jpeg_file.h"
+#include "tests/support/patcher_fixture.h"
+#include "tests/support/same_bytes.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/fake_ui.h"
+#include "tests/ui/win32/win32_driver.h"
+#include "ui/win32/win32_program.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using test_support::HandleOf;
+using test_support::RectOf;
+using ui::Rect;
+
+class GridmenderWin32Test : public testing::Test {
+protected:
+    test_support::TempFolder work;
+    test_support::WorkingFolder here{work.path()};
+    test_support::FakeDesktop desktop;
+    ui::win32::Win32ControlFactory factory;
+    std::unique_ptr<patcher::TForm1> form;
+
+    void Open() {
+        form = std::make_unique<patcher::TForm1>(factory, desktop);
+        factory.ShowWindow();
+        test_support::Pump();
+    }
+    HWND Window() const { return factory.WindowHandle(); }
+};
+
+TEST_F(GridmenderWin32Test, TheWindowStandsAtTheFormsPixelsAroundItsPicture) {
+    work.Write("GP4Image.jpg", fixtures::MakeJpeg(200, 300, {250, 200, 0}));
+    Open();
+    EXPECT_TRUE(desktop.boxes.empty()) << testing::PrintToString(desktop.Texts());
+    EXPECT_EQ(test_support::TextOf(Window()), "Gridmender 2.3");
+    // 540 x 400 with the forms' border: 532 x 366 inside.
+    EXPECT_EQ(test_support::ClientSizeOf(Window()), (ui::Size{532, 366}));
+    struct Control {
+        const char* name;
+        Rect bounds;
+    };
+    for (const Control& c : {Control{"Image1", {0, 0, 200, 300}}, Control{"Memo1", {200, 0, 332, 300}},
+                             Control{"GroupBox1", {0, 300, 532, 66}}, Control{"ComboBox1", {80, 16, 532 - 181, 21}},
+                             Control{"LMDEdit", {80, 40, 532 - 219, 19}}, Control{"Panel1", {532 - 142, 15, 140, 49}},
+                             Control{"LMDExport", {52, 0, 81, 21}}, Control{"LMDButton2", {0, 25, 41, 19}},
+                             Control{"LMDButton1", {51, 24, 81, 21}}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RectOf(HandleOf(factory, c.name)), c.bounds);
+    }
+    for (const char* label : {"Label1", "Label2"}) {
+        SCOPED_TRACE(label);
+        const Rect bounds = RectOf(HandleOf(factory, label));
+        EXPECT_EQ(bounds.left, 8);
+        EXPECT_EQ(bounds.height, 13);
+    }
+    EXPECT_EQ(test_support::TextOf(HandleOf(factory, "GroupBox1")), "Please choose your GP4.exe file");
+    EXPECT_NE(SendMessageW(HandleOf(factory, "Image1"), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_EQ(test_support::TextOf(HandleOf(factory, "Memo1")),
+              "No setting files is present in the Gridmender's folder.");
+
+    // An ordinary border, centred, and pinned at its size.
+    EXPECT_TRUE(GetWindowLongW(Window(), GWL_STYLE) & WS_THICKFRAME);
+    RECT window, area;
+    GetWindowRect(Window(), &window);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_LE(std::abs((window.left + window.right) - (area.left + area.right)), 1);
+    EXPECT_LE(std::abs((window.top + window.bottom) - (area.top + area.bottom)), 1);
+    MINMAXINFO limits{};
+    SendMessageW(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+    EXPECT_EQ(limits.ptMaxTrackSize.x, window.right - window.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+    EXPECT_EQ(limits.ptMaxTrackSize.y, window.bottom - window.top);
+}
+
+TEST_F(GridmenderWin32Test, BrowseThenInstallWritesWhatTheCoreWrites) {
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    fixtures::HeaderMasks m;
+    m.camera = 2;
+    m.tyreType = 2;
+    m.carItem = 8;
+    const fixtures::Bytes settings = fixtures::ByteWriter()
+                                         .Raw(fixtures::VersionedHeader(3, m))
+                                         .Raw(fixtures::Pattern(20, 5))
+                                         .U32(1)  // team 2 runs Michelin
+                                         .Raw(fixtures::Pattern(48, 6))
+                                         .bytes();
+    work.Write("b.car", settings);
+    work.Write("a.car", settings);
+    Open();
+
+    // The same file through the core, into a game of its own.
+    patcher::TeamSettings model;
+    test_support::RecordingSink messages;
+    patcher::Importcols(model, "b.car", 2, messages);
+    patcher::Exportcols(expected.ExeText(), "b.car", model, messages);
+
+    desktop.fileAnswers = {game.ExeText()};
+    test_support::Click(HandleOf(factory, "LMDButton2"));
+    EXPECT_EQ(test_support::TextOf(HandleOf(factory, "LMDEdit")), game.ExeText());
+    const HWND box = HandleOf(factory, "ComboBox1");
+    ASSERT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 2);
+    SendMessageW(box, CB_SETCURSEL, 1, 0);
+    test_support::Click(HandleOf(factory, "LMDExport"));
+    EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Datas from b.car have been successfully installed."});
+    EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expected.exe), test_support::ReadAll(game.exe)));
+    EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expected.wad), test_support::ReadAll(game.wad)));
+    EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expected.save), test_support::ReadAll(game.save)));
+}
+
+TEST_F(GridmenderWin32Test, CloseEndsTheMessageLoopNormally) {
+    Open();
+    PostMessageW(HandleOf(factory, "LMDButton1"), BM_CLICK, 0, 0);
+    EXPECT_EQ(ui::win32::RunMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(Window()));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The packsmith window as the system's own controls make it, clicked
+// through its messages; the boxes are answered by a fake desktop.
+
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
+#include "installer/installer_window.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/fake_ui.h"
+#include "tests/ui/win32/win32_driver.h"
+#include "ui/win32/win32_controls.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::Pattern;
+using test_support::HandleOf;
+using test_support::RectOf;
+using ui::Rect;
+using ui::win32::Win32ColumnListBox;
+using ui::win32::Win32PathBox;
+
+class PacksmithWin32Test : public ::testing::Test {
+protected:
+    PacksmithWin32Test() {
+        fs::create_directories(work);
+        cwd_.emplace(work);
+    }
+
+    void Open() {
+        window = std::make_unique<installer::Tmainform>(factory, desktop);
+        factory.ShowWindow();
+        test_support::Pump();
+    }
+    HWND Window() const { return factory.WindowHandle(); }
+    Win32ColumnListBox& List() const {
+        return test_support::ControlOf<Win32ColumnListBox>(factory, "tex_instype");
+    }
+    HWND PathEdit() const { return test_support::ControlOf<Win32PathBox>(factory, "lbl_gp4path").EditHandle(); }
+    bool Shows(const char* name) const { return IsWindowVisible(HandleOf(factory, name)) != FALSE; }
+
+    test_support::TempFolder root;
+    const fs::path work = root / "work";
+    const fs::path game = root / "game";
+    test_support::FakeDesktop desktop;
+    ui::win32::Win32ControlFactory factory;
+    std::unique_ptr<installer::Tmainform> window;
+
+private:
+    std::optional<test_support::WorkingFolder> cwd_;
+};
+
+TEST_F(PacksmithWin32Test, TheListingStandsAtTheFormsPixels) {
+    for (const char* name : {"b.wii", "a.wii", "c.wii"})
+        root.Write("work/" + std::string(name), MakePackage({std::string("Title ") + name, "", {}, ""}));
+    Open();
+    EXPECT_EQ(test_support::TextOf(Window()), "Packsmith");
+    // The list is rows x 15 + 32 high, the window 329 x (list + 43) with the
+    // forms' border, so its client area is 321 x (list + 16).
+    EXPECT_EQ(test_support::ClientSizeOf(Window()), (ui::Size{321, 77 + 16}));
+    EXPECT_EQ(RectOf(List().Handle()), (Rect{8, 8, 305, 77}));
+    EXPECT_EQ(RectOf(List().HeaderHandle()).height, 15);
+    EXPECT_EQ(SendMessageW(List().ListHandle(), LB_GETITEMHEIGHT, 0, 0), 15);
+    EXPECT_EQ(SendMessageW(List().HeaderHandle(), HDM_GETITEMCOUNT, 0, 0), 2);
+    RECT section{};
+    SendMessageW(List().HeaderHandle(), HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&section));
+    EXPECT_EQ(section.right - section.left, 360);
+    SendMessageW(List().HeaderHandle(), HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&section));
+    EXPECT_EQ(section.right - section.left, 50);
+    EXPECT_EQ(List().RowText(0), "Title a.wii;a.wii");
+
+    const LONG style = GetWindowLongW(Window(), GWL_STYLE);
+    EXPECT_TRUE(GetWindowLongW(Window(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(List().ListHandle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
+    EXPECT_EQ(font.lfHeight, -11);
+
+    EXPECT_TRUE(Shows("tex_instype"));
+    for (const char* hidden : {"lbl_author", "lbl_gp4path", "pb", "btn_install", "lbl_web"}) EXPECT_FALSE(Shows(hidden));
+}
+
+TEST_F(PacksmithWin32Test, PickARowTypeTheFolderInstallAndStartTheCommand) {
+    const fixtures::Bytes oldCars = MakeWad({{"old.tex", Pattern(10, 1)}});
+    root.Write("game/cars.wad", oldCars);
+    root.Write("work/new.tex", Pattern(40, 7));
+    root.Write("work/red.wii",
+               MakePackage({"Red cars", "by Someone", {{"cars.wad", {{"new.tex", "new.tex"}}}}, "readme.txt"}));
+    Open();
+    test_support::PickRow(List().ListHandle(), 0);
+    EXPECT_EQ(test_support::TextOf(Window()), "Red cars");
+    EXPECT_EQ(test_support::ClientSizeOf(Window()), (ui::Size{585, 137}));
+    EXPECT_FALSE(Shows("tex_instype"));
+    struct Control {
+        const char* name;
+        Rect bounds;
+    };
+    for (const Control& c : {Control{"lbl_author", {8, 8, 569, 57}}, Control{"lbl_gp4path", {8, 72, 569, 17}},
+                             Control{"pb", {8, 96, 464, 17}}, Control{"btn_install", {480, 96, 97, 17}},
+                             Control{"lbl_web", {8, 120, 569, 17}}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Shows(c.name));
+        EXPECT_EQ(RectOf(HandleOf(factory, c.name)), c.bounds);
+    }
+    EXPECT_EQ(test_support::TextOf(HandleOf(factory, "lbl_author")), "by Someone");
+
+    test_support::Type(PathEdit(), game.string());
+    EXPECT_EQ(window->GameFolder(), game.string() + "\\");
+    desktop.answers = {true};
+    test_support::Click(HandleOf(factory, "btn_install"));
+    ASSERT_EQ(desktop.Texts().size(), 2u);
+    EXPECT_EQ(desktop.Texts()[0], "Installation Done!");
+    EXPECT_EQ(desktop.started, std::vector<std::string>{"readme.txt"});
+    EXPECT_EQ(test_support::ReadAll(game / "cars.wad"),
+              MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
+    EXPECT_EQ(test_support::ReadAll(game / "cars.wad.bak"), oldCars);
+    EXPECT_EQ(SendMessageW(HandleOf(factory, "pb"), PBM_GETPOS, 0, 0), 0);
+}
+
+TEST_F(PacksmithWin32Test, TheFolderBrowserFillsThePathBox) {
+    root.Write("work/p.wii", MakePackage({"Pack", "", {}, ""}));
+    Open();
+    test_support::PickRow(List().ListHandle(), 0);
+    desktop.folderAnswers = {game.string()};
+    test_support::Click(test_support::ControlOf<Win32PathBox>(factory, "lbl_gp4path").BrowseHandle());
+    EXPECT_EQ(desktop.folderStarts, std::vector<std::string>{"Grand Prix 4 Path..."});
+    EXPECT_EQ(test_support::TextOf(PathEdit()), game.string());
+    EXPECT_EQ(window->GameFolder(), game.string() + "\\");
+}
+
+}  // namespace

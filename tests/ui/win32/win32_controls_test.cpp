@@ -1,0 +1,119 @@
+// The system's controls and boxes do what the window logic relies on.
+
+#include "tests/ui/win32/win32_driver.h"
+#include "ui/win32/win32_controls.h"
+#include "ui/win32/win32_desktop.h"
+#include "platform/code_page.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class Win32ControlsTest : public testing::Test {
+protected:
+    Win32ControlsTest() { window = &factory.MakeWindow({"w", "Tests", {400, 200}, ui::WindowBorder::Sizeable, false, {"MS Sans Serif", 8}}); }
+    ui::win32::Win32ControlFactory factory;
+    ui::Window* window;
+};
+
+TEST_F(Win32ControlsTest, AFixedHeaderSectionKeepsItsWidthAndAnotherMayChange) {
+    auto& list = dynamic_cast<ui::win32::Win32ColumnListBox&>(factory.MakeColumnListBox(
+        *window, {"list", {8, 8, 305, 121}, ""}, {15, 15, {{"Make a choice", 360, true}, {"filename", 50, false}}}));
+    for (int section : {0, 1}) {
+        NMHEADERW track{};
+        track.hdr.hwndFrom = list.HeaderHandle();
+        track.hdr.code = HDN_BEGINTRACKW;
+        track.iItem = section;
+        EXPECT_EQ(SendMessageW(list.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&track)), section == 0)
+            << "section " << section;
+    }
+}
+
+TEST_F(Win32ControlsTest, APathBoxReportsTypingAndItsBrowseButton) {
+    ui::PathBox& box = factory.MakePathBox(*window, {"path", {8, 72, 569, 17}, "Grand Prix 4 Path..."});
+    int changes = 0, browses = 0;
+    box.onChange = [&] { ++changes; };
+    box.onBrowse = [&] { ++browses; };
+    auto& made = dynamic_cast<ui::win32::Win32PathBox&>(box);
+    test_support::Type(made.EditHandle(), "C:\\GP4");
+    EXPECT_EQ(box.Text(), "C:\\GP4");
+    EXPECT_GE(changes, 6);
+    changes = 0;
+    box.SetText("D:\\");
+    EXPECT_EQ(changes, 1);
+    test_support::Click(made.BrowseHandle());
+    EXPECT_EQ(browses, 1);
+}
+
+TEST_F(Win32ControlsTest, AMeterShowsItsRangeAndValue) {
+    ui::ProgressMeter& meter = factory.MakeProgressMeter(*window, {"pb", {8, 96, 464, 17}, ""});
+    meter.SetMaximum(6);
+    meter.SetValue(2);
+    const HWND bar = test_support::HandleOf(factory, "pb");
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 6);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 2);
+}
+
+TEST_F(Win32ControlsTest, AMemoKeepsItsLinesAndShowsTheFirst) {
+    ui::Memo& memo = factory.MakeMemo(*window, {"memo", {0, 0, 200, 100}, ""});
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000; ++i) lines.push_back("line " + std::to_string(i) + " \u00E9");
+    lines.push_back("");
+    memo.SetLines(lines);
+    EXPECT_EQ(memo.Lines(), lines);
+    EXPECT_EQ(SendMessageW(test_support::HandleOf(factory, "memo"), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+TEST(Win32DesktopTest, DialogFiltersArePairsEndedByTwoNuls) {
+    EXPECT_EQ(ui::win32::DialogFilter("GP4 exe file|*.exe"), std::wstring(L"GP4 exe file\0*.exe\0\0", 20));
+}
+
+// The real boxes, answered by a press on one of their buttons as soon as
+// they are open.
+struct OpenBox {
+    std::wstring title, text;
+    LONG style = 0;
+    int press = IDOK;
+};
+OpenBox* g_openBox = nullptr;
+
+BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
+    wchar_t className[16];
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770") return TRUE;
+    g_openBox->title = ui::win32::TextOf(window);
+    g_openBox->text = ui::win32::TextOf(GetDlgItem(window, 0xFFFF));
+    PostMessageW(window, WM_COMMAND, g_openBox->press, 0);
+    return FALSE;
+}
+
+void CALLBACK LookForTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
+}
+
+TEST(Win32DesktopTest, BoxesCarryTheProgramsTitleAndTheTextAsItStands) {
+    ui::win32::Win32Desktop desktop("Gridmender 2.3", [] { return static_cast<HWND>(nullptr); });
+    const std::string text = "Datas from caf\u00E9 & co.car have been successfully installed.";
+    struct Case {
+        int press;
+        std::optional<bool> expectedAnswer;  // none: a plain box
+    };
+    for (const Case& c : {Case{IDOK, std::nullopt}, Case{IDYES, true}, Case{IDNO, false}}) {
+        OpenBox box;
+        box.press = c.press;
+        g_openBox = &box;
+        SetTimer(nullptr, 0, 100, LookForTheBox);
+        if (c.expectedAnswer) EXPECT_EQ(desktop.AskYesNo(text), *c.expectedAnswer);
+        else desktop.ShowMessage(text);
+        EXPECT_EQ(box.title, L"Gridmender 2.3");
+        EXPECT_EQ(platform::Utf8FromWide(box.text), text);
+    }
+    g_openBox = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "tests/ui/win32/win32_driver.h"
+
+#include "platform/code_page.h"
+
+namespace test_support {
+
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void ClickAt(HWND window, POINT at) {
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    SendMessageW(window, WM_LBUTTONUP, 0, where);
+    Pump();
+}
+
+void Click(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    ClickAt(window, {client.right / 2, client.bottom / 2});
+}
+
+void PickRow(HWND list, int row) {
+    RECT item{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    ClickAt(list, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+}
+
+void Type(HWND edit, const std::string& text) {
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CHAR, VK_BACK, 0);
+    for (wchar_t c : platform::WideFromUtf8(text)) SendMessageW(edit, WM_CHAR, c, 0);
+    Pump();
+}
+
+ui::Rect RectOf(HWND window) { return ui::win32::BoundsOf(window); }
+
+ui::Size ClientSizeOf(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
+
+std::string TextOf(HWND window) { return platform::Utf8FromWide(ui::win32::TextOf(window)); }
+
+}  // namespace test_support

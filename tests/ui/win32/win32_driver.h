@@ -1,0 +1,41 @@
+#pragma once
+
+// Acting on the Win32 windows as a user does, through the messages the
+// system sends for a click or a key, and reading back what they show.
+
+#include "ui/geometry.h"
+#include "ui/win32/win32_control.h"
+#include "ui/win32/win32_factory.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace test_support {
+
+// Runs the messages waiting for this thread, as the message loop would.
+void Pump();
+
+// A left click in the middle of `window`'s client area, or at `at`.
+void Click(HWND window);
+void ClickAt(HWND window, POINT at);
+// The user picks row `row` of a list box with the mouse.
+void PickRow(HWND list, int row);
+// Replaces the text of an edit field key by key.
+void Type(HWND edit, const std::string& text);
+
+ui::Rect RectOf(HWND window);
+ui::Size ClientSizeOf(HWND window);
+std::string TextOf(HWND window);
+
+// The window of the control named `name`, or of the part of it that
+// `Part` picks (a list box's list, a path box's edit field).
+template <typename Control = ui::win32::Win32Handle>
+Control& ControlOf(const ui::win32::Win32ControlFactory& factory, const std::string& name) {
+    return dynamic_cast<Control&>(factory.Find(name));
+}
+inline HWND HandleOf(const ui::win32::Win32ControlFactory& factory, const std::string& name) {
+    return factory.Find(name).Handle();
+}
+
+}  // namespace test_support

@@ -1,0 +1,446 @@
+#include "ui/win32/win32_controls.h"
+
+#include "ui/column_text.h"
+#include "platform/code_page.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr int kBrowseButtonWidth = 22;
+// The drop-down list of a combo box shows this many items.
+constexpr int kDropDownItems = 8;
+
+std::wstring WideText(const ControlDesign& design) { return platform::WideFromUtf8(design.text); }
+
+RECT OuterRect(Size client, DWORD style, DWORD exStyle) {
+    RECT rect{0, 0, client.width, client.height};
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    return rect;
+}
+
+// The rows of a multi-line edit: lines end with CR LF.
+std::vector<std::string> SplitLines(const std::wstring& text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(L"\r\n", start);
+        lines.push_back(platform::Utf8FromWide(std::wstring_view(text).substr(start, end - start)));
+        if (end == std::wstring::npos) return lines;
+        start = end + 2;
+    }
+}
+
+}  // namespace
+
+Win32Window::Win32Window(const WindowDesign& design, HFONT font)
+    : style_(design.border == WindowBorder::ToolWindow ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
+                                                       : WS_OVERLAPPEDWINDOW),
+      exStyle_(design.border == WindowBorder::ToolWindow ? WS_EX_TOOLWINDOW : 0) {
+    const RECT outer = OuterRect(design.clientSize, style_, exStyle_);
+    hwnd_ = CreateWindowExW(exStyle_, FormClass(), platform::WideFromUtf8(design.title).c_str(), style_ | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), static_cast<Win32Handle*>(this));
+    if (hwnd_ == nullptr) throw std::runtime_error("the system could not make the program's window");
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+Win32Window::~Win32Window() {
+    endLoopOnDestroy_ = false;
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+std::string Win32Window::Title() const { return platform::Utf8FromWide(TextOf(hwnd_)); }
+
+void Win32Window::SetTitle(const std::string& title) { SetWindowTextW(hwnd_, platform::WideFromUtf8(title).c_str()); }
+
+Size Win32Window::ClientSize() const {
+    RECT rect;
+    GetClientRect(hwnd_, &rect);
+    return {rect.right, rect.bottom};
+}
+
+void Win32Window::SetClientSize(Size size) {
+    const RECT outer = OuterRect(size, style_, exStyle_);
+    const bool wasPinned = pinned_;
+    pinned_ = false;  // the pin follows the program's own sizes
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pinned_ = wasPinned;
+}
+
+void Win32Window::PinSize() { pinned_ = true; }
+
+void Win32Window::Close() { DestroyWindow(hwnd_); }
+
+void Win32Window::Show(bool centred) {
+    if (centred) {
+        RECT area;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        RECT window;
+        GetWindowRect(hwnd_, &window);
+        const int width = window.right - window.left;
+        const int height = window.bottom - window.top;
+        SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2,
+                     area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+}
+
+bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) Fire(onResize);
+        return false;
+    case WM_GETMINMAXINFO:
+        if (pinned_) {
+            RECT window;
+            GetWindowRect(hwnd_, &window);
+            auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+            limits.ptMinTrackSize = limits.ptMaxTrackSize = {window.right - window.left, window.bottom - window.top};
+            result = 0;
+            return true;
+        }
+        return false;
+    case WM_DESTROY:
+        if (endLoopOnDestroy_) PostQuitMessage(0);
+        return false;
+    default: return false;
+    }
+}
+
+Win32Label::Win32Label(HWND parent, const ControlDesign& design, const LabelStyle& style, HFONT font)
+    : autoSize_(style.autoSize), font_(font) {
+    const DWORD alignment = style.centred ? SS_CENTER : style.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+    // Texts come from package and settings files: an "&" is shown as it stands.
+    Create(0, L"STATIC", L"", kChild | alignment | SS_NOPREFIX, design.bounds, parent, font);
+    SetText(design.text);
+}
+
+std::string Win32Label::Text() const { return platform::Utf8FromWide(TextOf(hwnd_)); }
+
+void Win32Label::SetText(const std::string& text) {
+    const std::wstring wide = platform::WideFromUtf8(text);
+    SetWindowTextW(hwnd_, wide.c_str());
+    if (!autoSize_) return;
+    HDC dc = GetDC(hwnd_);
+    const HGDIOBJ old = SelectObject(dc, font_);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    Rect bounds = Bounds();
+    bounds.width = extent.cx;
+    Place(hwnd_, bounds);
+}
+
+Win32Button::Win32Button(HWND parent, const ControlDesign& design, HFONT font) {
+    Create(0, L"BUTTON", WideText(design), kChild | WS_TABSTOP | BS_PUSHBUTTON, design.bounds, parent, font);
+}
+
+bool Win32Button::Notified(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return false;
+    Fire(onClick);
+    result = 0;
+    return true;
+}
+
+Win32Edit::Win32Edit(HWND parent, const ControlDesign& design, HFONT font) {
+    Create(WS_EX_CLIENTEDGE, L"EDIT", WideText(design), kChild | WS_TABSTOP | ES_AUTOHSCROLL, design.bounds, parent,
+           font);
+}
+
+std::string Win32Edit::Text() const { return platform::Utf8FromWide(TextOf(hwnd_)); }
+
+void Win32Edit::SetText(const std::string& text) { SetWindowTextW(hwnd_, platform::WideFromUtf8(text).c_str()); }
+
+Win32PathBox::Win32PathBox(HWND parent, const ControlDesign& design, HFONT font) {
+    Create(WS_EX_CONTROLPARENT, FormClass(), L"", kChild | WS_CLIPCHILDREN, design.bounds, parent, nullptr);
+    edit_ = CreateInner(WS_EX_CLIENTEDGE, L"EDIT", WideText(design), kChild | WS_TABSTOP | ES_AUTOHSCROLL, {}, font);
+    browse_ = CreateInner(0, L"BUTTON", L"...", kChild | BS_PUSHBUTTON, {}, font);
+    Arrange();
+}
+
+std::string Win32PathBox::Text() const { return platform::Utf8FromWide(TextOf(edit_)); }
+
+void Win32PathBox::SetText(const std::string& text) { SetWindowTextW(edit_, platform::WideFromUtf8(text).c_str()); }
+
+void Win32PathBox::Arrange() {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    Place(edit_, {0, 0, client.right - kBrowseButtonWidth, client.bottom});
+    Place(browse_, {client.right - kBrowseButtonWidth, 0, kBrowseButtonWidth, client.bottom});
+}
+
+bool Win32PathBox::Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_COMMAND) return false;
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    if (from == edit_ && HIWORD(wParam) == EN_CHANGE) Fire(onChange);
+    else if (from == browse_ && HIWORD(wParam) == BN_CLICKED) Fire(onBrowse);
+    else return false;
+    result = 0;
+    return true;
+}
+
+bool Win32PathBox::OwnMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+    if (message == WM_SIZE) Arrange();
+    return false;
+}
+
+Win32ProgressMeter::Win32ProgressMeter(HWND parent, const ControlDesign& design) {
+    Create(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", kChild | PBS_SMOOTH, design.bounds, parent, nullptr);
+    SendMessageW(hwnd_, PBM_SETRANGE32, 0, Maximum());
+    SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(Value()), 0);
+}
+
+void Win32ProgressMeter::Paint(int maximum, int value) {
+    SendMessageW(hwnd_, PBM_SETRANGE32, 0, maximum);
+    SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+    // The message loop waits while an install steps the meter.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+Win32ColumnListBox::Win32ColumnListBox(HWND parent, const ControlDesign& design, const ListBoxStyle& style,
+                                       HFONT font)
+    : style_(style) {
+    Create(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, FormClass(), L"", kChild | WS_CLIPCHILDREN, design.bounds, parent,
+           nullptr);
+    header_ = CreateInner(0, WC_HEADERW, L"", kChild | HDS_HORZ | HDS_FLAT, {}, font);
+    for (int i = 0; i < static_cast<int>(style.sections.size()); ++i) {
+        std::wstring text = platform::WideFromUtf8(style.sections[i].text);
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        item.pszText = text.data();
+        item.cxy = style.sections[i].width;
+        item.fmt = HDF_LEFT | HDF_STRING;
+        SendMessageW(header_, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    list_ = CreateInner(0, L"LISTBOX", L"",
+                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                            LBS_NOINTEGRALHEIGHT,
+                        {}, font);
+    SendMessageW(list_, LB_SETITEMHEIGHT, 0, style.rowHeight);
+    Arrange();
+}
+
+void Win32ColumnListBox::Arrange() {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    Place(header_, {0, 0, client.right, style_.headerHeight});
+    Place(list_, {0, style_.headerHeight, client.right, std::max(0L, client.bottom - style_.headerHeight)});
+}
+
+int Win32ColumnListBox::RowCount() const { return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)); }
+
+int Win32ColumnListBox::AddRow(const std::string& text) {
+    return static_cast<int>(
+        SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str())));
+}
+
+void Win32ColumnListBox::Clear() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
+
+int Win32ColumnListBox::ItemIndex() const {
+    const LRESULT selected = SendMessageW(list_, LB_GETCURSEL, 0, 0);
+    return selected == LB_ERR ? -1 : static_cast<int>(selected);
+}
+
+void Win32ColumnListBox::SetItemIndex(int row) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
+
+std::string Win32ColumnListBox::TextOfRow(int row) const {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(list_, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(list_, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
+    return platform::Utf8FromWide(text);
+}
+
+void Win32ColumnListBox::SetTextOfRow(int row, const std::string& text) {
+    const bool selected = ItemIndex() == row;
+    SendMessageW(list_, LB_DELETESTRING, row, 0);
+    SendMessageW(list_, LB_INSERTSTRING, row, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str()));
+    if (selected) SetItemIndex(row);
+}
+
+bool Win32ColumnListBox::Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lParam) != list_ || HIWORD(wParam) != LBN_SELCHANGE) return false;
+        Fire(onClick);
+        result = 0;
+        return true;
+    case WM_DRAWITEM:
+        DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        result = TRUE;
+        return true;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHEADERW*>(lParam);
+        switch (header.hdr.code) {
+        case HDN_BEGINTRACKW:
+        case HDN_BEGINTRACKA:
+        case HDN_DIVIDERDBLCLICKW:
+        case HDN_DIVIDERDBLCLICKA:
+            // A section of fixed width keeps it.
+            result = header.iItem >= 0 && header.iItem < static_cast<int>(style_.sections.size()) &&
+                     style_.sections[header.iItem].fixedWidth;
+            return true;
+        case HDN_ITEMCHANGEDW:
+        case HDN_ITEMCHANGEDA:
+            InvalidateRect(list_, nullptr, TRUE);
+            return false;
+        default: return false;
+        }
+    }
+    default: return false;
+    }
+}
+
+bool Win32ColumnListBox::OwnMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+    if (message == WM_SIZE) Arrange();
+    return false;
+}
+
+void Win32ColumnListBox::DrawRow(const DRAWITEMSTRUCT& item) const {
+    HDC dc = item.hDC;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const std::string row = TextOfRow(static_cast<int>(item.itemID));
+    const std::vector<std::string_view> parts = ColumnsOf(row);
+    for (std::size_t column = 0; column < parts.size() && column < style_.sections.size(); ++column) {
+        RECT section{};
+        SendMessageW(header_, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&section));
+        RECT cell{section.left + 2, item.rcItem.top, section.right - 2, item.rcItem.bottom};
+        std::wstring text = platform::WideFromUtf8(parts[column]);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    }
+    if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &item.rcItem);
+}
+
+Win32ComboBox::Win32ComboBox(HWND parent, const ControlDesign& design, HFONT font) {
+    Create(0, L"COMBOBOX", L"", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, design.bounds,
+           parent, font);
+    SetBounds(design.bounds);
+    SetText(design.text);
+}
+
+void Win32ComboBox::SetBounds(Rect bounds) {
+    // The closed box is its edit field with the frame around it.
+    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), bounds.height - 6);
+    const int itemHeight = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, 0, 0));
+    bounds.height += kDropDownItems * itemHeight + 2;
+    Place(hwnd_, bounds);
+}
+
+int Win32ComboBox::ItemCount() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
+
+std::string Win32ComboBox::Item(int index) const {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(hwnd_, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(hwnd_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
+    return platform::Utf8FromWide(text);
+}
+
+void Win32ComboBox::AddItem(const std::string& text) {
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str()));
+}
+
+void Win32ComboBox::SetItemIndex(int index) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+std::string Win32ComboBox::Text() const { return platform::Utf8FromWide(TextOf(hwnd_)); }
+
+void Win32ComboBox::SetText(const std::string& text) { SetWindowTextW(hwnd_, platform::WideFromUtf8(text).c_str()); }
+
+Win32Memo::Win32Memo(HWND parent, const ControlDesign& design, HFONT font) {
+    Create(WS_EX_CLIENTEDGE, L"EDIT", WideText(design),
+           kChild | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, design.bounds, parent,
+           font);
+    // A summary of many settings files holds more than the default limit.
+    SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
+}
+
+std::vector<std::string> Win32Memo::Lines() const { return SplitLines(TextOf(hwnd_)); }
+
+void Win32Memo::SetLines(const std::vector<std::string>& lines) {
+    std::wstring text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += L"\r\n";
+        text += platform::WideFromUtf8(lines[i]);
+    }
+    SetWindowTextW(hwnd_, text.c_str());
+    SendMessageW(hwnd_, EM_SETSEL, 0, 0);
+    SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
+}
+
+bool Win32Memo::Notified(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message != WM_CTLCOLOREDIT) return false;
+    // The summary stands on the button face, as the form's memo does.
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    return true;
+}
+
+Win32Picture::Win32Picture(HWND parent, const ControlDesign& design) {
+    Create(0, L"STATIC", L"", kChild | SS_BITMAP, design.bounds, parent, nullptr);
+}
+
+Win32Picture::~Win32Picture() {
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+}
+
+void Win32Picture::ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) throw std::runtime_error("the system could not make a bitmap for the picture");
+    // Rows of a bitmap are blue, green, red and padded to four bytes.
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+        std::uint8_t* to = out + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            to[3 * x] = from[3 * x + 2];
+            to[3 * x + 1] = from[3 * x + 1];
+            to[3 * x + 2] = from[3 * x];
+        }
+    }
+    // The static sizes itself to a new bitmap; the layout has its own size.
+    const Rect bounds = Bounds();
+    const auto old = reinterpret_cast<HBITMAP>(
+        SendMessageW(hwnd_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+    if (old != nullptr && old != bitmap_) DeleteObject(old);
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    bitmap_ = bitmap;
+    Place(hwnd_, bounds);
+}
+
+Win32GroupBox::Win32GroupBox(HWND parent, const ControlDesign& design, HFONT font) {
+    Create(WS_EX_CONTROLPARENT, L"BUTTON", WideText(design), kChild | WS_CLIPCHILDREN | BS_GROUPBOX, design.bounds,
+           parent, font);
+    PassNotificationsOn(hwnd_);
+}
+
+Win32Panel::Win32Panel(HWND parent, const ControlDesign& design) {
+    Create(WS_EX_CONTROLPARENT, FormClass(), L"", kChild | WS_CLIPCHILDREN, design.bounds, parent, nullptr);
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,166 @@
+#pragma once
+
+// The controls of both windows from the system's own: static texts,
+// buttons, edit fields, a progress bar, a list box under a header control, a
+// combo box, a multi-line edit, a static picture and a group box.
+
+#include "ui/control_factory.h"
+#include "ui/controls.h"
+#include "ui/win32/win32_control.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace ui::win32 {
+
+class Win32Window : public Window, public Win32Handle {
+public:
+    Win32Window(const WindowDesign& design, HFONT font);
+    ~Win32Window() override;
+
+    std::string Title() const override;
+    void SetTitle(const std::string& title) override;
+    Size ClientSize() const override;
+    void SetClientSize(Size size) override;
+    void PinSize() override;
+    void Close() override;
+
+    // Shows the window, centred on the screen's work area when the design
+    // asks.
+    void Show(bool centred);
+
+    bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    DWORD style_;
+    DWORD exStyle_;
+    bool pinned_ = false;
+    // The program's loop ends when the user's window goes, not when the
+    // program takes it down.
+    bool endLoopOnDestroy_ = true;
+};
+
+class Win32Label : public Win32Control<Label> {
+public:
+    Win32Label(HWND parent, const ControlDesign& design, const LabelStyle& style, HFONT font);
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+private:
+    bool autoSize_;
+    HFONT font_;
+};
+
+class Win32Button : public Win32Control<Button> {
+public:
+    Win32Button(HWND parent, const ControlDesign& design, HFONT font);
+    bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+};
+
+class Win32Edit : public Win32Control<Edit> {
+public:
+    Win32Edit(HWND parent, const ControlDesign& design, HFONT font);
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+};
+
+class Win32PathBox : public Win32Control<PathBox> {
+public:
+    Win32PathBox(HWND parent, const ControlDesign& design, HFONT font);
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    HWND EditHandle() const { return edit_; }
+    HWND BrowseHandle() const { return browse_; }
+
+private:
+    void Arrange();
+
+    HWND edit_;
+    HWND browse_;
+};
+
+class Win32ProgressMeter : public Win32Control<ProgressMeter> {
+public:
+    Win32ProgressMeter(HWND parent, const ControlDesign& design);
+
+protected:
+    void Paint(int maximum, int value) override;
+};
+
+class Win32ColumnListBox : public Win32Control<ColumnListBox> {
+public:
+    Win32ColumnListBox(HWND parent, const ControlDesign& design, const ListBoxStyle& style, HFONT font);
+
+    int RowCount() const override;
+    int AddRow(const std::string& text) override;
+    void Clear() override;
+    int ItemIndex() const override;
+    void SetItemIndex(int row) override;
+
+    bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    HWND HeaderHandle() const { return header_; }
+    HWND ListHandle() const { return list_; }
+
+protected:
+    std::string TextOfRow(int row) const override;
+    void SetTextOfRow(int row, const std::string& text) override;
+
+private:
+    void Arrange();
+    void DrawRow(const DRAWITEMSTRUCT& item) const;
+
+    ListBoxStyle style_;
+    HWND header_;
+    HWND list_;
+};
+
+class Win32ComboBox : public Win32Control<ComboBox> {
+public:
+    Win32ComboBox(HWND parent, const ControlDesign& design, HFONT font);
+
+    // The height given is the closed box's; the list drops below it.
+    void SetBounds(Rect bounds) override;
+
+    int ItemCount() const override;
+    std::string Item(int index) const override;
+    void AddItem(const std::string& text) override;
+    void SetItemIndex(int index) override;
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+};
+
+class Win32Memo : public Win32Control<Memo> {
+public:
+    Win32Memo(HWND parent, const ControlDesign& design, HFONT font);
+    std::vector<std::string> Lines() const override;
+    void SetLines(const std::vector<std::string>& lines) override;
+    bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+};
+
+class Win32Picture : public Win32Control<Picture> {
+public:
+    Win32Picture(HWND parent, const ControlDesign& design);
+    ~Win32Picture() override;
+    void ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) override;
+
+private:
+    HBITMAP bitmap_ = nullptr;
+};
+
+class Win32GroupBox : public Win32Control<GroupBox> {
+public:
+    Win32GroupBox(HWND parent, const ControlDesign& design, HFONT font);
+};
+
+class Win32Panel : public Win32Control<Panel> {
+public:
+    Win32Panel(HWND parent, const ControlDesign& design);
+};
+
+}  // namespace ui::win32

@@ -1,0 +1,93 @@
+#include "ui/win32/win32_desktop.h"
+
+#include "platform/desktop_open.h"
+#include "ui/open_dialog.h"
+#include "platform/code_page.h"
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace ui::win32 {
+
+namespace {
+
+// Opens the folder chooser at the folder it was handed.
+int CALLBACK StartAt(HWND chooser, UINT message, LPARAM, LPARAM start) {
+    if (message == BFFM_INITIALIZED) SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+
+}  // namespace
+
+Win32Desktop::Win32Desktop(std::string title, std::function<HWND()> owner)
+    : title_(platform::WideFromUtf8(title)), owner_(std::move(owner)) {}
+
+int Win32Desktop::Box(const std::string& text, UINT kind) const {
+    return MessageBoxW(owner_(), platform::WideFromUtf8(text).c_str(), title_.c_str(), kind);
+}
+
+void Win32Desktop::ShowMessage(const std::string& text) { Box(text, MB_OK); }
+
+bool Win32Desktop::AskYesNo(const std::string& text) {
+    return Box(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void Win32Desktop::ShowError(const std::string& text) { Box(text, MB_OK | MB_ICONERROR); }
+
+std::optional<std::string> Win32Desktop::ChooseFolder(const std::string& start) {
+    const std::wstring startAt = platform::WideFromUtf8(start);
+    BROWSEINFOW info{};
+    info.hwndOwner = owner_();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = StartAt;
+    info.lParam = reinterpret_cast<LPARAM>(startAt.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (chosen == nullptr) return std::nullopt;
+    std::vector<wchar_t> path(MAX_PATH * 8, L'\0');
+    const bool named = SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
+    CoTaskMemFree(chosen);
+    if (!named) return std::nullopt;
+    return platform::Utf8FromWide(path.data());
+}
+
+std::wstring DialogFilter(const std::string& filter) {
+    std::wstring wide = platform::WideFromUtf8(filter);
+    for (wchar_t& c : wide)
+        if (c == L'|') c = L'\0';
+    wide.push_back(L'\0');
+    wide.push_back(L'\0');
+    return wide;
+}
+
+std::optional<std::string> Win32Desktop::ChooseFileToOpen(const TOpenDialog& dialog) {
+    const std::wstring filter = DialogFilter(dialog.Filter);
+    const std::wstring initialDir = platform::WideFromUtf8(dialog.InitialDir);
+    std::vector<wchar_t> file(MAX_PATH * 8, L'\0');
+    const std::wstring last = platform::WideFromUtf8(dialog.FileName);
+    if (last.size() < file.size()) std::copy(last.begin(), last.end(), file.begin());
+    OPENFILENAMEW question{};
+    question.lStructSize = sizeof question;
+    question.hwndOwner = owner_();
+    question.lpstrFilter = filter.c_str();
+    question.nFilterIndex = 1;
+    question.lpstrFile = file.data();
+    question.nMaxFile = static_cast<DWORD>(file.size());
+    question.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
+    question.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&question)) return std::nullopt;
+    return platform::Utf8FromWide(file.data());
+}
+
+void Win32Desktop::EndProgram(int status) {
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+void Win32Desktop::StartProgram(const std::string& command) { platform::OpenThroughDesktop(command, owner_()); }
+
+}  // namespace ui::win32

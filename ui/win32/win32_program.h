@@ -1,0 +1,37 @@
+#pragma once
+
+// The main of a Win32 window program: the window logic `Form` over the
+// system's controls and desktop, and the message loop until the window
+// goes.
+
+#include "ui/handler_guard.h"
+#include "ui/win32/win32_desktop.h"
+#include "ui/win32/win32_factory.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace ui::win32 {
+
+// Runs the thread's messages until the program's window is gone; the exit
+// status it posted.
+int RunMessageLoop();
+
+template <typename Form>
+int RunProgram(const std::string& title) {
+    // The dialogs and the picture decoder use COM.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Win32ControlFactory factory;
+    Win32Desktop desktop(title, [&factory] { return factory.WindowHandle(); });
+    int status = 1;
+    // Handlers catch their own errors; this catches what escapes the loop.
+    RunGuarded(desktop, [&] {
+        Form form(factory, desktop);
+        factory.ShowWindow();
+        status = RunMessageLoop();
+    });
+    return status;
+}
+
+}  // namespace ui::win32
