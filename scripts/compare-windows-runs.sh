@@ -2,8 +2,9 @@
 # The same runs of the sample generators and gp4mod, once with the Linux
 # build and once with a Windows build under Wine, each in a folder of its
 # own: package create, install (twice over one archive), restore, apply,
-# save fix, wad create and wad extract. Every file the runs leave must be
-# the same, byte for byte, on both sides.
+# save fix, wad create and wad extract, with accented texts and names among
+# them. Every file the runs leave must be the same, byte for byte, on both
+# sides.
 #   compare-windows-runs.sh LINUX_BUILD WINDOWS_BUILD LOADER
 # The caller provides the Wine prefix (WINEPREFIX).
 set -euo pipefail
@@ -21,7 +22,7 @@ runs() {
   $runner "$build/samples/make_sample_game$exe" .
   $runner "$build/samples/make_sample_settings$exe" settings
   gp4mod() { $runner "$build/cli/gp4mod$exe" "$@"; }
-  gp4mod package create -o packages/made.wii --title "Made on both" --author "Sample team" \
+  gp4mod package create -o packages/made.wii --title "Made on both – Œuvre" --author "Équipe €" \
     --command 'liveries\readme.txt' --target cars.wad 'liveries\Sauber.tex=cars\made.tex' \
     --target tracks.wad 'monaco\monaco.dat=tracks\made.dat'
   gp4mod install packages/new_liveries.wii --game game
@@ -34,6 +35,9 @@ runs() {
   gp4mod save fix game/f1gstate.sav
   gp4mod wad create packages/liveries -o made.wad
   gp4mod wad extract game/cars.wad -C extracted
+  mkdir -p accented/écurie && printf 'x' >'accented/écurie/€uro.tex'
+  gp4mod wad create accented -o accented.wad
+  gp4mod wad extract accented.wad -C accented-back
 }
 
 # side NAME RUNNER BUILD EXE: the runs in a subshell where every failure
