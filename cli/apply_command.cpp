@@ -66,6 +66,9 @@ void AddApplyCommand(CLI::App& app) {
                                   "Path of the game executable (GP4.exe); Windows or native form. Without it, "
                                   "GP4.exe of the folder the game's registry entry names")
                     ->check(NotStandardOutput("the game executable"));
+    apply->footer("Exit status: 0 when every step was written, 1 when the run failed, 2 for wrong usage, 3 when the "
+                  "game was written but a step told of above was skipped (the tyre positions in cars.wad, the save, "
+                  "or the tyre brand).\n");
     apply->callback([options, exe] { RunApply(options->settingsFiles, GameExeFor(*exe, options->exe)); });
 }
 

@@ -23,7 +23,6 @@ int main(int argc, char** argv) {
     app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
-    app.footer(cli::kExitStatusText);
     cli::AddInstallCommand(app);
     cli::AddApplyCommand(app);
     cli::AddWadCommand(app);
@@ -31,6 +30,8 @@ int main(int argc, char** argv) {
     cli::AddCarCommand(app);
     cli::AddSaveCommand(app);
     cli::AddRestoreCommand(app);
+    // After the commands, which would take it over for their own help.
+    app.footer(cli::kExitStatusText);
 
     try {
         app.parse(static_cast<int>(words.size()), words.data());
