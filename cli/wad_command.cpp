@@ -88,105 +88,6 @@ void VerifyArchive(const ArchiveOptions& options) {
     }
 }
 
-struct ExtractOptions {
-    std::string archive;
-    std::vector<std::string> entries;
-    std::string folder;
-};
-
-struct Extraction {
-    std::size_t index;
-    fs::path relative;
-};
-
-// The entries to write and where each goes. Every name is checked before
-// anything is written, so a refused name leaves the folder untouched.
-std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
-                                       const std::vector<installer::StoredEntry>& entries) {
-    const fs::path archive = platform::PathFromUtf8(options.archive);
-    std::vector<std::size_t> chosen;
-    if (options.entries.empty()) {
-        for (std::size_t i = 0; i < entries.size(); ++i) chosen.push_back(i);
-    } else {
-        // Names match as the installer matches them: apart from ASCII case.
-        // A name as the listing shows it, control characters escaped, is
-        // taken back too.
-        std::set<std::size_t> picked;
-        for (const auto& wanted : options.entries) {
-            const std::string name = platform::Utf8ToAnsi(wanted, "the ENTRY \"" + wanted + "\"");
-            const auto pick = [&](auto matches) {
-                for (std::size_t i = 0; i < entries.size(); ++i)
-                    if (matches(entries[i].name)) picked.insert(i);
-            };
-            const std::size_t before = picked.size();
-            pick([&](const std::string& entry) { return platform::EqualIgnoringAsciiCase(entry, name); });
-            if (picked.size() == before)
-                pick([&](const std::string& entry) { return platform::EqualIgnoringAsciiCase(Shown(entry), wanted); });
-            if (picked.size() == before)
-                throw platform::FileError(archive, "holds no entry named \"" + wanted + "\"");
-        }
-        chosen.assign(picked.begin(), picked.end());
-    }
-
-    std::vector<Extraction> plan;
-    std::map<fs::path, std::size_t> files;
-    std::set<fs::path> folders;
-    for (std::size_t i : chosen) {
-        const std::string& name = entries[i].name;
-        const std::string label = installer::EntryLabel(i, name);
-        const std::string text = platform::AnsiToUtf8(name);
-        if (installer::LeavesFolder(text))
-            throw platform::FileError(archive, label + " would be written outside " + options.folder +
-                                                           "; nothing was extracted");
-        const auto components = installer::NameComponents(text);
-        if (components.empty())
-            throw platform::FileError(archive, label + " has no file name; nothing was extracted");
-        fs::path relative;
-        for (const auto& component : components) relative /= platform::PathFromUtf8(component);
-        if (auto [at, fresh] = files.emplace(relative, i); !fresh)
-            throw platform::FileError(archive, label + " would be written over entry " +
-                                                           std::to_string(at->second) +
-                                                           ", whose name leads to the same file; nothing was "
-                                                           "extracted");
-        for (fs::path parent = relative.parent_path(); !parent.empty(); parent = parent.parent_path())
-            folders.insert(parent);
-        plan.push_back({i, relative});
-    }
-    for (const auto& step : plan)
-        if (folders.count(step.relative))
-            throw platform::FileError(archive,
-                                      installer::EntryLabel(step.index, entries[step.index].name) +
-                                          " is also a folder of another entry; nothing was extracted");
-    // A file is written through NAME.new beside it; in name order a file
-    // named NAME.new comes after NAME and so is not caught in the middle.
-    std::sort(plan.begin(), plan.end(),
-              [](const Extraction& a, const Extraction& b) { return a.relative.native() < b.relative.native(); });
-    return plan;
-}
-
-void MakeFolders(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) throw platform::FileError(folder, "cannot be made: " + platform::DescribeError(ec));
-}
-
-void ExtractArchive(const ExtractOptions& options) {
-    auto archive = platform::BinaryFile::OpenRead(platform::PathFromUtf8(options.archive));
-    const auto entries = installer::ReadStoredDirectory(archive);
-    const auto plan = PlanExtraction(options, entries);
-    const fs::path folder = platform::PathFromUtf8(options.folder);
-    for (const auto& step : plan) {
-        const fs::path target = folder / step.relative;
-        MakeFolders(target.parent_path());
-        // Each file appears whole or not at all.
-        platform::ReplaceFile(target, [&](platform::BinaryFile& out) {
-            platform::CopyBytes(archive, entries[step.index].offset, entries[step.index].size, out);
-        });
-    }
-    std::printf("%zu %s extracted into %s\n", plan.size(), plan.size() == 1 ? "entry" : "entries",
-                options.folder.c_str());
-}
-
 struct CreateOptions {
     std::string folder;
     std::string archive;
@@ -312,16 +213,7 @@ void AddWadCommand(CLI::App& app) {
     AddJsonFlag(*listCommand, list->json);
     listCommand->callback([list] { ListArchive(*list); });
 
-    auto extract = std::make_shared<ExtractOptions>();
-    auto* extractCommand = wad->add_subcommand(
-        "extract", "Write entries of an archive as files below a folder; \"\\\" in a name makes a subfolder.");
-    extractCommand->add_option("ARCHIVE", extract->archive, "the archive")->required();
-    extractCommand->add_option("ENTRY", extract->entries,
-                               "names of the entries to write, ASCII case aside (all entries when none is named)");
-    extractCommand->add_option("-C,--folder", extract->folder, "the folder the files go into; made if missing")
-        ->required()
-        ->check(NotStandardOutput("a folder"));
-    extractCommand->callback([extract] { ExtractArchive(*extract); });
+    AddWadExtractCommand(*wad);
 
     auto create = std::make_shared<CreateOptions>();
     auto* createCommand = wad->add_subcommand(

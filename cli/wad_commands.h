@@ -6,6 +6,7 @@
 
 namespace cli {
 
+void AddWadExtractCommand(CLI::App& wad);
 void AddWadDiffCommand(CLI::App& wad);
 
 }  // namespace cli

@@ -18,6 +18,13 @@ void RenamePath(const std::filesystem::path& from, const std::filesystem::path& 
 // Deletes the file at `path`; a missing file is not an error.
 void RemoveFile(const std::filesystem::path& path);
 
+// Pushes everything written to the file system that holds `folder` to the
+// disk, in one call for a run that wrote many files (syncfs). Windows has no
+// such call for a program without administrator rights; there the system
+// writes the files back by itself within seconds. A failure is not reported:
+// the files are written all the same.
+void SyncFileSystem(const std::filesystem::path& folder);
+
 // Makes `path` absolute against the current working folder.
 std::filesystem::path ExpandPath(const std::filesystem::path& path);
 

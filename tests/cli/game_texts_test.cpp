@@ -162,7 +162,7 @@ TEST(GameTexts, WadCreateListAndExtractRoundTrip) {
         }
     }
     EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", archive, "nothing", "-C", "x"}),
-              (Gp4modRun{1, "", "gp4mod: " + archive + ": holds no entry named \"nothing\"\n"}));
+              (Gp4modRun{1, "", "gp4mod: " + archive + ": holds no entry that matches \"nothing\"\n"}));
 }
 
 #ifndef _WIN32

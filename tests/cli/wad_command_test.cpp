@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -222,7 +223,7 @@ TEST(WadCommand, ExtractWritesTheNamedEntriesOnly) {
     const Case cases[] = {
         {"a name apart from ASCII case", {"cars\\a.TEX"}, 0, {"Cars"}, ""},
         {"two names", {"b.tex", "CARS\\A.TEX"}, 0, {"Cars", "b.tex"}, ""},
-        {"a name the archive lacks", {"b.tex", "nope"}, 1, {}, "gp4mod: cars.wad: holds no entry named \"nope\"\n"},
+        {"a name the archive lacks", {"b.tex", "nope"}, 1, {}, "gp4mod: cars.wad: holds no entry that matches \"nope\"\n"},
         {"two entries of one name", {"dup"}, 1, {},
          "gp4mod: cars.wad: entry 3 \"dup\" would be written over entry 2, whose name leads to the same file; "
          "nothing was extracted\n"},
@@ -257,6 +258,92 @@ TEST(WadCommand, ExtractKeepsAnEntryNamedLikeTheFileBesideAnother) {
     ASSERT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "-C", "out"}).status, 0);
     EXPECT_EQ(ReadAll(folder / "out/a.tex"), ToBytes("first"));
     EXPECT_EQ(ReadAll(folder / "out/a.tex.new"), ToBytes("second"));
+}
+
+// ENTRY patterns: "*" within a component, "?" for one character, either
+// separator, ASCII case aside; a pattern that matches nothing writes nothing.
+TEST(WadCommand, ExtractTakesWildcardsAndEitherSeparator) {
+    const Bytes archive = MakeWad({{"Cars\\Williams.tex", ToBytes("w")},
+                                   {"cars\\sauber.tex", ToBytes("s")},
+                                   {"cars\\sub\\deep.tex", ToBytes("d")},
+                                   {"cars\\mesh.ct", ToBytes("m")},
+                                   {"readme.txt", ToBytes("r")}});
+    struct Case {
+        std::vector<std::string> patterns;
+        std::vector<std::string> written;  // below "out", "/" between components
+    };
+    const Case cases[] = {
+        {{"cars\\*.tex"}, {"Cars/Williams.tex", "cars/sauber.tex"}},
+        {{"cars/*.tex"}, {"Cars/Williams.tex", "cars/sauber.tex"}},
+        {{"CARS/WILLIAMS.TEX"}, {"Cars/Williams.tex"}},
+        {{"cars\\sub/deep.tex"}, {"cars/sub/deep.tex"}},
+        {{"*\\*\\*"}, {"cars/sub/deep.tex"}},
+        {{"*"}, {"readme.txt"}},
+        {{"cars\\*"}, {"Cars/Williams.tex", "cars/mesh.ct", "cars/sauber.tex"}},
+        {{"cars\\????.??"}, {"cars/mesh.ct"}},
+        {{"*.t?t", "cars\\*.ct"}, {"cars/mesh.ct", "readme.txt"}},
+        {{"cars\\*\\*.tex", "readme.*"}, {"cars/sub/deep.tex", "readme.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.patterns));
+        TempFolder folder;
+        folder.Write("cars.wad", archive);
+        std::vector<std::string> arguments{"wad", "extract", "cars.wad", "-C", "out"};
+        arguments.insert(arguments.end(), c.patterns.begin(), c.patterns.end());
+        const auto run = RunGp4mod(folder.path(), arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> written;
+        for (const auto& [name, bytes] : test_support::ReadTree(folder / "out")) written.push_back(name);
+        EXPECT_EQ(written, c.written);
+    }
+    TempFolder folder;
+    folder.Write("cars.wad", archive);
+    EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "cars\\*.tex", "*.bmp", "-C", "out"}),
+              (Gp4modRun{1, "", "gp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+}
+
+// Files already there are replaced, or kept with -k, which names each and
+// exits with 1; without -C the files go into the current folder.
+TEST(WadCommand, ExtractReplacesOrKeepsFilesThatAreThere) {
+    const Bytes archive =
+        MakeWad({{"a.tex", ToBytes("new a")}, {"sub\\b.tex", ToBytes("new b")}, {"c.tex", ToBytes("new c")}});
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        Gp4modRun run;  // "@" stands for the test's folder
+        std::map<std::string, std::string> after;
+    };
+    const Case cases[] = {
+        {"replaced", {}, {0, "3 entries extracted into .\n", ""},
+         {{"a.tex", "new a"}, {"sub/b.tex", "new b"}, {"c.tex", "new c"}}},
+        {"kept", {"-k"},
+         {1, "1 entry extracted into .\n",
+          "gp4mod: ./a.tex: exists already; kept as it is, not extracted (-k)\n"
+          "gp4mod: ./sub/b.tex: exists already; kept as it is, not extracted (-k)\n"
+          "gp4mod: wad extract: 2 files kept as they were\n"},
+         {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
+        {"listed", {"-v", "--keep-old-files"},
+         {1, "./c.tex\n1 entry extracted into .\n",
+          "gp4mod: ./a.tex: exists already; kept as it is, not extracted (-k)\n"
+          "gp4mod: ./sub/b.tex: exists already; kept as it is, not extracted (-k)\n"
+          "gp4mod: wad extract: 2 files kept as they were\n"},
+         {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write("game/cars.wad", archive);
+        folder.Write("work/a.tex", "old a");
+        folder.Write("work/sub/b.tex", "old b");
+        std::vector<std::string> arguments{"wad", "extract", (folder / "game/cars.wad").string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(RunGp4mod(folder / "work", arguments), c.run);
+        std::map<std::string, std::string> after;
+        for (const auto& [name, bytes] : test_support::ReadTree(folder / "work"))
+            after[name] = std::string(bytes.begin(), bytes.end());
+        EXPECT_EQ(after, c.after);
+    }
 }
 
 TEST(WadCommand, VerifySaysWhatItFound) {
@@ -334,7 +421,7 @@ TEST(WadCommand, WrongUsageExitsWithTwo) {
     TempFolder folder;
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"wad"}, {"wad", "list"}, {"wad", "list", "a.wad", "b.wad"}, {"wad", "pack"},
-          {"wad", "extract", "a.wad"}, {"wad", "verify", "--bogus", "a.wad"}}) {
+          {"wad", "extract"}, {"wad", "verify", "--bogus", "a.wad"}}) {
         auto run = RunGp4mod(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments.back();
         EXPECT_NE(run.err, "") << arguments.back();
