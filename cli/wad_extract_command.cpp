@@ -184,8 +184,10 @@ void ExtractArchive(const ExtractOptions& options) {
 
     FolderMaker folders;
     std::vector<fs::path> kept;
+    // Files of the current folder are named as they are below it.
+    const bool here = folder == ".";
     for (const auto& step : plan) {
-        const fs::path target = folder / step.relative;
+        const fs::path target = here ? step.relative : folder / step.relative;
         folders.Make(target.parent_path());
         std::error_code ec;
         const bool exists = fs::exists(fs::symlink_status(target, ec));

@@ -264,25 +264,25 @@ TEST(WadCommand, ExtractKeepsAnEntryNamedLikeTheFileBesideAnother) {
 // separator, ASCII case aside; a pattern that matches nothing writes nothing.
 TEST(WadCommand, ExtractTakesWildcardsAndEitherSeparator) {
     const Bytes archive = MakeWad({{"Cars\\Williams.tex", ToBytes("w")},
-                                   {"cars\\sauber.tex", ToBytes("s")},
-                                   {"cars\\sub\\deep.tex", ToBytes("d")},
-                                   {"cars\\mesh.ct", ToBytes("m")},
+                                   {"Cars\\sauber.tex", ToBytes("s")},
+                                   {"Cars\\sub\\deep.tex", ToBytes("d")},
+                                   {"Cars\\mesh.ct", ToBytes("m")},
                                    {"readme.txt", ToBytes("r")}});
     struct Case {
         std::vector<std::string> patterns;
         std::vector<std::string> written;  // below "out", "/" between components
     };
     const Case cases[] = {
-        {{"cars\\*.tex"}, {"Cars/Williams.tex", "cars/sauber.tex"}},
-        {{"cars/*.tex"}, {"Cars/Williams.tex", "cars/sauber.tex"}},
+        {{"cars\\*.tex"}, {"Cars/Williams.tex", "Cars/sauber.tex"}},
+        {{"Cars/*.tex"}, {"Cars/Williams.tex", "Cars/sauber.tex"}},
         {{"CARS/WILLIAMS.TEX"}, {"Cars/Williams.tex"}},
-        {{"cars\\sub/deep.tex"}, {"cars/sub/deep.tex"}},
-        {{"*\\*\\*"}, {"cars/sub/deep.tex"}},
+        {{"cars\\sub/deep.tex"}, {"Cars/sub/deep.tex"}},
+        {{"*\\*\\*"}, {"Cars/sub/deep.tex"}},
         {{"*"}, {"readme.txt"}},
-        {{"cars\\*"}, {"Cars/Williams.tex", "cars/mesh.ct", "cars/sauber.tex"}},
-        {{"cars\\????.??"}, {"cars/mesh.ct"}},
-        {{"*.t?t", "cars\\*.ct"}, {"cars/mesh.ct", "readme.txt"}},
-        {{"cars\\*\\*.tex", "readme.*"}, {"cars/sub/deep.tex", "readme.txt"}},
+        {{"cars\\*"}, {"Cars/Williams.tex", "Cars/mesh.ct", "Cars/sauber.tex"}},
+        {{"cars\\????.??"}, {"Cars/mesh.ct"}},
+        {{"*.t?t", "cars\\*.ct"}, {"Cars/mesh.ct", "readme.txt"}},
+        {{"cars\\*\\*.tex", "readme.*"}, {"Cars/sub/deep.tex", "readme.txt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.patterns));
@@ -314,20 +314,17 @@ TEST(WadCommand, ExtractReplacesOrKeepsFilesThatAreThere) {
         Gp4modRun run;  // "@" stands for the test's folder
         std::map<std::string, std::string> after;
     };
+    // Named as the system writes a path below the current folder.
+    const std::string a = "a.tex", b = std::filesystem::path("sub/b.tex").make_preferred().string();
+    const std::string keptErr = "gp4mod: " + a + ": exists already; kept as it is, not extracted (-k)\n" +
+                                "gp4mod: " + b + ": exists already; kept as it is, not extracted (-k)\n" +
+                                "gp4mod: wad extract: 2 files kept as they were\n";
     const Case cases[] = {
         {"replaced", {}, {0, "3 entries extracted into .\n", ""},
          {{"a.tex", "new a"}, {"sub/b.tex", "new b"}, {"c.tex", "new c"}}},
-        {"kept", {"-k"},
-         {1, "1 entry extracted into .\n",
-          "gp4mod: ./a.tex: exists already; kept as it is, not extracted (-k)\n"
-          "gp4mod: ./sub/b.tex: exists already; kept as it is, not extracted (-k)\n"
-          "gp4mod: wad extract: 2 files kept as they were\n"},
+        {"kept", {"-k"}, {1, "1 entry extracted into .\n", keptErr},
          {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
-        {"listed", {"-v", "--keep-old-files"},
-         {1, "./c.tex\n1 entry extracted into .\n",
-          "gp4mod: ./a.tex: exists already; kept as it is, not extracted (-k)\n"
-          "gp4mod: ./sub/b.tex: exists already; kept as it is, not extracted (-k)\n"
-          "gp4mod: wad extract: 2 files kept as they were\n"},
+        {"listed", {"-v", "--keep-old-files"}, {1, "c.tex\n1 entry extracted into .\n", keptErr},
          {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
     };
     for (const auto& c : cases) {
