@@ -108,6 +108,25 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
     }
 }
 
+// Windows renames no file over one that another program holds open without
+// leaving it to be deleted, as the running game holds its own files, and
+// deletes no second name of it either. Such a file is refused before
+// anything is made beside it.
+void RefuseAFileHeldOpen([[maybe_unused]] const std::filesystem::path& target,
+                         [[maybe_unused]] const std::string& unchanged) {
+#ifdef _WIN32
+    HANDLE file = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION)
+        throw FileError(target, DescribeSystemError(error, target) + " by another program; " + unchanged);
+#endif
+}
+
 // The file that `path` names without regard to case; `path` itself when
 // there is none.
 std::filesystem::path Existing(const std::filesystem::path& path) { return ResolveWindowsPath(Utf8FromPath(path)); }
@@ -129,6 +148,7 @@ std::filesystem::path BackupPathOf(const std::filesystem::path& target) {
 void ReplaceFile(const std::filesystem::path& target, const ContentWriter& write) {
     const auto temporary = TemporaryPathFor(target);
     const std::string unchanged = FileExists(target) ? "it is as it was" : "it was not made";
+    RefuseAFileHeldOpen(target, unchanged);
     WriteTemporary(target, temporary, write, unchanged);
     try {
         RenamePath(temporary, target);
@@ -145,6 +165,7 @@ void ReplaceFileKeepingBackup(const std::filesystem::path& target, const std::fi
     const auto keep = TemporaryPathFor(backup);
     const auto folder = target.parent_path();
     const std::string unchanged = "it and its backup are as they were";
+    RefuseAFileHeldOpen(target, unchanged);
     WriteTemporary(target, temporary, write, unchanged);
     // The old file gets its second name first, so that the rename after it
     // is the one step that changes what the target holds, and the old backup

@@ -2,26 +2,17 @@
 
 // Runs the built gp4mod as a shell would, for tests of its subcommands.
 
+#include "tests/support/program_run.h"
+
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace test_support {
 
-struct Gp4modRun {
-    int status;  // the exit status; -1 when gp4mod did not exit normally
-    std::string out;
-    std::string err;
-    bool operator==(const Gp4modRun&) const = default;
-};
+using Gp4modRun = ProgramRun;
 
-// Shows a run in a failed expectation.
-void PrintTo(const Gp4modRun& run, std::ostream* out);
-
-// Runs gp4mod with `arguments` (each reaches it as one word) from `folder`;
-// standard output and error are caught apart from the folder, so that they
-// do not show among the files a run leaves.
+// Runs gp4mod with `arguments` from `folder`, as RunProgram runs a program.
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
 
 // `text` with each "@" replaced by the path of `folder`, for expected texts
