@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include "platform/code_page.h"
+#include "platform/file_error.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -37,10 +38,20 @@ void ReportFailure(std::string_view command, std::string_view problem) {
 #ifdef _WIN32
 
 void OpenThroughDesktop(std::string_view command, void* owner) {
+    if (command.empty()) {
+        ReportFailure(command, "there is nothing to open");
+        return;
+    }
     const std::wstring file = WideFromUtf8(command);
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(static_cast<HWND>(owner), L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) ReportFailure(command, "the shell gave error " + std::to_string(result));
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof open;
+    // No box of the shell's own: the failure is told below, as on Linux.
+    open.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    open.hwnd = static_cast<HWND>(owner);
+    open.lpVerb = L"open";
+    open.lpFile = file.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&open)) ReportFailure(command, DescribeSystemError(GetLastError(), {}));
 }
 
 #else

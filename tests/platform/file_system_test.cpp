@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#ifdef _WIN32
+#include "platform/code_page.h"
+
+#include <windows.h>
+#endif
+
 using platform::FileError;
 using platform::RenamePath;
 using platform::ResolveWindowsPath;
@@ -53,6 +61,28 @@ TEST(ResolveWindowsPath, OfSeveralMatchesTheExactNameWinsThenTheFirstInNameOrder
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
+    }
+}
+#endif
+
+#ifdef _WIN32
+// The file system itself matches a name without regard to the case of any
+// letter, not the ASCII ones alone, and by its short name too; the path
+// comes back spelled as the file system keeps it.
+TEST(ResolveWindowsPath, OnWindowsTheFileSystemMatchesEveryLetterAndShortNames) {
+    TempFolder folder;
+    const auto file = folder.path() / platform::PathFromUtf8("Long Folder Name\\caf\xC3\xA9.wad");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+    wchar_t shortPath[MAX_PATH];
+    ASSERT_NE(GetShortPathNameW(file.parent_path().c_str(), shortPath, MAX_PATH), 0u);
+    const std::string shortName = platform::Utf8FromPath(std::filesystem::path(shortPath).filename());
+    ASSERT_NE(shortName, "Long Folder Name");
+    const std::string root = folder.path().string();
+    for (const std::string& text :
+         {root + "\\LONG FOLDER NAME\\CAF\xC3\x89.WAD", root + "\\" + shortName + "\\caf\xC3\xA9.wad"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(platform::Utf8FromPath(ResolveWindowsPath(text)), platform::Utf8FromPath(file));
     }
 }
 #endif
