@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs packsmith.exe and Gridmender.exe under Wine, in a Wine prefix of the
+# demo's own where the game's key is registered as its 32-bit installer
+# registers it, on the sample game folders the Linux demos use. Under Xvfb
+# with a window manager it picks the first package and installs it, installs
+# the first settings file, leaves screenshots of each state in out/
+# (packsmith-win32-*.png, gridmender-win32*.png), and compares the game
+# folders byte for byte with those the Linux programs leave for the same
+# clicks (scripts/demo-packsmith.sh and scripts/demo-gridmender.sh, run
+# first). ARCH (x86_64, the default, or i686) picks the build. Exit status 1
+# when a folder differs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/demo-common.sh
+arch=${ARCH:-x86_64}
+windows=$root/build-windows-$arch
+demo=$root/out/windows-demo
+loader=/usr/lib/wine/wine64
+[ "$arch" = i686 ] && loader=/usr/lib/wine/wine
+
+# Inside Xvfb. open_exe PROGRAM TITLE: as demo_open_window, under Wine.
+open_exe() {
+  "$loader" "$1" &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "$2" | head -1)
+  sleep 1
+}
+
+# Inside Xvfb: drive the windows the way a user would.
+if [ "${1:-}" = --drive ]; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill $wm 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+  export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  "$loader" wineboot --init >/dev/null 2>&1
+  # The game's 32-bit installer writes its key into the 32-bit view.
+  "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
+    /d "Z:${demo//\//\\}\\packsmith\\game" /f /reg:32 >/dev/null 2>&1
+
+  cd "$demo/packsmith/packages"
+  open_exe "$windows/installer/packsmith.exe" '^Packsmith$'
+  xdotool windowmove "$window" 200 200
+  sleep 0.5
+  import -window "$window" "$shots/packsmith-win32-listing.png"
+  # The first row, below the 15-pixel header: the tool window's frame is
+  # 3 pixels and its caption 16 above the client area.
+  xdotool mousemove --window "$window" 60 $((3 + 16 + 8 + 2 + 15 + 7)) click 1
+  sleep 1
+  import -window "$window" "$shots/packsmith-win32-chosen.png"
+  # Install, then the screen around the window and its "Installation Done!".
+  xdotool mousemove --window "$window" $((3 + 528)) $((3 + 16 + 104)) click 1
+  sleep 2
+  import -window root -crop 600x360+195+195 "$shots/packsmith-win32-done.png"
+  # The box, then the follow-up question, answered No (its default button).
+  xdotool key Return
+  sleep 1
+  xdotool key Return
+  sleep 0.5
+  demo_close_window
+
+  cd "$demo/gridmender/settings"
+  "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
+    /d "Z:${demo//\//\\}\\gridmender\\game" /f /reg:32 >/dev/null 2>&1
+  open_exe "$windows/patcher/Gridmender.exe" '^Gridmender 2.3$'
+  import -window "$window" "$shots/gridmender-win32.png"
+  # Install, at the right of the group box along the bottom edge of the
+  # 512 x 306 client area.
+  xdotool mousemove --window "$window" $((370 + 52 + 40)) $((306 - 66 + 15 + 10)) click 1
+  sleep 2
+  # The window with its frame and the message over it.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop $((WIDTH + 8))x$((HEIGHT + 26))+$((X - 4))+$((Y - 40)) "$shots/gridmender-win32-installed.png"
+  xdotool key Return
+  sleep 0.5
+  xdotool key Return
+  sleep 0.5
+  demo_close_window
+  exit 0
+fi
+
+[ -x "$windows/installer/packsmith.exe" ] || scripts/build-windows.sh
+bash scripts/demo-packsmith.sh --headless >/dev/null
+bash scripts/demo-gridmender.sh --headless >/dev/null
+rm -rf "$demo"
+mkdir -p "$demo"
+demo_sample_game "$demo/packsmith"
+demo_sample_game "$demo/gridmender"
+mkdir -p "$demo/gridmender/settings"
+cp -r "$root/out/gridmender-demo/settings/." "$demo/gridmender/settings/"
+
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
+
+status=0
+for program in packsmith gridmender; do
+  if diff -r "$root/out/$program-demo/game" "$demo/$program/game" >/dev/null; then
+    echo "$program: the game folder is byte for byte the Linux build's"
+  else
+    echo "$program: the game folder differs from the Linux build's:"
+    diff -r "$root/out/$program-demo/game" "$demo/$program/game" || true
+    status=1
+  fi
+done
+echo "Screenshots: $shots/packsmith-win32-*.png $shots/gridmender-win32*.png"
+exit $status
