@@ -3,14 +3,11 @@
 // desktop.
 
 #include "fixtures/bytes.h"
-#include "fixtures/settings_file.h"
-#include "patcher/ChoosePath.h"
-#include "patcher/exe_patch_map.h"
 #include "fixtures/jpeg_file.h"
-#include "tests/support/patcher_fixture.h"
-#include "tests/support/same_bytes.h"
+#include "patcher/ChoosePath.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
+#include "tests/ui/gridmender_install.h"
 #include "tests/ui/win32/win32_driver.h"
 #include "ui/win32/win32_program.h"
 
@@ -88,25 +85,13 @@ TEST_F(GridmenderWin32Test, TheWindowStandsAtTheFormsPixelsAroundItsPicture) {
 TEST_F(GridmenderWin32Test, BrowseThenInstallWritesWhatTheCoreWrites) {
     const test_support::FakeGame game(0);
     const test_support::FakeGame expected(0);
-    fixtures::HeaderMasks m;
-    m.camera = 2;
-    m.tyreType = 2;
-    m.carItem = 8;
-    const fixtures::Bytes settings = fixtures::ByteWriter()
-                                         .Raw(fixtures::VersionedHeader(3, m))
-                                         .Raw(fixtures::Pattern(20, 5))
-                                         .U32(1)  // team 2 runs Michelin
-                                         .Raw(fixtures::Pattern(48, 6))
-                                         .bytes();
+    const fixtures::Bytes settings = test_support::SettingsForEveryGameFile();
     work.Write("b.car", settings);
     work.Write("a.car", settings);
     Open();
 
     // The same file through the core, into a game of its own.
-    patcher::TeamSettings model;
-    test_support::RecordingSink messages;
-    patcher::Importcols(model, "b.car", 2, messages);
-    patcher::Exportcols(expected.ExeText(), "b.car", model, messages);
+    test_support::InstallThroughTheCore("b.car", 2, expected);
 
     desktop.fileAnswers = {game.ExeText()};
     test_support::Click(HandleOf(factory, "LMDButton2"));
@@ -116,9 +101,7 @@ TEST_F(GridmenderWin32Test, BrowseThenInstallWritesWhatTheCoreWrites) {
     SendMessageW(box, CB_SETCURSEL, 1, 0);
     test_support::Click(HandleOf(factory, "LMDExport"));
     EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Datas from b.car have been successfully installed."});
-    EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expected.exe), test_support::ReadAll(game.exe)));
-    EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expected.wad), test_support::ReadAll(game.wad)));
-    EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expected.save), test_support::ReadAll(game.save)));
+    test_support::ExpectSameGameFiles(expected, game);
 }
 
 TEST_F(GridmenderWin32Test, CloseEndsTheMessageLoopNormally) {
