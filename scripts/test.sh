@@ -50,8 +50,11 @@ run_wine_suites() {
     local dir=build-windows-$arch loader
     loader=$(sed -n 's/^GP4_WINE:FILEPATH=//p' "$dir/CMakeCache.txt")
     echo "== $dir: tests under $loader"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
-    scripts/compare-windows-runs.sh "$PWD/build" "$PWD/$dir" "$loader"
+    # Without address randomisation: now and then a randomised layout takes
+    # the place Wine keeps for a new process's shared data, and that process
+    # never starts ("failed to map the shared user data").
+    setarch "$(uname -m)" -R ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+    setarch "$(uname -m)" -R scripts/compare-windows-runs.sh "$PWD/build" "$PWD/$dir" "$loader"
   done
 }
 
