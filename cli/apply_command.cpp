@@ -3,12 +3,14 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/game_folder.h"
+#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 
 #include "patcher/exe_patch_map.h"
 #include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "platform/file_system.h"
 
 #include <iostream>
 #include <memory>
@@ -42,6 +44,8 @@ void RunApply(const std::vector<std::string>& settingsFiles, const std::string& 
     for (const auto& file : settingsFiles) patcher::Importcols(settings, file, settingsFiles.size(), messages);
     const std::size_t beforeRun = messages.shown;
     patcher::Exportcols(exe, settingsFiles.back(), settings, messages);
+    std::cout.flush();
+    SuggestSnapshot(platform::ResolveWindowsPath(exe).parent_path());
     // The closing "successfully installed" is the patcher's own text; the
     // status tells a caller that the game did not get all of it.
     const std::size_t skipped = messages.shown - beforeRun - 1;

@@ -15,5 +15,6 @@ void AddPackageCommand(CLI::App& app);
 void AddCarCommand(CLI::App& app);
 void AddSaveCommand(CLI::App& app);
 void AddRestoreCommand(CLI::App& app);
+void AddSnapshotCommand(CLI::App& app);
 
 }  // namespace cli

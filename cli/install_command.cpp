@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/game_folder.h"
+#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
@@ -158,6 +159,8 @@ void RunInstall(const InstallOptions& options) {
     std::cout << "Installation Done!\n";
     if (!model.command.empty()) std::cout << "Follow-up command (not started): " << Shown(model.command) << '\n';
     installer::ReleaseTargets(model);
+    std::cout.flush();
+    SuggestSnapshot(platform::ResolveWindowsPath(gameFolder));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     cli::AddCarCommand(app);
     cli::AddSaveCommand(app);
     cli::AddRestoreCommand(app);
+    cli::AddSnapshotCommand(app);
     // After the commands, which would take it over for their own help.
     app.footer(cli::kExitStatusText);
 

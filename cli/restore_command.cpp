@@ -1,10 +1,15 @@
-// gp4mod restore: undo an install of one archive.
+// gp4mod restore: undo an install of one archive, or go back to the kept
+// originals of the game.
 
 #include "cli/commands.h"
+#include "cli/game_folder.h"
+#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 #include "installer/archive_restore.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/folder_lock.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,20 +17,81 @@
 
 namespace cli {
 
+namespace {
+
+struct RestoreOptions {
+    std::string path;
+    bool original = false;
+    bool all = false;
+};
+
+void RestoreFromBackup(const std::string& archive) {
+    const auto path = platform::PathFromUtf8(archive);
+    StdoutMessages messages;
+    installer::RestoreArchive(path, messages);
+    std::printf("%s: restored from %s, which is kept\n", archive.c_str(),
+                platform::Utf8FromPath(installer::BackupPathOf(path)).c_str());
+}
+
+// `file` named as `name`.
+void PrintRestored(const std::filesystem::path& file, const std::string& name, bool written) {
+    const std::string original = platform::Utf8FromPath(OriginalPathOf(file).filename());
+    if (written)
+        std::printf("%s: put back as kept in %s, which stays\n", name.c_str(), original.c_str());
+    else
+        std::printf("%s: holds what %s keeps already; nothing written\n", name.c_str(), original.c_str());
+}
+
+void RestoreOriginalFile(const std::string& fileArgument) {
+    // A drive letter maps and names match apart from case, as the game's
+    // files are found.
+    const auto file = platform::ExpandPath(platform::ResolveWindowsPath(fileArgument));
+    const auto lock = platform::FolderLock::Take(file.parent_path(), "putting back a kept original");
+    StdoutMessages messages;
+    PrintRestored(file, platform::Utf8FromPath(file), RestoreOriginal(lock, file, messages));
+}
+
+void RestoreAllOriginals(const std::string& game) {
+    const auto folder = platform::PathFromUtf8(game);
+    const auto lock = platform::FolderLock::Take(folder, "putting back the kept originals");
+    const auto files = KeptFiles(folder);
+    if (files.empty())
+        throw platform::FileError(folder, "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
+                                              game + " keeps them");
+    StdoutMessages messages;
+    std::size_t written = 0;
+    for (const auto& file : files) {
+        const bool changed = RestoreOriginal(lock, file, messages);
+        written += changed;
+        // The folder is named once, below.
+        PrintRestored(file, platform::Utf8FromPath(file.filename()), changed);
+    }
+    std::printf("%s put back in %s, %zu as kept already\n", Counted(written, "file", "files").c_str(), game.c_str(),
+                files.size() - written);
+}
+
+}  // namespace
+
 void AddRestoreCommand(CLI::App& app) {
-    auto archive = std::make_shared<std::string>();
+    auto options = std::make_shared<RestoreOptions>();
     auto* restore = app.add_subcommand(
         "restore", "Put back the archive as it was before the last install, from the backup the install kept beside "
-                   "it (ARCHIVE.bak). The backup stays, so the restore can be repeated.");
-    restore->add_option("ARCHIVE", *archive, "the archive, as in the game folder")
-        ->required()
-        ->check(NotStandardOutput("an archive"));
-    restore->callback([archive] {
-        const auto path = platform::PathFromUtf8(*archive);
-        StdoutMessages messages;
-        installer::RestoreArchive(path, messages);
-        std::printf("%s: restored from %s, which is kept\n", archive->c_str(),
-                    platform::Utf8FromPath(installer::BackupPathOf(path)).c_str());
+                   "it (ARCHIVE.bak); the backup stays, so the restore can be repeated. With --original, put back "
+                   "a file as gp4mod snapshot kept it (FILE.orig), or with --all every file so kept in a game "
+                   "folder; the kept originals stay.");
+    auto* path = restore->add_option("FILE", options->path,
+                                     "the archive; with --original, the file; with --original --all, the game "
+                                     "folder (without it, the folder the game's registry entry names)")
+                     ->check(NotStandardOutput("a game file or folder"));
+    auto* original = restore->add_flag("--original", options->original,
+                                       "put back the kept original (NAME.orig) instead of the last backup");
+    restore->add_flag("--all", options->all, "with --original: every kept original of the game folder")
+        ->needs(original);
+    restore->callback([options, path] {
+        if (options->all) return RestoreAllOriginals(GameFolderFor(*path, options->path));
+        if (path->count() == 0) throw CLI::RequiredError("FILE");
+        if (options->original) return RestoreOriginalFile(options->path);
+        RestoreFromBackup(options->path);
     });
 }
 

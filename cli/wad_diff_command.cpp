@@ -5,6 +5,7 @@
 #include "installer/wad_check.h"
 #include "platform/ascii_case.h"
 #include "platform/binary_file.h"
+#include "platform/file_compare.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,23 +46,6 @@ std::string FoldedName(const std::string& name) {
     return folded;
 }
 
-// True when the two entries' data hold the same bytes; same sizes assumed.
-bool SameData(Archive& a, const installer::StoredEntry& x, Archive& b, const installer::StoredEntry& y) {
-    constexpr std::size_t kPiece = 1 << 20;
-    std::vector<char> left(std::min<std::size_t>(x.size, kPiece)), right(left.size());
-    a.file.Seek(x.offset);
-    b.file.Seek(y.offset);
-    for (std::uint32_t done = 0; done < x.size;) {
-        const auto piece = static_cast<std::size_t>(std::min<std::uint32_t>(x.size - done, kPiece));
-        a.file.ReadExact(left.data(), piece);
-        b.file.ReadExact(right.data(), piece);
-        if (!std::equal(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(piece), right.begin()))
-            return false;
-        done += static_cast<std::uint32_t>(piece);
-    }
-    return true;
-}
-
 struct Change {
     std::string name;
     std::uint32_t oldSize;
@@ -91,7 +75,7 @@ Differences Compare(Archive& a, Archive& b) {
         const auto& other = b.entries[candidates.front()];
         paired[candidates.front()] = true;
         candidates.pop_front();
-        if (entry.size != other.size || !SameData(a, entry, b, other))
+        if (entry.size != other.size || !platform::EqualBytes(a.file, entry.offset, b.file, other.offset, entry.size))
             found.changed.push_back({entry.name, entry.size, other.size});
         else
             ++found.same;

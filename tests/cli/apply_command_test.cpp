@@ -45,7 +45,7 @@ TEST(Gp4modApply, LaysFilesOverEachOtherAndPrintsEveryMessage) {
     const Gp4modRun o = RunApply(work, {firstPath.string(), secondPath.string(), "--exe", game.ExeText()});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "Datas from " + secondPath.string() + " have been successfully installed.\n");
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.err, test_support::NoSnapshotNote(game.folder.path().string()));
     Bytes exe = game.exeBytes;
     fixtures::PutU32(exe, 579277, 0xA1B2C3D4);
     EXPECT_TRUE(SameBytes(exe, ReadAll(game.exe)));
@@ -95,7 +95,7 @@ TEST(Gp4modApply, MessagesOfSkippedStepsComeBeforeTheFinalOneAndSetTheStatus) {
                   (Gp4modRun{3,
                              c.stepMessages + "Datas from " + settings.string() +
                                  " have been successfully installed.\n",
-                             c.closing}));
+                             test_support::NoSnapshotNote(game.folder.path().string()) + c.closing}));
     }
 }
 
@@ -146,7 +146,8 @@ TEST(Gp4modApply, TakesTheRegisteredGameWhenNoExeIsNamed) {
         std::string err;
     } cases[] = {
         {"GP4.exe in the registered folder", game.folder.path().string(), 0,
-         "gp4mod: game executable from the registry: " + game.ExeText() + "\n"},
+         "gp4mod: game executable from the registry: " + game.ExeText() + "\n" +
+             test_support::NoSnapshotNote(game.folder.path().string())},
         {"no GP4.exe there", work.path().string(), 2,
          "gp4mod apply: no --exe given, and no game was found through the registry: the key " +
              test_support::GameKeyPlace(work / "prefix") +

@@ -27,7 +27,7 @@ TEST(Conventions, WrongUsageNamesTheCommandAndTheWordAndExitsWithTwo) {
         std::string err;  // the first line; the second says where the help is
         std::string help;
     };
-    const std::string all = "install, apply, wad, package, car, save, restore";
+    const std::string all = "install, apply, wad, package, car, save, restore, snapshot";
     const std::string wad = "list, extract, create, verify, diff";
     const Case cases[] = {
         {{}, "gp4mod: a command is needed: " + all, "gp4mod"},
@@ -50,9 +50,15 @@ TEST(Conventions, WrongUsageNamesTheCommandAndTheWordAndExitsWithTwo) {
          "\"-\"",
          "gp4mod install"},
         {{"restore", "-"},
-         "gp4mod restore: ARCHIVE: \"-\" (standard output) cannot stand for an archive; write ./- for one named "
-         "\"-\"",
+         "gp4mod restore: FILE: \"-\" (standard output) cannot stand for a game file or folder; write ./- for one "
+         "named \"-\"",
          "gp4mod restore"},
+        {{"snapshot", "-"},
+         "gp4mod snapshot: GAME: \"-\" (standard output) cannot stand for a game folder; write ./- for one named "
+         "\"-\"",
+         "gp4mod snapshot"},
+        {{"restore"}, "gp4mod restore: FILE is required", "gp4mod restore"},
+        {{"restore", "--all", "game"}, "gp4mod restore: --all requires --original", "gp4mod restore"},
         {{"save", "fix", "-"},
          "gp4mod save fix: SAVE: \"-\" (standard output) cannot stand for a save; write ./- for one named \"-\"",
          "gp4mod save fix"},

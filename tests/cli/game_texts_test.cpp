@@ -111,7 +111,7 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
                                  ".wad: 2 entries; the archive as it was is kept as " + name.utf8 +
                                  ".wad.bak\nInstallation Done!\nFollow-up command (not started): " + name.utf8 +
                                  ".txt\n",
-                             ""}));
+                             test_support::NoSnapshotNote(test_support::AtFolder("@/game", folder.path()))}));
         // Only A to Z are lower-cased in the entry name.
         EXPECT_EQ(ReadAll(folder / "game" / Spelt(name, ".wad")),
                   MakeWad({{"other.tex", Pattern(16, 2)}, {"cars\\" + name.ansi + ".tex", ToBytes("new data")}}));

@@ -36,4 +36,9 @@ std::string AtFolderInJson(const std::string& text, const std::filesystem::path&
     return SpelledAtFolder(text, folder, true);
 }
 
+std::string NoSnapshotNote(const std::string& folder) {
+    return "gp4mod: " + folder + " has no snapshot of its files; gp4mod snapshot " + folder +
+           " keeps one, which gp4mod restore --original --all goes back to after any number of installs\n";
+}
+
 }  // namespace test_support

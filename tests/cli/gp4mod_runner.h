@@ -24,4 +24,8 @@ std::string AtFolder(const std::string& text, const std::filesystem::path& folde
 // As AtFolder, for a JSON document: the path's "\" written as "\\".
 std::string AtFolderInJson(const std::string& text, const std::filesystem::path& folder);
 
+// What install and apply say on stderr after changing the game in `folder`
+// (as the message spells it) when it has no snapshot.
+std::string NoSnapshotNote(const std::string& folder);
+
 }  // namespace test_support

@@ -50,7 +50,7 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
          {0,
           "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
           "Installation Done!\nFollow-up command (not started): readme.txt\n",
-          ""},
+          test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
         {"a missing source warns, then fails", missingSource, {"install", "mods/pack.wii", "--game", "game"},
          {1, "Package: Broken\n",
@@ -88,10 +88,13 @@ TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
         "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
         "Installation Done!\nFollow-up command (not started): readme.txt\n";
     const Case cases[] = {
-        {"a native folder", "game", true, "@/game", {0, done, "gp4mod: game folder from the registry: @/game\n"}},
+        {"a native folder", "game", true, "@/game",
+         {0, done, "gp4mod: game folder from the registry: @/game\n" + test_support::NoSnapshotNote("@/game")}},
 #ifndef _WIN32
         {"a folder on drive C: of the prefix", "prefix/drive_c/Games/GP4", true, "C:\\Games\\GP4",
-         {0, done, "gp4mod: game folder from the registry: @/prefix/drive_c/Games/GP4\n"}},
+         {0, done,
+          "gp4mod: game folder from the registry: @/prefix/drive_c/Games/GP4\n" +
+              test_support::NoSnapshotNote("@/prefix/drive_c/Games/GP4")}},
 #endif
         {"a key without Directory", "game", true, std::nullopt,
          {2, "",

@@ -44,13 +44,14 @@ complete_words() {
         _gp4mod; echo "${COMPREPLY[*]}"' _ "$prefix/share/bash-completion/completions/gp4mod" "$@"
 }
 cases=(
-    "gp4mod|install apply wad package car save restore"
+    "gp4mod|install apply wad package car save restore snapshot"
     "gp4mod wa|wad"
     "gp4mod wad e|extract"
     "gp4mod wad extract game.wad --f|--folder"
     "gp4mod install --d|--dry-run"
     "gp4mod --v|--version"
     "gp4mod save f|fix"
+    "gp4mod restore --o|--original"
 )
 for c in "${cases[@]}"; do
     read -ra words <<<"${c%%|*}"

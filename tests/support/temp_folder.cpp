@@ -64,7 +64,8 @@ std::vector<std::string> ListFolder(const std::filesystem::path& folder) {
 std::map<std::string, Bytes> ReadTree(const std::filesystem::path& folder) {
     std::map<std::string, Bytes> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).generic_string()] = ReadAll(entry);
+        if (entry.is_regular_file() && entry.path().filename() != platform::kLockFileName)
+            files[entry.path().lexically_relative(folder).generic_string()] = ReadAll(entry);
     return files;
 }
 

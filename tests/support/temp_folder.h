@@ -41,7 +41,8 @@ Bytes ToBytes(std::string_view text);
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
 // Every file below `folder`, by its path relative to it, with its bytes: a
-// folder read back whole, to show that a run changed nothing.
+// folder read back whole, to show that a run changed nothing. The lock file
+// runs leave, which means nothing, is left out as ListFolder leaves it out.
 std::map<std::string, Bytes> ReadTree(const std::filesystem::path& folder);
 
 // Runs the test body with the working folder set to `folder`, then goes back.

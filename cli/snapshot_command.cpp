@@ -1,0 +1,61 @@
+// gp4mod snapshot: the game as shipped, kept once beside its files.
+
+#include "cli/commands.h"
+#include "cli/game_folder.h"
+#include "cli/game_snapshot.h"
+#include "cli/standard_output.h"
+#include "cli/text_output.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/folder_lock.h"
+#include "platform/replace_file.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace cli {
+
+namespace {
+
+void Snapshot(const std::string& game) {
+    const auto folder = platform::PathFromUtf8(game);
+    if (SnapshotFiles(folder).empty())
+        throw platform::FileError(folder, "holds no *.wad, GP4.exe or f1gstate.sav, so there is nothing to keep");
+    const auto lock = platform::FolderLock::Take(folder, "keeping the game files as they are");
+    StdoutMessages messages;
+    std::size_t copied = 0;
+    for (const auto& step : TakeSnapshot(lock, messages)) {
+        const std::string name = platform::Utf8FromPath(step.file.filename());
+        const std::string original = platform::Utf8FromPath(OriginalPathOf(step.file).filename());
+        if (!step.copied) {
+            std::printf("%s: kept before as %s, which stays as it is\n", name.c_str(), original.c_str());
+            continue;
+        }
+        ++copied;
+        std::printf("%s: kept as %s\n", name.c_str(), original.c_str());
+        if (platform::FileExists(platform::BackupPathOf(step.file)))
+            std::printf("  (%s is there: an install may have changed %s already, and the copy holds it as it is "
+                        "now)\n",
+                        platform::Utf8FromPath(platform::BackupPathOf(step.file).filename()).c_str(), name.c_str());
+    }
+    std::printf("%s kept now in %s; gp4mod restore --original --all %s puts them back\n",
+                Counted(copied, "file", "files").c_str(), game.c_str(), game.c_str());
+}
+
+}  // namespace
+
+void AddSnapshotCommand(CLI::App& app) {
+    auto game = std::make_shared<std::string>();
+    auto* command = app.add_subcommand(
+        "snapshot", "Keep the game as it is now, as it was shipped before any install: each *.wad, GP4.exe and "
+                    "f1gstate.sav of the game folder is copied to NAME.orig beside it. A file that has its "
+                    "NAME.orig already keeps it: nothing overwrites a kept original. gp4mod restore --original "
+                    "goes back to them. The copies take as much room as the files.");
+    auto* folder = command->add_option("GAME", *game, "the game folder; without it, the folder the game's registry "
+                                                      "entry names")
+                       ->check(NotStandardOutput("a game folder"));
+    command->callback([game, folder] { Snapshot(GameFolderFor(*folder, *game)); });
+}
+
+}  // namespace cli

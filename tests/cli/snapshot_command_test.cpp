@@ -1,0 +1,222 @@
+// gp4mod snapshot and restore --original: the game as shipped, kept once
+// and put back, run through the program.
+
+#include "fixtures/bytes.h"
+#include "fixtures/package_file.h"
+#include "fixtures/wad_file.h"
+#include "platform/folder_lock.h"
+#include "tests/cli/gp4mod_runner.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/support/registered_game.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using fixtures::MakePackage;
+using fixtures::MakeWad;
+using fixtures::Pattern;
+using test_support::AtFolder;
+using test_support::Bytes;
+using test_support::Gp4modRun;
+using test_support::ReadAll;
+using test_support::ReadTree;
+using test_support::RunGp4mod;
+using test_support::TempFolder;
+using test_support::ToBytes;
+
+namespace {
+
+using Tree = std::map<std::string, Bytes>;
+
+const Bytes kCars = MakeWad({{"cars\\a.tex", Pattern(300, 1)}, {"cars\\b.tex", Pattern(40, 2)}});
+const Bytes kTracks = MakeWad({{"tracks\\monza.dat", Pattern(500, 3)}});
+const Bytes kExe = Pattern(2000, 4);
+const Bytes kSave = Pattern(900, 5);
+
+// A game folder as shipped, with a file a snapshot does not keep, and a
+// package that changes cars.wad.
+struct ShippedGame {
+    TempFolder folder;
+    ShippedGame() {
+        folder.Write("game/cars.wad", kCars);
+        folder.Write("game/Tracks.WAD", kTracks);
+        folder.Write("game/GP4.exe", kExe);
+        folder.Write("game/f1gstate.sav", kSave);
+        folder.Write("game/readme.txt", "not a game file");
+        folder.Write("mods/new.tex", "new texture");
+        folder.Write("mods/blue.wii", MakePackage({"Blue", "me", {{"cars.wad", {{"new.tex", "cars\\a.tex"}}}}, ""}));
+    }
+    Gp4modRun Run(const std::vector<std::string>& arguments) const { return RunGp4mod(folder.path(), arguments); }
+    Tree Game() const { return ReadTree(folder / "game"); }
+};
+
+const Tree kShipped = {{"GP4.exe", kExe},
+                       {"Tracks.WAD", kTracks},
+                       {"cars.wad", kCars},
+                       {"f1gstate.sav", kSave},
+                       {"readme.txt", ToBytes("not a game file")}};
+
+// The shipped files and, beside each game file, its kept original.
+Tree WithOriginals(Tree files) {
+    for (const char* name : {"GP4.exe", "Tracks.WAD", "cars.wad", "f1gstate.sav"})
+        files[std::string(name) + ".orig"] = kShipped.at(name);
+    return files;
+}
+
+}  // namespace
+
+TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
+    ShippedGame game;
+    EXPECT_EQ(game.Run({"snapshot", "game"}),
+              (Gp4modRun{0,
+                         "GP4.exe: kept as GP4.exe.orig\nTracks.WAD: kept as Tracks.WAD.orig\n"
+                         "cars.wad: kept as cars.wad.orig\nf1gstate.sav: kept as f1gstate.sav.orig\n"
+                         "4 files kept now in game; gp4mod restore --original --all game puts them back\n",
+                         ""}));
+    EXPECT_EQ(game.Game(), WithOriginals(kShipped));
+
+    // Two installs, a changed executable and save: the kept originals stay,
+    // and a second snapshot overwrites none of them.
+    ASSERT_EQ(game.Run({"install", "mods/blue.wii", "--game", "game"}).status, 0);
+    ASSERT_EQ(game.Run({"install", "mods/blue.wii", "--game", "game"}).status, 0);
+    game.folder.Write("game/GP4.exe", Pattern(2000, 9));
+    game.folder.Write("game/f1gstate.sav", Pattern(901, 9));
+    EXPECT_EQ(game.Run({"snapshot", "game"}),
+              (Gp4modRun{0,
+                         "GP4.exe: kept before as GP4.exe.orig, which stays as it is\n"
+                         "Tracks.WAD: kept before as Tracks.WAD.orig, which stays as it is\n"
+                         "cars.wad: kept before as cars.wad.orig, which stays as it is\n"
+                         "f1gstate.sav: kept before as f1gstate.sav.orig, which stays as it is\n"
+                         "0 files kept now in game; gp4mod restore --original --all game puts them back\n",
+                         ""}));
+    const Bytes installed = ReadAll(game.folder / "game/cars.wad");
+    ASSERT_NE(installed, kCars);
+
+    // One file, named apart from case; the others stay as they are.
+    EXPECT_EQ(game.Run({"restore", "--original", "game/CARS.WAD"}),
+              (Gp4modRun{0, AtFolder("@/game/cars.wad: put back as kept in cars.wad.orig, which stays\n",
+                                     game.folder.path()),
+                         ""}));
+    EXPECT_EQ(ReadAll(game.folder / "game/cars.wad"), kCars);
+    EXPECT_EQ(ReadAll(game.folder / "game/GP4.exe"), Pattern(2000, 9));
+
+    // All of them: what holds its original already is not written again.
+    const Gp4modRun all = game.Run({"restore", "--original", "--all", "game"});
+    EXPECT_EQ(all, (Gp4modRun{0,
+                              "GP4.exe: put back as kept in GP4.exe.orig, which stays\n"
+                              "Tracks.WAD: holds what Tracks.WAD.orig keeps already; nothing written\n"
+                              "cars.wad: holds what cars.wad.orig keeps already; nothing written\n"
+                              "f1gstate.sav: put back as kept in f1gstate.sav.orig, which stays\n"
+                              "2 files put back in game, 2 as kept already\n",
+                              ""}));
+    Tree expected = WithOriginals(kShipped);
+    expected["cars.wad.bak"] = ReadAll(game.folder / "game/cars.wad.bak");  // the last install's backup stays
+    EXPECT_EQ(game.Game(), expected);
+}
+
+TEST(Snapshot, InstallAndApplySayHowToKeepOneOnlyWhileNoneIsKept) {
+    ShippedGame game;
+    const Gp4modRun before = game.Run({"install", "mods/blue.wii", "--game", "game"});
+    EXPECT_EQ(before.err, test_support::NoSnapshotNote(AtFolder("@/game", game.folder.path())));
+    ASSERT_EQ(game.Run({"snapshot", "game"}).status, 0);
+    const Gp4modRun after = game.Run({"install", "mods/blue.wii", "--game", "game"});
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.err, "");
+}
+
+TEST(Snapshot, RefusalsNameTheFileAndChangeNothing) {
+    Bytes damaged = kCars;
+    fixtures::PutU32(damaged, 0, 9);
+    struct Case {
+        const char* label;
+        std::map<std::string, Bytes> extra;  // laid into the game folder
+        std::vector<std::string> arguments;
+        std::string err;  // "@" stands for the test's folder
+    };
+    const Case cases[] = {
+        {"a folder without game files", {}, {"snapshot", "mods"},
+         "gp4mod: mods: holds no *.wad, GP4.exe or f1gstate.sav, so there is nothing to keep\n"},
+        {"a file without a kept original", {}, {"restore", "--original", "game/cars.wad"},
+         "gp4mod: @/game/cars.wad: has no kept original to go back to (@/game/cars.wad.orig not found); gp4mod "
+         "snapshot keeps one\n"},
+        {"a game without a snapshot", {}, {"restore", "--original", "--all", "game"},
+         "gp4mod: game: has no kept originals (NAME.orig beside its files); gp4mod snapshot game keeps them\n"},
+        {"a damaged kept archive", {{"cars.wad.orig", damaged}}, {"restore", "--original", "game/cars.wad"},
+         "gp4mod: @/game/cars.wad.orig: its directory of 9 entries runs past the end of the file (616 bytes)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ShippedGame game;
+        for (const auto& [name, bytes] : c.extra) game.folder.Write("game/" + name, bytes);
+        const Tree before = game.Game();
+        EXPECT_EQ(game.Run(c.arguments), (Gp4modRun{1, "", AtFolder(c.err, game.folder.path())}));
+        EXPECT_EQ(game.Game(), before);
+    }
+    // Another run holding the game folder: nothing is copied or put back.
+    ShippedGame game;
+    ASSERT_EQ(game.Run({"snapshot", "game"}).status, 0);
+    game.folder.Write("game/cars.wad", Pattern(10, 7));
+    const Tree before = game.Game();
+    const auto lock = platform::FolderLock::Take(game.folder / "game", "installing a package");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"snapshot", "game"}, {"restore", "--original", "game/cars.wad"},
+          {"restore", "--original", "--all", "game"}}) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const Gp4modRun run = game.Run(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("another run is changing its game files"), std::string::npos) << run.err;
+        EXPECT_EQ(game.Game(), before);
+    }
+}
+
+// What a killed snapshot or restore leaves is put right by the next run.
+TEST(Snapshot, LeftoversOfAnInterruptedRunArePutRight) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string leftover;  // an unfinished copy in the game folder
+        Tree after;            // the game folder afterwards
+    };
+    const Case cases[] = {
+        {"a snapshot killed while it copied", {"snapshot", "game"}, "cars.wad.orig.new", WithOriginals(kShipped)},
+        {"a restore killed while it copied", {"restore", "--original", "--all", "game"}, "cars.wad.new",
+         WithOriginals(kShipped)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ShippedGame game;
+        if (c.arguments[0] == "restore") {
+            ASSERT_EQ(game.Run({"snapshot", "game"}).status, 0);
+            game.folder.Write("game/cars.wad", Pattern(10, 7));
+        }
+        game.folder.Write("game/" + c.leftover, Pattern(100, 8));
+        const Gp4modRun run = game.Run(c.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        // Named as the folder was given.
+        const std::string leftover = std::filesystem::path("game/" + c.leftover).make_preferred().string();
+        EXPECT_NE(run.out.find("Removed " + leftover + ", left unfinished by an interrupted run"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(game.Game(), c.after);
+    }
+}
+
+// Without GAME, the game folder is the one the registry names.
+TEST(Snapshot, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
+    ShippedGame game;
+    test_support::ScopedEnvironment prefix("WINEPREFIX", (game.folder / "prefix").string());
+    const test_support::RegisteredGame registered(game.folder / "prefix", (game.folder / "game").string());
+    const std::string used = AtFolder("gp4mod: game folder from the registry: @/game\n", game.folder.path());
+    const Gp4modRun snapshot = game.Run({"snapshot"});
+    EXPECT_EQ(snapshot.status, 0);
+    EXPECT_EQ(snapshot.err, used);
+    game.folder.Write("game/cars.wad", Pattern(10, 7));
+    const Gp4modRun restore = game.Run({"restore", "--original", "--all"});
+    EXPECT_EQ(restore.status, 0);
+    EXPECT_EQ(restore.err, used);
+    EXPECT_EQ(game.Game(), WithOriginals(kShipped));
+}
