@@ -10,6 +10,7 @@
 #include "installer/package_file.h"
 #include "platform/binary_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,12 @@ inline void MakePackageFile(const std::filesystem::path& path, const fixtures::P
     out.Write(bytes.data(), bytes.size());
     out.FlushToDisk();
     out.Close();
+}
+
+// The middle one of a few timings, which one slow or lucky round does not move.
+inline double Median(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
 }
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

@@ -33,11 +33,6 @@ double Timed(const std::string& command) {
     return bench::SecondsSince(start);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -69,11 +64,11 @@ int main(int argc, char** argv) try {
                   " >/dev/null"));
     }
     std::cout << "median of " << kRounds << " rounds:\n"
-              << "  tar xf:                  " << Median(tar) << " s\n"
-              << "  tar xf + sync:           " << Median(tarSynced) << " s\n"
-              << "  gp4mod wad extract:      " << Median(extract) << " s\n"
-              << "  extract / tar:           " << Median(extract) / Median(tar) << "\n"
-              << "  extract / (tar + sync):  " << Median(extract) / Median(tarSynced) << "\n";
+              << "  tar xf:                  " << bench::Median(tar) << " s\n"
+              << "  tar xf + sync:           " << bench::Median(tarSynced) << " s\n"
+              << "  gp4mod wad extract:      " << bench::Median(extract) << " s\n"
+              << "  extract / tar:           " << bench::Median(extract) / bench::Median(tar) << "\n"
+              << "  extract / (tar + sync):  " << bench::Median(extract) / bench::Median(tarSynced) << "\n";
     fs::remove_all(folder);
     return 0;
 } catch (const std::exception& e) {

@@ -51,16 +51,12 @@ int main(int argc, char** argv) try {
         // Back to the archive as it was, for the next round.
         fs::rename(folder / "game" / "cars.wad.bak", archive);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::cout << "median of " << kRounds << " rounds:\n"
-              << "  plain copy:              " << median(copy) << " s\n"
-              << "  plain copy + fsync:      " << median(copySynced) << " s\n"
-              << "  install (fsync'd):       " << median(install) << " s\n"
-              << "  install / copy:          " << median(install) / median(copy) << "\n"
-              << "  install / (copy+fsync):  " << median(install) / median(copySynced) << "\n";
+              << "  plain copy:              " << bench::Median(copy) << " s\n"
+              << "  plain copy + fsync:      " << bench::Median(copySynced) << " s\n"
+              << "  install (fsync'd):       " << bench::Median(install) << " s\n"
+              << "  install / copy:          " << bench::Median(install) / bench::Median(copy) << "\n"
+              << "  install / (copy+fsync):  " << bench::Median(install) / bench::Median(copySynced) << "\n";
     fs::current_path(folder.parent_path());
     fs::remove_all(folder);
     return 0;

@@ -7,8 +7,8 @@
 
 namespace cli {
 
-TerminalProgress::TerminalProgress(std::string label)
-    : label_(std::move(label)), shown_(platform::IsTerminal(stderr)) {}
+TerminalProgress::TerminalProgress(std::string label, bool worthShowing)
+    : label_(std::move(label)), shown_(worthShowing && platform::IsTerminal(stderr)) {}
 
 TerminalProgress::~TerminalProgress() { EndLine(); }
 

@@ -35,9 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Below this much data an archive is packed too fast for a meter to help.
-constexpr std::uint64_t kMeteredPackingBytes = 32ull << 20;
-
 struct ArchiveOptions {
     std::string archive;
     bool json = false;
@@ -171,10 +168,7 @@ void CreateArchive(const CreateOptions& options) {
         total += file.size;
     }
 
-    installer::NoProgress quiet;
-    TerminalProgress meter("Packing...");
-    installer::ProgressSink& progress = total >= kMeteredPackingBytes ? static_cast<installer::ProgressSink&>(meter)
-                                                                      : quiet;
+    TerminalProgress progress("Packing...", total >= kMeteredBytes);
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(files.size(), INT32_MAX)));
 
     auto pack = [&](platform::BinaryFile& out) {

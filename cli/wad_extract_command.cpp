@@ -30,9 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Below this much data the files are written too fast for a meter to help.
-constexpr std::uint64_t kMeteredBytes = 32ull << 20;
-
 struct ExtractOptions {
     std::string archive;
     std::vector<std::string> entries;
@@ -175,11 +172,8 @@ void ExtractArchive(const ExtractOptions& options) {
 
     std::uint64_t total = 0;
     for (const auto& step : plan) total += entries[step.index].size;
-    installer::NoProgress quiet;
-    TerminalProgress meter("Extracting...");
     // A listing of the files written takes the place of the meter.
-    installer::ProgressSink& progress =
-        total >= kMeteredBytes && !options.verbose ? static_cast<installer::ProgressSink&>(meter) : quiet;
+    TerminalProgress progress("Extracting...", total >= kMeteredBytes && !options.verbose);
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(plan.size(), INT32_MAX)));
 
     FolderMaker folders;
