@@ -1,4 +1,5 @@
-// gp4mod wad: list, extract, pack and check WAD archives.
+// gp4mod wad: list, pack and check WAD archives; extract and diff have
+// files of their own.
 
 #include "cli/commands.h"
 #include "cli/standard_output.h"
@@ -6,12 +7,9 @@
 #include "cli/text_output.h"
 #include "cli/wad_commands.h"
 #include "installer/archive_entry.h"
-#include "installer/archive_faults.h"
-#include "installer/contained_name.h"
 #include "installer/name_field.h"
 #include "installer/wad_archive.h"
 #include "installer/wad_check.h"
-#include "platform/ascii_case.h"
 #include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
@@ -22,9 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>

@@ -184,7 +184,12 @@ void ExtractArchive(const ExtractOptions& options) {
         const fs::path target = here ? step.relative : folder / step.relative;
         folders.Make(target.parent_path());
         std::error_code ec;
-        const bool exists = fs::exists(fs::symlink_status(target, ec));
+        const auto status = fs::symlink_status(target, ec);
+        if (fs::is_directory(status))
+            throw platform::FileError(target, "is a folder, so " +
+                                                  installer::EntryLabel(step.index, entries[step.index].name) +
+                                                  " cannot be written there");
+        const bool exists = fs::exists(status);
         if (exists && options.keep) {
             kept.push_back(target);
         } else {

@@ -343,6 +343,17 @@ TEST(WadCommand, ExtractReplacesOrKeepsFilesThatAreThere) {
     }
 }
 
+TEST(WadCommand, ExtractRefusesToWriteOverAFolder) {
+    TempFolder folder;
+    folder.Write("cars.wad", MakeWad({{"a.tex", ToBytes("a")}, {"b.tex", ToBytes("b")}}));
+    std::filesystem::create_directories(folder / "out/b.tex");
+    EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "-C", "out"}),
+              (Gp4modRun{1, "",
+                         "gp4mod: " + std::filesystem::path("out/b.tex").make_preferred().string() +
+                             ": is a folder, so entry 1 \"b.tex\" cannot be written there\n"}));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "out/b.tex"));
+}
+
 TEST(WadCommand, VerifySaysWhatItFound) {
     const Bytes sound = MakeWad({{"a", Pattern(8, 1)}, {"b", Pattern(8, 2)}, {"none", {}}});
     Bytes overlap = sound;
