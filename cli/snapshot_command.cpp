@@ -48,8 +48,8 @@ void Snapshot(const std::string& game) {
 void AddSnapshotCommand(CLI::App& app) {
     auto game = std::make_shared<std::string>();
     auto* command = app.add_subcommand(
-        "snapshot", "Keep the game as it is now, as it was shipped before any install: each *.wad, GP4.exe and "
-                    "f1gstate.sav of the game folder is copied to NAME.orig beside it. A file that has its "
+        "snapshot", "Keep the game files as they are now (taken before the first install, as they were shipped): "
+                    "each *.wad, GP4.exe and f1gstate.sav of the game folder is copied to NAME.orig beside it. A file that has its "
                     "NAME.orig already keeps it: nothing overwrites a kept original. gp4mod restore --original "
                     "goes back to them. The copies take as much room as the files.");
     auto* folder = command->add_option("GAME", *game, "the game folder; without it, the folder the game's registry "
