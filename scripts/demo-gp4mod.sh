@@ -19,6 +19,12 @@ echo
 echo "== game/cars.wad before"
 "$gp4mod" wad list game/cars.wad
 echo
+echo "== gp4mod snapshot game (the game as shipped, kept once as NAME.orig)"
+"$gp4mod" snapshot game
+echo
+echo "== gp4mod install packages/new_liveries.wii --game game --dry-run"
+"$gp4mod" install packages/new_liveries.wii --game game --dry-run
+echo
 echo "== gp4mod install packages/new_liveries.wii --game game"
 "$gp4mod" install packages/new_liveries.wii --game game
 echo
@@ -33,6 +39,11 @@ else
   echo "game/cars.wad.bak differs from cars.wad as it was!" >&2
   exit 1
 fi
+echo
+echo "== gp4mod wad diff game/cars.wad.bak game/cars.wad (status 1: they differ)"
+status=0
+"$gp4mod" wad diff game/cars.wad.bak game/cars.wad || status=$?
+[ "$status" -eq 1 ] || { echo "wad diff ended with $status, not 1" >&2; exit 1; }
 
 echo
 echo "== gp4mod apply classic.car names.car --exe '..\\game\\GP4.exe' (in settings/)"
@@ -41,3 +52,10 @@ cp game/GP4.exe GP4.exe.before
 echo
 echo "== bytes of GP4.exe that changed: $(cmp -l GP4.exe.before game/GP4.exe | wc -l)"
 "$gp4mod" save check game/f1gstate.sav
+echo
+echo "== gp4mod restore --original --all game (back to the snapshot)"
+"$gp4mod" restore --original --all game
+for file in cars.wad GP4.exe; do
+  cmp -s "game/$file" "$file.before" || { echo "game/$file is not as it was before!" >&2; exit 1; }
+done
+echo "game/cars.wad and game/GP4.exe are as shipped again."
