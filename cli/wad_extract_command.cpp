@@ -7,11 +7,11 @@
 #include "installer/archive_faults.h"
 #include "installer/contained_name.h"
 #include "installer/wad_check.h"
-#include "platform/ascii_case.h"
 #include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
+#include "platform/wildcard.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -38,36 +38,6 @@ struct ExtractOptions {
     bool verbose = false;
 };
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Whether `name` matches `pattern`: "*" stands for any run of characters
-// within one component, "?" for one character, "\" and "/" for either
-// separator, and letters match apart from ASCII case as the game's names do.
-bool Matches(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0, n = 0;
-    // Where the last "*" stood, and the name position it is tried from.
-    std::size_t star = std::string_view::npos, from = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            from = n;
-        } else if (p < pattern.size() && IsSeparator(pattern[p]) && IsSeparator(name[n])) {
-            ++p, ++n;
-            star = std::string_view::npos;  // a "*" never reaches past a separator
-        } else if (p < pattern.size() && !IsSeparator(name[n]) &&
-                   (pattern[p] == '?' || platform::LowerAscii(pattern[p]) == platform::LowerAscii(name[n]))) {
-            ++p, ++n;
-        } else if (star != std::string_view::npos && !IsSeparator(name[from])) {
-            p = star + 1;
-            n = ++from;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 struct Extraction {
     std::size_t index;
     fs::path relative;
@@ -88,10 +58,11 @@ std::vector<std::size_t> ChosenEntries(const ExtractOptions& options,
                 if (matches(entries[i].name)) picked.insert(i);
         };
         const std::size_t before = picked.size();
-        pick([&](const std::string& entry) { return Matches(pattern, entry); });
+        pick([&](const std::string& entry) { return platform::PathMaskMatches(pattern, entry); });
         // A name as the listing shows it, control characters escaped, is
         // taken back too.
-        if (picked.size() == before) pick([&](const std::string& entry) { return Matches(wanted, Shown(entry)); });
+        if (picked.size() == before)
+            pick([&](const std::string& entry) { return platform::PathMaskMatches(wanted, Shown(entry)); });
         if (picked.size() == before)
             throw platform::FileError(platform::PathFromUtf8(options.archive),
                                       "holds no entry that matches \"" + wanted + "\"");

@@ -3,6 +3,7 @@
 #include "platform/ascii_case.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/wildcard.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,30 +12,6 @@
 namespace platform {
 
 namespace {
-
-// `*` matches any run of characters, `?` any one; letters match without
-// regard to ASCII case. Backtracks only to the last `*`, so the cost stays
-// at most mask length times name length.
-bool MaskMatches(std::string_view mask, std::string_view name) {
-    std::size_t m = 0, n = 0;
-    std::size_t starAt = std::string_view::npos, resumeAt = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == '*') {
-            starAt = m++;
-            resumeAt = n;
-        } else if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
-            ++m;
-            ++n;
-        } else if (starAt != std::string_view::npos) {
-            m = starAt + 1;
-            n = ++resumeAt;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
-}
 
 bool FoldedLess(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
