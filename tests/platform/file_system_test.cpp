@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include "platform/code_page.h"
@@ -19,26 +21,35 @@ using platform::ResolveWindowsPath;
 using test_support::TempFolder;
 using test_support::WorkingFolder;
 
+namespace {
+
+struct Resolved {
+    std::string text;
+    std::filesystem::path expected;
+};
+
+void ExpectResolved(const std::vector<Resolved>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
+    }
+}
+
+}  // namespace
+
 TEST(ResolveWindowsPath, MatchesComponentsLikeTheWindowsFileSystem) {
     TempFolder folder;
     folder.Write("Game/Cars.WAD", "x");
     folder.Write("Game/Sub Folder/f1gstate.sav", "x");
     const std::string root = folder.path().string();
-    struct Case {
-        std::string text;
-        std::filesystem::path expected;
-    } cases[] = {
+    ExpectResolved({
         {root + "\\Game\\Cars.WAD", folder / "Game/Cars.WAD"},
         {root + "\\game\\\\cars.wad", folder / "Game/Cars.WAD"},
         {root + "/GAME/sub folder\\F1gstate.sav", folder / "Game/Sub Folder/f1gstate.sav"},
         {root + "\\Game\\new.wad", folder / "Game/new.wad"},
         {root + "\\missing\\Cars.WAD", folder / "missing/Cars.WAD"},
         {root + "\\Game\\", folder / "Game"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
-    }
+    });
 }
 
 #ifndef _WIN32
@@ -49,19 +60,12 @@ TEST(ResolveWindowsPath, OfSeveralMatchesTheExactNameWinsThenTheFirstInNameOrder
                              "Many/game/c.bin"})
         folder.Write(name, "x");
     const std::string root = folder.path().string();
-    struct Case {
-        std::string text;
-        std::filesystem::path expected;
-    } cases[] = {
+    ExpectResolved({
         {root + "\\many\\cars.wad", folder / "Many/CARS.wad"},
         {root + "\\many\\Cars.wad", folder / "Many/Cars.wad"},
         {root + "\\many\\gAME\\b.bin", folder / "Many/GAME/b.bin"},
         {root + "\\many\\game\\c.bin", folder / "Many/game/c.bin"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
-    }
+    });
 }
 #endif
 
@@ -139,18 +143,11 @@ TEST(ResolveWindowsPath, FindsANameByItsWindows1252BytesWhenTheUtf8OneIsMissing)
     folder.Write("Caf\xE9/both\xE9.bin", "x");
     folder.Write("Caf\xE9/both\u00E9.bin", "x");
     const std::string root = folder.path().string();
-    struct Case {
-        std::string text;
-        std::filesystem::path expected;
-    } cases[] = {
+    ExpectResolved({
         {root + "\\caf\u00E9\\D\u00E9.BIN", folder / "Caf\xE9/d\xE9.bin"},
         {root + "\\caf\u00E9\\both\u00E9.bin", folder / "Caf\xE9/both\u00E9.bin"},
         {root + "\\caf\u00E9\\new\u00E9.bin", folder / "Caf\xE9/new\u00E9.bin"},
         {root + "\\caf\u00E9\\\u65E5.bin", folder / "Caf\xE9/\u65E5.bin"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ResolveWindowsPath(c.text), c.expected);
-    }
+    });
 }
 #endif
