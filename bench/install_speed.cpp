@@ -1,20 +1,47 @@
 // Installs a package that replaces 100 entries and adds 10 into a 1 GiB
-// archive of 10,000 entries, and times it against a plain copy of the same
-// archive. Usage: install_speed [FOLDER] (default: the temporary folder).
+// archive of 10,000 entries, and times it, round by round, against the
+// system's cp of the same archive and against that cp followed by a sync of
+// the copy, which is what an install that is on the disk when it says so
+// has to beat. Usage: install_speed [FOLDER] (default: the temporary folder).
 
 #include "bench/bench_files.h"
 #include "fixtures/package_file.h"
 
 #include <algorithm>
 #include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a program of the system with `arguments` and waits for it; returns
+// the seconds it took.
+double TimedProgram(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + arguments[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed");
+    return bench::SecondsSince(start);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) try {
     const fs::path folder = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "gp4-install-speed";
     constexpr std::size_t kEntries = 10000;
     constexpr std::uint32_t kEntrySize = (1u << 30) / kEntries;
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     fs::remove_all(folder);
     fs::create_directories(folder / "game");
     fs::create_directories(folder / "pack");
@@ -34,29 +61,30 @@ int main(int argc, char** argv) try {
     bench::MakePackageFile(folder / "pack" / "bench.wii", package);
     fs::current_path(folder / "pack");
 
-    std::vector<double> copy, copySynced, install;
+    const fs::path copyPath = folder / "copy.wad";
+    std::vector<double> copy, copySynced, install, toCopy, toCopySynced;
     for (int round = 0; round < kRounds; ++round) {
-        const fs::path copyPath = folder / "copy.wad";
-        auto start = std::chrono::steady_clock::now();
-        fs::copy_file(archive, copyPath, fs::copy_options::overwrite_existing);
-        copy.push_back(bench::SecondsSince(start));
-        {
-            auto file = platform::BinaryFile::OpenReadWrite(copyPath);
-            file.FlushToDisk();
-        }
-        copySynced.push_back(bench::SecondsSince(start));
+        // Each run starts with nothing of an earlier one left to write.
+        ::sync();
+        copy.push_back(TimedProgram({"cp", archive.string(), copyPath.string()}));
+        copySynced.push_back(copy.back() + TimedProgram({"sync", copyPath.string()}));
         fs::remove(copyPath);
+        ::sync();
 
         install.push_back(bench::TimedInstall("bench.wii", folder / "game"));
+        toCopy.push_back(install.back() / copy.back());
+        toCopySynced.push_back(install.back() / copySynced.back());
+        std::cout << "round " << round + 1 << ": cp " << copy.back() << " s, cp + sync " << copySynced.back()
+                  << " s, install " << install.back() << " s\n";
         // Back to the archive as it was, for the next round.
         fs::rename(folder / "game" / "cars.wad.bak", archive);
     }
     std::cout << "median of " << kRounds << " rounds:\n"
-              << "  plain copy:              " << bench::Median(copy) << " s\n"
-              << "  plain copy + fsync:      " << bench::Median(copySynced) << " s\n"
-              << "  install (fsync'd):       " << bench::Median(install) << " s\n"
-              << "  install / copy:          " << bench::Median(install) / bench::Median(copy) << "\n"
-              << "  install / (copy+fsync):  " << bench::Median(install) / bench::Median(copySynced) << "\n";
+              << "  cp:                      " << bench::Median(copy) << " s\n"
+              << "  cp + sync of the copy:   " << bench::Median(copySynced) << " s\n"
+              << "  install (on the disk):   " << bench::Median(install) << " s\n"
+              << "  install / cp:            " << bench::Median(toCopy) << " (target 1.15 at most)\n"
+              << "  install / (cp + sync):   " << bench::Median(toCopySynced) << " (target 0.70 at most)\n";
     fs::current_path(folder.parent_path());
     fs::remove_all(folder);
     return 0;

@@ -127,6 +127,8 @@ void WriteEntry(platform::BinaryFile& archive, const installer::StoredEntry& ent
     auto out = platform::BinaryFile::CreateNew(target);
     try {
         platform::CopyBytes(archive, entry.offset, entry.size, out);
+        // The run's one sync at the end then finds most of it on the disk.
+        platform::StartWriteback(out);
         out.Close();
     } catch (...) {
         std::error_code ec;

@@ -1,10 +1,12 @@
 #include "platform/file_copy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -17,19 +19,8 @@ namespace {
 // data seldom lies on page boundaries, which makes the kernel copy slow.
 constexpr std::uint64_t kPieceSize = 1 << 20;
 
-// Starts writing the piece just written to the disk, so that the flush that
-// makes the file durable does not have to write all of it at the end. A
-// pipe has no position and nothing to write back.
-void StartWriteback(BinaryFile& to, std::size_t size) {
-#ifdef SYNC_FILE_RANGE_WRITE
-    const off_t end = ::lseek(to.NativeHandle(), 0, SEEK_CUR);
-    if (end >= static_cast<off_t>(size))
-        ::sync_file_range(to.NativeHandle(), end - static_cast<off_t>(size), static_cast<off_t>(size),
-                          SYNC_FILE_RANGE_WRITE);
-#else
-    (void)to, (void)size;
-#endif
-}
+// How often the writeback looks for more written data when it found none.
+constexpr auto kWritebackPause = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -42,8 +33,56 @@ void CopyBytes(BinaryFile& from, std::uint64_t offset, std::uint64_t size, Binar
         from.ReadExact(buffer.data(), piece);
         to.Write(buffer.data(), piece);
         size -= piece;
-        StartWriteback(to, piece);
     }
 }
+
+#ifdef SYNC_FILE_RANGE_WRITE
+
+void StartWriteback(const BinaryFile& file) {
+    // A pipe, such as standard output, has nothing to write back.
+    (void)::sync_file_range(file.NativeHandle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+BackgroundWriteback::BackgroundWriteback(const BinaryFile& file)
+    : fd_(file.NativeHandle()), thread_([this] { Run(); }) {}
+
+BackgroundWriteback::~BackgroundWriteback() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void BackgroundWriteback::Run() {
+    off_t sent = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+        lock.unlock();
+        // The file's length is how far it has been written. A failure here
+        // only leaves more for the flush, which reports it.
+        struct stat info {};
+        const bool grown = ::fstat(fd_, &info) == 0 && info.st_size > sent;
+        if (grown) {
+            ::sync_file_range(fd_, sent, info.st_size - sent, SYNC_FILE_RANGE_WRITE);
+            sent = info.st_size;
+        }
+        lock.lock();
+        if (!grown) wake_.wait_for(lock, kWritebackPause, [this] { return stop_; });
+    }
+}
+
+#else
+
+void StartWriteback(const BinaryFile&) {}
+
+BackgroundWriteback::BackgroundWriteback(const BinaryFile& file) : fd_(file.NativeHandle()) {}
+
+BackgroundWriteback::~BackgroundWriteback() = default;
+
+void BackgroundWriteback::Run() {}
+
+#endif
 
 }  // namespace platform

@@ -62,7 +62,10 @@ void WriteTemporary(const std::filesystem::path& target, const std::filesystem::
         throw FileError(target, "no new copy can be made beside it (" + Reason(e, temporary) + "); " + unchanged);
     }
     try {
-        write(*out);
+        {
+            const BackgroundWriteback writeback(*out);
+            write(*out);
+        }
         out->FlushToDisk();
         out->Close();
     } catch (const FileError& e) {
@@ -99,7 +102,10 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
     auto source = BinaryFile::OpenRead(from);
     auto copy = BinaryFile::CreateNew(to);
     try {
-        CopyBytes(source, 0, source.Length(), copy);
+        {
+            const BackgroundWriteback writeback(copy);
+            CopyBytes(source, 0, source.Length(), copy);
+        }
         copy.FlushToDisk();
         copy.Close();
     } catch (...) {
