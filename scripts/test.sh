@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer, then cross-builds the Windows programs and runs
 # their suites under Wine (x86_64 under wine64, i686 under the 32-bit
 # loader), headless on an X server of their own, in a throwaway Wine prefix,
-# and checks that gp4mod.exe leaves the same bytes as the Linux build.
+# and checks that gp4mod.exe leaves the same bytes as the Linux build and
+# that the game folder's lock holds between the two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,6 +56,7 @@ run_wine_suites() {
     # never starts ("failed to map the shared user data").
     setarch "$(uname -m)" -R ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
     setarch "$(uname -m)" -R scripts/compare-windows-runs.sh "$PWD/build" "$PWD/$dir" "$loader"
+    setarch "$(uname -m)" -R scripts/check-wine-lock.sh "$PWD/build" "$PWD/$dir" "$loader"
   done
 }
 
