@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace patcher {
 
@@ -87,7 +88,7 @@ void TForm1::FormCreate() {
 
     listedFiles_ = ListFilesEx("", "*.car", true, false);
     std::stable_sort(listedFiles_.begin(), listedFiles_.end(), LessWithoutCase);
-    for (const std::string& file : listedFiles_) ComboBox1.AddItem(file);
+    ComboBox1.AddItems(listedFiles_);
     if (!listedFiles_.empty()) ComboBox1.SetItemIndex(0);
 
     Displaytext();
@@ -181,9 +182,18 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
         std::snprintf(line, sizeof line, kCountLinePattern, static_cast<int>(list.Items.size()), label);
         lines.push_back(line);
     };
+    // Most files have no description: each folder is read once to tell so.
+    std::map<std::string, platform::FolderFiles> folders;
+    auto descriptionExists = [&folders](const std::string& description) {
+        const std::size_t cut = description.find_last_of("\\/") + 1;  // 0 when there is no folder part
+        const std::string folder = description.substr(0, cut);
+        auto listed = folders.find(folder);
+        if (listed == folders.end()) listed = folders.emplace(folder, platform::FolderFiles(folder)).first;
+        return listed->second.HoldsFile(std::string_view(description).substr(cut));
+    };
     for (const std::string& file : listedFiles_) {
         const std::string description = file.substr(0, file.size() - 3) + "txt";
-        if (FileExistsAt(description)) {
+        if (descriptionExists(description)) {
             for (std::string& line : ReadTextLines(description)) lines.push_back(std::move(line));
             continue;
         }

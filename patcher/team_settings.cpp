@@ -1,6 +1,6 @@
 #include "patcher/team_settings.h"
 
-#include "platform/binary_file.h"
+#include "platform/buffered_reader.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
@@ -38,16 +38,16 @@ namespace {
 constexpr std::uint64_t kFixedLayoutWithCockpitLength = 580;
 
 template <std::size_t N>
-void ReadBytes(platform::BinaryFile& file, std::array<std::uint8_t, N>& into) {
+void ReadBytes(platform::BufferedReader& file, std::array<std::uint8_t, N>& into) {
     file.ReadExact(into.data(), into.size());
 }
 
-void ReadCamera(platform::BinaryFile& file, CameraRecord& camera) {
+void ReadCamera(platform::BufferedReader& file, CameraRecord& camera) {
     for (auto& value : camera.Values) value = file.ReadU16();
     ReadBytes(file, camera.Rest);
 }
 
-void ReadTriple(platform::BinaryFile& file, std::array<std::uint32_t, 3>& triple) {
+void ReadTriple(platform::BufferedReader& file, std::array<std::uint32_t, 3>& triple) {
     for (auto& value : triple) value = file.ReadU32();
 }
 
@@ -61,7 +61,7 @@ void TransformCamera(CameraRecord& camera, std::size_t cameraNumber) {
     if (cameraNumber == 1) camera.Values[2] = static_cast<std::uint16_t>(camera.Values[2] + 10);
 }
 
-void LoadFixedLayout(TeamSettings& s, platform::BinaryFile& file) {
+void LoadFixedLayout(TeamSettings& s, platform::BufferedReader& file) {
     file.Seek(0);
     for (auto& camera : s.Cameras) ReadCamera(file, camera);
     s.ChaseCamera1 = file.ReadU16();
@@ -87,7 +87,7 @@ void LoadFixedLayout(TeamSettings& s, platform::BinaryFile& file) {
 // Reads one element per number of `list` into `elements`. A team 12 has no
 // element in the model: its bytes are consumed so later blocks stay in step.
 template <std::size_t N, std::size_t Count>
-void ReadTeamBlock(platform::BinaryFile& file, const tarray& list,
+void ReadTeamBlock(platform::BufferedReader& file, const tarray& list,
                    std::array<std::array<std::uint8_t, N>, Count>& elements) {
     for (std::uint16_t team : list.Items) {
         std::array<std::uint8_t, N> element{};
@@ -102,7 +102,7 @@ std::string DecodeTeamName(const std::array<std::uint8_t, kTeamNameSize>& field)
     return std::string(1, bytes[0]) + StripNulls(platform::LowerCaseAnsi(bytes.substr(1)));
 }
 
-void LoadVersionedBlocks(TeamSettings& s, platform::BinaryFile& file) {
+void LoadVersionedBlocks(TeamSettings& s, platform::BufferedReader& file) {
     TChecks& c = s.Checks;
     for (std::uint16_t camera : c.CameraList.Items) {
         CameraRecord record;
@@ -148,7 +148,7 @@ void Importcols(TeamSettings& s, const std::string& path, std::size_t entryCount
         return;
     }
     s.Version = 0;
-    auto file = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(path));
+    auto file = platform::BufferedReader::OpenRead(platform::ResolveWindowsPath(path));
     const std::uint16_t layout = file.ReadU16();
     file.Seek(0);
     if (layout != 3 && layout != 4) {

@@ -152,17 +152,21 @@ void BinaryFile::Seek(std::uint64_t offset) {
     if (SeekNative(fd_, static_cast<long long>(offset), SEEK_SET) < 0) Fail(errno);
 }
 
+std::size_t BinaryFile::ReadOnce(void* data, std::size_t size) {
+    for (;;) {
+        const long long got = ReadNative(fd_, data, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) Fail(errno);
+    }
+}
+
 std::size_t BinaryFile::ReadSome(void* data, std::size_t size) {
     auto* out = static_cast<unsigned char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        long long got = ReadNative(fd_, out + done, size - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-        }
+        const std::size_t got = ReadOnce(out + done, size - done);
         if (got == 0) break;
-        done += static_cast<std::size_t>(got);
+        done += got;
     }
     return done;
 }

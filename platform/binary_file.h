@@ -42,6 +42,9 @@ public:
     void ReadExact(void* data, std::size_t size);
     // Reads up to `size` bytes; returns how many were read (0 at the end).
     std::size_t ReadSome(void* data, std::size_t size);
+    // As ReadSome, but with one read of the system, which may return fewer
+    // bytes than are left; 0 only at the end.
+    std::size_t ReadOnce(void* data, std::size_t size);
     void Write(const void* data, std::size_t size);
 
     std::uint8_t ReadU8();

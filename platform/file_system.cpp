@@ -153,13 +153,14 @@ std::filesystem::path ResolveWindowsPath(std::string_view text) {
     }
 
     bool matching = true;
-    for (const auto& name : components) {
+    for (std::size_t i = 0; i < components.size(); ++i) {
         if (matching) {
-            result = MatchComponent(result, name);
+            result = MatchComponent(result, components[i]);
+            // Only a folder has entries to match the next component against.
             std::error_code ec;
-            matching = std::filesystem::is_directory(result, ec);
+            matching = i + 1 < components.size() && std::filesystem::is_directory(result, ec);
         } else {
-            result /= PathFromUtf8(name);
+            result /= PathFromUtf8(components[i]);
         }
     }
     return result;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 
@@ -26,6 +28,14 @@ bool ComesBefore(const FoundEntry& a, const FoundEntry& b) {
     if (FoldedLess(b.name, a.name)) return false;
     return a.name < b.name;
 }
+
+#ifndef _WIN32
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = LowerAscii(c);
+    return folded;
+}
+#endif
 
 }  // namespace
 
@@ -47,6 +57,25 @@ std::vector<FoundEntry> FindEntries(std::string_view pattern) {
     }
     std::sort(found.begin(), found.end(), ComesBefore);
     return found;
+}
+
+FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
+#ifndef _WIN32
+    const std::filesystem::path native = folder_.empty() ? std::filesystem::path(".") : ResolveWindowsPath(folder_);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
+        foldedNames_.insert(Folded(it->path().filename().native()));
+#endif
+}
+
+bool FolderFiles::HoldsFile(std::string_view name) const {
+#ifndef _WIN32
+    // What ResolveWindowsPath could match: the name as UTF-8, or as the
+    // Windows-1252 bytes a folder unpacked byte for byte holds.
+    const std::optional<std::string> ansi = TryUtf8ToAnsi(name);
+    if (!foldedNames_.contains(Folded(name)) && !(ansi && foldedNames_.contains(Folded(*ansi)))) return false;
+#endif
+    return FileExists(ResolveWindowsPath(folder_ + std::string(name)));
 }
 
 }  // namespace platform

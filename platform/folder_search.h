@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -22,5 +23,25 @@ struct FoundEntry {
 // ASCII letters, as in ResolveWindowsPath. A folder counts as one when it is
 // a folder or a link to one. A folder that does not exist gives no entries.
 std::vector<FoundEntry> FindEntries(std::string_view pattern);
+
+// One folder read once, for many questions about files in it: HoldsFile
+// answers as FileExists(ResolveWindowsPath(folder + name)) does, but where
+// names are matched without regard to case by reading the folder (Linux), a
+// name that no entry can match is answered from the names read, so a
+// thousand questions do not read the folder a thousand times.
+class FolderFiles {
+public:
+    // `folder` is a path text that ends in "\" or "/", or empty for the
+    // working folder.
+    explicit FolderFiles(std::string folder);
+
+    bool HoldsFile(std::string_view name) const;
+
+private:
+    std::string folder_;
+    // The names in the folder with their ASCII letters lower-cased, as the
+    // file system holds them.
+    std::unordered_set<std::string> foldedNames_;
+};
 
 }  // namespace platform

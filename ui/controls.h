@@ -148,7 +148,8 @@ class ComboBox : public Control {
 public:
     virtual int ItemCount() const = 0;
     virtual std::string Item(int index) const = 0;
-    virtual void AddItem(const std::string& text) = 0;
+    // Appends the items in their order.
+    virtual void AddItems(const std::vector<std::string>& texts) = 0;
     // Selects an item, which puts its text into the edit field.
     virtual void SetItemIndex(int index) = 0;
     // The edit field's text: the selected item, or whatever was typed.

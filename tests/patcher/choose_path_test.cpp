@@ -239,6 +239,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {"broken.txt", test_support::ToBytes("Broken car\nby me\n")},
                      {"c.car", VersionedFile(3, OnlyCameraTwo())}},
                     {"Welcome", "", "Pick one", "Broken car", "by me", "- c will install :", "  - 1  Cameras"}},
+        // Found as Windows finds them: in another case, and beside a file
+        // of a sub-folder that the mask matches.
+        SummaryCase{"DescriptionsInAnyCaseAndInSubFolders",
+                    {{"B.CAR", test_support::ToBytes("short")},
+                     {"b.Txt", test_support::ToBytes("About B")},
+                     {"old.car/x.car", test_support::ToBytes("short")},
+                     {"old.car/X.TXT", test_support::ToBytes("About the old x")},
+                     {"old.car/y.car", VersionedFile(3, OnlyCameraTwo())},
+                     {"y.txt", test_support::ToBytes("Not old.car's y")}},
+                    {"About B", "About the old x", "- old.car\\y will install :", "  - 1  Cameras"}},
         SummaryCase{"MainTextWithoutSettingsFiles",
                     {{"Main.txt", test_support::ToBytes("Gridmender pack\r\nCaf\xE9 \x80 edition")}},
                     {"Gridmender pack", "Caf\u00E9 \u20AC edition",

@@ -1,4 +1,5 @@
 #include "platform/binary_file.h"
+#include "platform/buffered_reader.h"
 #include "platform/file_error.h"
 #include "tests/support/temp_folder.h"
 
@@ -87,4 +88,42 @@ TEST(BinaryFile, OpeningFailuresNameTheFileAndTheReason) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "none.bin")) << "an open for writing created the file";
+}
+
+TEST(BufferedReader, FieldsAcrossBlocksAndSeeksReadAsTheFileHoldsThem) {
+    TempFolder folder;
+    // Longer than a block, so that fields straddle one's end.
+    Bytes bytes(10000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    const auto path = folder.Write("f.bin", bytes);
+    auto u16At = [&](std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+    auto file = platform::BufferedReader::OpenRead(path);
+    EXPECT_EQ(file.Length(), bytes.size());
+    file.Seek(4095);
+    EXPECT_EQ(file.ReadU16(), u16At(4095));
+    file.Seek(2);  // back inside the block read
+    EXPECT_EQ(file.ReadU16(), u16At(2));
+    file.Seek(9000);
+    EXPECT_EQ(file.ReadU16(), u16At(9000));
+    file.Seek(8190);  // before the block read last
+    Bytes middle(1000);
+    file.ReadExact(middle.data(), middle.size());
+    EXPECT_EQ(middle, Bytes(bytes.begin() + 8190, bytes.begin() + 9190));
+}
+
+TEST(BufferedReader, AReadPastTheEndNamesTheFile) {
+    TempFolder folder;
+    const auto path = folder.Write("f.bin", Bytes{1, 2, 3});
+    for (const std::uint64_t seek : {std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{50}}) {
+        SCOPED_TRACE(seek);
+        auto file = platform::BufferedReader::OpenRead(path);
+        file.Seek(seek);
+        try {
+            file.ReadU16();
+            FAIL() << "read past the end went unnoticed";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_EQ(e.problem(), "read past the end of the file");
+        }
+    }
 }

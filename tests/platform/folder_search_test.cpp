@@ -1,9 +1,11 @@
+#include "platform/file_system.h"
 #include "platform/folder_search.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,5 +74,37 @@ TEST_F(FindEntriesTest, NamesThatDifferOnlyInCaseFollowInByteOrder) {
     folder_.Write("B.car", "x");
     WorkingFolder here(folder_.path());
     EXPECT_EQ(Names(FindEntries("?.car")), (std::vector<std::string>{"A.car", "a.car", "B.car", "b.car", "C.CAR"}));
+}
+#endif
+
+TEST_F(FindEntriesTest, AFolderReadOnceAnswersAsTheFullLookup) {
+    folder_.Write("Notes.TXT", "x");
+    folder_.Write("shelf.txt/inner.txt", "x");  // a folder named like a file
+    WorkingFolder here(folder_.path());
+    const std::string absolute = folder_.path().string() + "\\";
+    struct Case {
+        std::string folder, name;
+        bool holds;
+    } cases[] = {
+        {"", "readme.txt", true},      {"", "README.TXT", true},       {"", "notes.txt", true},
+        {"", "shelf.txt", false},      {"", "missing.txt", false},     {"OLD.CAR\\", "NOTES.txt", true},
+        {"old.car/", "x.txt", false},  {absolute, "readme.txt", true}, {"missing\\", "readme.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + c.name);
+        const platform::FolderFiles files(c.folder);
+        EXPECT_EQ(files.HoldsFile(c.name), c.holds);
+        EXPECT_EQ(files.HoldsFile(c.name), platform::FileExists(platform::ResolveWindowsPath(c.folder + c.name)));
+    }
+}
+
+#ifndef _WIN32
+// A name written byte for byte from Windows is found by its UTF-8 text.
+TEST_F(FindEntriesTest, AFolderReadOnceFindsANameInWindows1252) {
+    std::ofstream(folder_.path() / "d\xE9.txt") << "x";
+    WorkingFolder here(folder_.path());
+    EXPECT_TRUE(platform::FolderFiles("").HoldsFile("d\u00E9.txt"));
+    EXPECT_TRUE(platform::FolderFiles("").HoldsFile("D\u00E9.TXT"));
+    EXPECT_FALSE(platform::FolderFiles("").HoldsFile("d\u00E8.txt"));
 }
 #endif

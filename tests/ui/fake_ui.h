@@ -121,7 +121,7 @@ class FakeComboBox : public FakeControl<ui::ComboBox> {
 public:
     int ItemCount() const override { return static_cast<int>(items.size()); }
     std::string Item(int index) const override { return items.at(index); }
-    void AddItem(const std::string& text) override { items.push_back(text); }
+    void AddItems(const std::vector<std::string>& texts) override { items.insert(items.end(), texts.begin(), texts.end()); }
     void SetItemIndex(int index) override { text = items.at(index); }
     std::string Text() const override { return text; }
     void SetText(const std::string& value) override { text = value; }

@@ -58,12 +58,22 @@ QtComboBox::QtComboBox(QWidget* parent) : QtControl(parent) {
     setEditable(true);
     // Typing picks a file by name; it never adds one to the list.
     setInsertPolicy(QComboBox::NoInsert);
+    // The form gives the box its size: no item needs measuring for it.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
 
 QtMemo::QtMemo(QWidget* parent) : QtControl(parent) {
     setStyleSheet("QPlainTextEdit { background-color: palette(button); }");
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void QtComboBox::AddItems(const std::vector<std::string>& texts) {
+    // In one go: a thousand settings files are a thousand single insertions.
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts) items << ToQt(text);
+    addItems(items);
 }
 
 std::vector<std::string> QtMemo::Lines() const {

@@ -64,7 +64,7 @@ public:
     explicit QtComboBox(QWidget* parent);
     int ItemCount() const override { return count(); }
     std::string Item(int index) const override { return FromQt(itemText(index)); }
-    void AddItem(const std::string& text) override { addItem(ToQt(text)); }
+    void AddItems(const std::vector<std::string>& texts) override;
     void SetItemIndex(int index) override { setCurrentIndex(index); }
     std::string Text() const override { return FromQt(currentText()); }
     void SetText(const std::string& text) override { setEditText(ToQt(text)); }

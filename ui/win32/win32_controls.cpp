@@ -351,8 +351,9 @@ std::string Win32ComboBox::Item(int index) const {
     return platform::Utf8FromWide(text);
 }
 
-void Win32ComboBox::AddItem(const std::string& text) {
-    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str()));
+void Win32ComboBox::AddItems(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts)
+        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str()));
 }
 
 void Win32ComboBox::SetItemIndex(int index) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }

@@ -129,7 +129,7 @@ public:
 
     int ItemCount() const override;
     std::string Item(int index) const override;
-    void AddItem(const std::string& text) override;
+    void AddItems(const std::vector<std::string>& texts) override;
     void SetItemIndex(int index) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
