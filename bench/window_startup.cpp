@@ -12,7 +12,7 @@
 #include "fixtures/settings_file.h"
 #include "installer/installer_window.h"
 #include "patcher/ChoosePath.h"
-#include "ui/desktop.h"
+#include "ui/qt/qt_desktop.h"
 #include "ui/handler_guard.h"
 #include "ui/qt/qt_factory.h"
 #include "ui/qt/windows_font.h"
@@ -43,16 +43,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSmall = 20;
 constexpr int kLarge = 1000;
 
-// A box would wait for a player: the start it ends in is no start to time.
-class NoBoxes : public ui::Desktop {
+// The program's desktop, but a box would wait for a player: the start it
+// ends in is no start to time.
+class NoBoxes : public ui::qt::QtDesktop {
 public:
+    using QtDesktop::QtDesktop;
     void ShowMessage(const std::string& text) override { Fail(text); }
     bool AskYesNo(const std::string& text) override { return Fail(text), false; }
     void ShowError(const std::string& text) override { Fail(text); }
-    std::optional<std::string> ChooseFolder(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> ChooseFileToOpen(const ui::TOpenDialog&) override { return std::nullopt; }
     void EndProgram(int status) override { std::exit(status == 0 ? 3 : status); }
-    void StartProgram(const std::string&) override {}
 
 private:
     static void Fail(const std::string& text) {
@@ -67,7 +66,7 @@ int ShowWindow(int argc, char** argv) {
     QApplication application(argc, argv);
     ui::qt::SubstituteWindowsFonts();
     ui::qt::QtControlFactory factory;
-    NoBoxes desktop;
+    NoBoxes desktop("window_startup", [&factory] { return factory.WindowWidget(); });
     Form form(factory, desktop);
     factory.ShowWindow();
     if (!QTest::qWaitForWindowExposed(factory.WindowWidget())) return 4;

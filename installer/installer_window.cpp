@@ -8,6 +8,7 @@
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@ using ui::Rect;
 constexpr ui::WindowBorder kBorder = ui::WindowBorder::ToolWindow;
 constexpr int kListingWidth = 329;
 constexpr int kRowHeight = 15;
+// The listing window is this much taller than its list.
+constexpr int kListingFrame = 43;
 constexpr ui::Size kChosenSize{593, 164};
 
 const ui::WindowDesign kMainform{"mainform", "Packsmith", {585, 137}, kBorder, false, {"MS Sans Serif", 8}};
@@ -138,17 +141,22 @@ void Tmainform::ShowChosenControls(bool visible) {
 }
 
 void Tmainform::ShowListing(int rows) {
-    const int listHeight = rows * kRowHeight + 32;
+    // The window grows with the list up to the screen's height; a list of
+    // more rows than that scrolls, so that no package lies off the screen.
+    const int tallest = std::max(desktop_.AvailableArea().height - kListingFrame, kRowHeight + 32);
+    const int listHeight = std::min(rows * kRowHeight + 32, tallest);
     Rect list = tex_instype.Bounds();
     list.height = listHeight;
     tex_instype.SetBounds(list);
-    ui::SetOuterSize(mainform, kBorder, {kListingWidth, listHeight + 43});
+    ui::SetOuterSize(mainform, kBorder, {kListingWidth, listHeight + kListingFrame});
 }
 
 void Tmainform::ShowChosen() {
     ShowChosenControls(true);
     tex_instype.SetVisible(false);
     ui::SetOuterSize(mainform, kBorder, kChosenSize);
+    // The folder to check comes next, then its "..." and Install.
+    mainform.SetActiveControl(lbl_gp4path);
 }
 
 }  // namespace installer

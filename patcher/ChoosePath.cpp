@@ -79,6 +79,8 @@ TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
     LMDButton2.onClick = ui::Guarded(desktop_, [this] { BrowseClick(); });
     LMDButton1.onClick = ui::Guarded(desktop_, [this] { LMDButton1Click(); });
     Form1.onResize = [this] { RealignControls(); };
+    // The file to install is the first choice; the summary comes last.
+    Form1.SetActiveControl(ComboBox1);
     RealignControls();
     ui::RunGuarded(desktop_, [this] { FormCreate(); });
 }
@@ -106,15 +108,18 @@ void TForm1::ShowPicture() {
     const platform::JpegPicture picture = platform::DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg"));
     const int w = picture.width;
     const int h = picture.height;
+    const bool wide = h < w;
+    const ui::Size wanted = wide ? ui::Size{w + 8, h + 264} : ui::Size{w + 340, h + 100};
+    // A picture too large for the screen leaves the window at the screen's
+    // size: the summary keeps its room, and the picture gives up what does
+    // not fit along its edge, shown from its top left corner.
+    const ui::Size area = desktop_.AvailableArea();
+    const ui::Size outer{std::min(wanted.width, area.width), std::min(wanted.height, area.height)};
     const Rect designed = Image1.Bounds();
-    Image1.SetBounds({designed.left, designed.top, w, h});
-    if (h < w) {
-        imageAlign_ = ui::Align::Top;
-        ui::SetOuterSize(Form1, kBorder, {w + 8, h + 264});
-    } else {
-        imageAlign_ = ui::Align::Left;
-        ui::SetOuterSize(Form1, kBorder, {w + 340, h + 100});
-    }
+    Image1.SetBounds({designed.left, designed.top, std::max(0, w - (wanted.width - outer.width)),
+                      std::max(0, h - (wanted.height - outer.height))});
+    imageAlign_ = wide ? ui::Align::Top : ui::Align::Left;
+    ui::SetOuterSize(Form1, kBorder, outer);
     RealignControls();
     const int groupWidth = GroupBox1.Bounds().width;
     Rect edit = LMDEdit.Bounds();

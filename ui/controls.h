@@ -50,6 +50,11 @@ public:
     virtual void SetClientSize(Size size) = 0;
     // Fixes the window at its current size: the user cannot resize it.
     virtual void PinSize() = 0;
+    // The control that has the keyboard's focus: at once when the window
+    // has it, else as soon as the window gets it. Until one is named, the
+    // first control that Tab reaches has it. Tab goes through the controls
+    // in the order they were made.
+    virtual void SetActiveControl(Control& control) = 0;
     // Closes the window, which ends the program's message loop.
     virtual void Close() = 0;
 

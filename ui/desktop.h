@@ -6,6 +6,7 @@
 // Texts are UTF-8.
 
 #include "platform/message_sink.h"
+#include "ui/geometry.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // The system's open-file dialog with the dialog's filter, opened at its
     // initial folder; the file confirmed, or nothing when the user cancels.
     virtual std::optional<std::string> ChooseFileToOpen(const TOpenDialog& dialog) = 0;
+
+    // The size of the screen's area that windows may take: the screen
+    // without the panels and task bars that stay on it.
+    virtual Size AvailableArea() = 0;
 
     // Ends the program at once with `status`. A fake returns, and the caller
     // then stops what it is doing.

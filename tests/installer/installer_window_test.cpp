@@ -205,6 +205,25 @@ TEST_F(InstallerWindowTest, ThePackagesOfTheFolderAreListedByTitleAndTheListFits
     EXPECT_EQ(window->GameFolder(), "");
 }
 
+// The list grows by its rule until the window fills the screen's height;
+// beyond that the list keeps that height and scrolls.
+TEST_F(InstallerWindowTest, TheListGrowsUpToTheScreensHeight) {
+    struct Case {
+        int screenHeight, rows, listHeight;
+    };
+    for (const Case& c : {Case{600, 35, 557}, Case{600, 36, 557}, Case{600, 1000, 557}, Case{994, 60, 932},
+                          Case{40, 3, 47}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows on a screen " << c.screenHeight << " high");
+        for (const fs::directory_entry& entry : fs::directory_iterator(work)) fs::remove_all(entry.path());
+        for (int i = 0; i < c.rows; ++i) AddPackage(std::to_string(i) + ".wii", {"Title", "", {}, ""});
+        desktop.availableArea = {1280, c.screenHeight};
+        Open();
+        ASSERT_EQ(List().RowCount(), c.rows);
+        EXPECT_EQ(List().Bounds(), (ui::Rect{8, 8, 305, c.listHeight}));
+        EXPECT_EQ(OuterSize(), (ui::Size{329, c.listHeight + 43}));
+    }
+}
+
 TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     root.Write("work/cars.wii.txt", "not a package");
     fs::create_directories(work / "folder.wii");

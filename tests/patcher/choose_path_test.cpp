@@ -286,6 +286,7 @@ struct PictureCase {
     int width, height;
     ui::Size outer;
     ui::Rect image;
+    ui::Size screen{1280, 994};
 };
 
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
@@ -295,6 +296,7 @@ class PictureSizes : public GridmenderWindow, public testing::WithParamInterface
 TEST_P(PictureSizes, WindowFollowsThePicture) {
     const PictureCase& c = GetParam();
     work.Write("GP4Image.jpg", fixtures::MakeJpeg(c.width, c.height, {250, 200, 0}));
+    desktop.availableArea = c.screen;
     Open();
     EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_EQ(Outer(), c.outer);
@@ -313,19 +315,25 @@ TEST_P(PictureSizes, WindowFollowsThePicture) {
     // The summary fills what the picture and the group box leave.
     ui::Rect free{0, 0, client.width, client.height - 66};
     if (c.height < c.width) {
-        free.top = c.height;
-        free.height -= c.height;
+        free.top = c.image.height;
+        free.height -= c.image.height;
     } else {
-        free.left = c.width;
-        free.width -= c.width;
+        free.left = c.image.width;
+        free.width -= c.image.width;
     }
     EXPECT_EQ(BoundsOf("Memo1"), free);
 }
 
+// Pictures too large for a 1024 x 768 screen leave the window at its size;
+// the summary keeps its room and the picture is cut along its edge.
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSizes,
                          testing::Values(PictureCase{400, 300, {408, 564}, {0, 0, 400, 300}},
                                          PictureCase{200, 300, {540, 400}, {0, 0, 200, 300}},
-                                         PictureCase{300, 300, {640, 400}, {0, 0, 300, 300}}));
+                                         PictureCase{300, 300, {640, 400}, {0, 0, 300, 300}},
+                                         PictureCase{760, 504, {768, 768}, {0, 0, 760, 504}, {1024, 768}},
+                                         PictureCase{1600, 900, {1024, 768}, {0, 0, 1016, 504}, {1024, 768}},
+                                         PictureCase{600, 1200, {940, 768}, {0, 0, 600, 668}, {1024, 768}},
+                                         PictureCase{1200, 1600, {1024, 768}, {0, 0, 684, 668}, {1024, 768}}));
 
 TEST_F(GridmenderWindow, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTop) {
     Open();

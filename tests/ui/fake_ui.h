@@ -47,6 +47,7 @@ public:
     ui::Size ClientSize() const override { return clientSize; }
     void SetClientSize(ui::Size size) override { clientSize = size; }
     void PinSize() override { pinned = true; }
+    void SetActiveControl(ui::Control& control) override { activeControl = &control; }
     void Close() override { closed = true; }
 
     // The user drags the border: only while the size is not pinned.
@@ -56,6 +57,7 @@ public:
     ui::Size clientSize;
     bool pinned = false;
     bool closed = false;
+    ui::Control* activeControl = nullptr;
 };
 
 class FakeLabel : public FakeControl<ui::Label> {
@@ -210,6 +212,7 @@ public:
     void ShowError(const std::string& text) override { Show({BoxKind::Error, text}); }
     std::optional<std::string> ChooseFolder(const std::string& start) override;
     std::optional<std::string> ChooseFileToOpen(const ui::TOpenDialog& dialog) override;
+    ui::Size AvailableArea() override { return availableArea; }
     void EndProgram(int status) override { ends.push_back(status); }
     void StartProgram(const std::string& command) override { started.push_back(command); }
 
@@ -224,6 +227,8 @@ public:
     std::deque<std::optional<std::string>> folderAnswers, fileAnswers;
     std::vector<std::string> folderStarts;
     std::vector<ui::TOpenDialog> dialogsSeen;
+    // A screen of 1280 x 1024 with a task bar.
+    ui::Size availableArea{1280, 994};
     std::vector<int> ends;
     std::vector<std::string> started;
     // Runs while a box would be open: lets a test look at the window then.

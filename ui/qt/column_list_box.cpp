@@ -3,6 +3,7 @@
 #include "ui/column_text.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStringList>
 
 namespace ui::qt {
@@ -50,6 +51,22 @@ void QtColumnListBox::SetItemIndex(int row) {
         return;
     }
     setCurrentItem(topLevelItem(row));
+}
+
+void QtColumnListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Before any row was marked, the first is, as in a Windows list.
+        if (QTreeWidgetItem* row = currentItem() != nullptr ? currentItem() : topLevelItem(0)) {
+            setCurrentItem(row);
+            row->setSelected(true);
+            Fire(onClick);
+        }
+        event->accept();
+        return;
+    }
+    const int before = ItemIndex();
+    QTreeWidget::keyPressEvent(event);
+    if (ItemIndex() != before && ItemIndex() >= 0) Fire(onClick);
 }
 
 std::string QtColumnListBox::TextOfRow(int row) const {

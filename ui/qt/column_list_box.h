@@ -23,6 +23,9 @@ public:
 
 protected:
     std::string TextOfRow(int row) const override;
+    // A row the keyboard selects is picked, as one clicked; so is the
+    // current row (at first the first) on Return.
+    void keyPressEvent(QKeyEvent* event) override;
     void SetTextOfRow(int row, const std::string& text) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/qt/path_box.h"
 
+#include "ui/qt/qt_controls.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -9,7 +11,10 @@ namespace ui::qt {
 QtPathBox::QtPathBox(QWidget* parent)
     : QtControl(parent), edit_(new QLineEdit(this)), browseButton_(new QToolButton(this)) {
     browseButton_->setText(QStringLiteral("..."));
-    browseButton_->setFocusPolicy(Qt::NoFocus);
+    browseButton_->setFocusPolicy(Qt::StrongFocus);
+    PressOnReturn(*browseButton_);
+    // Focus given to the box goes to its field.
+    setFocusProxy(edit_);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ void QtWindow::PinSize() {
     setFixedSize(size());
 }
 
+void QtWindow::SetActiveControl(Control& control) { dynamic_cast<QWidget&>(control).setFocus(Qt::OtherFocusReason); }
+
 void QtWindow::Close() {
     close();
     QCoreApplication::quit();
@@ -50,8 +53,29 @@ void QtLabel::SetText(const std::string& text) {
     if (autoSize_) resize(sizeHint().width(), height());
 }
 
+namespace {
+
+class ReturnPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        static_cast<QAbstractButton*>(watched)->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+void PressOnReturn(QAbstractButton& button) { button.installEventFilter(new ReturnPresses(&button)); }
+
 QtButton::QtButton(QWidget* parent) : QtControl(parent) {
     connect(this, &QPushButton::clicked, this, [this] { Fire(onClick); });
+    PressOnReturn(*this);
 }
 
 QtComboBox::QtComboBox(QWidget* parent) : QtControl(parent) {
@@ -66,6 +90,8 @@ QtMemo::QtMemo(QWidget* parent) : QtControl(parent) {
     setStyleSheet("QPlainTextEdit { background-color: palette(button); }");
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab goes on to the next control rather than into the text.
+    setTabChangesFocus(true);
 }
 
 void QtComboBox::AddItems(const std::vector<std::string>& texts) {

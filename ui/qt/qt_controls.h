@@ -7,6 +7,7 @@
 #include "ui/controls.h"
 #include "ui/qt/qt_control.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,6 +28,7 @@ public:
     Size ClientSize() const override { return {width(), height()}; }
     void SetClientSize(Size size) override;
     void PinSize() override;
+    void SetActiveControl(Control& control) override;
     void Close() override;
 
 protected:
@@ -46,6 +48,10 @@ public:
 private:
     bool autoSize_;
 };
+
+// Return, like Space, presses `button` while it has the focus, as on
+// Windows.
+void PressOnReturn(QAbstractButton& button);
 
 class QtButton : public QtControl<QPushButton, Button> {
 public:

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 #include <cstdio>
@@ -76,6 +78,14 @@ std::optional<std::string> QtDesktop::ChooseFolder(const std::string& start) {
 std::optional<std::string> QtDesktop::ChooseFileToOpen(const TOpenDialog& dialog) {
     const std::string start = platform::Utf8FromPath(platform::ResolveWindowsPath(dialog.InitialDir));
     return Chosen(QFileDialog::getOpenFileName(owner_(), QString(), ToQt(start), QtFileFilter(dialog.Filter)));
+}
+
+Size QtDesktop::AvailableArea() {
+    const QWidget* owner = owner_();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    const QRect area = screen->availableGeometry();
+    return {area.width(), area.height()};
 }
 
 void QtDesktop::EndProgram(int status) {

@@ -36,6 +36,7 @@ public:
     void ShowError(const std::string& text) override;
     std::optional<std::string> ChooseFolder(const std::string& start) override;
     std::optional<std::string> ChooseFileToOpen(const TOpenDialog& dialog) override;
+    Size AvailableArea() override;
     void EndProgram(int status) override;
     void StartProgram(const std::string& command) override;
 

@@ -92,6 +92,10 @@ bool Win32Handle::Notified(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 bool Win32Handle::OwnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
+bool Win32Handle::ReturnPressed(HWND) { return false; }
+
+Win32Handle* ControlOfWindow(HWND hwnd) { return ObjectOf(hwnd); }
+
 void Win32Handle::Create(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, Rect bounds,
                          HWND parent, HFONT font) {
     hwnd_ = Make(exStyle, className, text, style, bounds, parent, font, this);

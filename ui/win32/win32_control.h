@@ -29,6 +29,11 @@ public:
     virtual bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // A message to the control's own window, when that is of our class.
     virtual bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The window of the control that the keyboard's focus goes to.
+    virtual HWND FocusHandle() const { return hwnd_; }
+    // Return was pressed while `from`, one of the control's windows, had
+    // the focus. True when the control took the key.
+    virtual bool ReturnPressed(HWND from);
 
 protected:
     // Makes the control's outermost window and ties it to this object.
@@ -40,6 +45,9 @@ protected:
 
     HWND hwnd_ = nullptr;
 };
+
+// The control that `hwnd` is one of the windows of, or nullptr.
+Win32Handle* ControlOfWindow(HWND hwnd);
 
 // The window class of our own windows: the forms, panels and the windows
 // that hold the parts of a compound control.

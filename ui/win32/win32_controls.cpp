@@ -38,6 +38,17 @@ std::vector<std::string> SplitLines(const std::wstring& text) {
     }
 }
 
+// A memo that keeps no tabs: Tab goes on to the next control, as the dialog
+// keys have it, rather than into the text. Return still breaks a line.
+LRESULT CALLBACK PassTabOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && lParam != 0) {
+        const MSG& key = *reinterpret_cast<const MSG*>(lParam);
+        if (key.message == WM_KEYDOWN && key.wParam == VK_TAB) result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    }
+    return result;
+}
+
 }  // namespace
 
 Win32Window::Win32Window(const WindowDesign& design, HFONT font)
@@ -78,6 +89,11 @@ void Win32Window::SetClientSize(Size size) {
 
 void Win32Window::PinSize() { pinned_ = true; }
 
+void Win32Window::SetActiveControl(Control& control) {
+    focus_ = dynamic_cast<Win32Handle&>(control).FocusHandle();
+    if (GetActiveWindow() == hwnd_) SetFocus(focus_);
+}
+
 void Win32Window::Close() { DestroyWindow(hwnd_); }
 
 void Win32Window::Show(bool centred) {
@@ -111,6 +127,21 @@ bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             return true;
         }
         return false;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focused = GetFocus();
+            if (focused != nullptr && IsChild(hwnd_, focused)) focus_ = focused;
+        }
+        return false;
+    case WM_SETFOCUS: {
+        // As a dialog does: the focus goes on to a control, never stays on
+        // the window itself, where no key would reach one.
+        const bool canTake = focus_ != nullptr && IsWindow(focus_) && IsWindowVisible(focus_) && IsWindowEnabled(focus_);
+        const HWND target = canTake ? focus_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+        if (target != nullptr) SetFocus(target);
+        result = 0;
+        return true;
+    }
     case WM_DESTROY:
         if (endLoopOnDestroy_) PostQuitMessage(0);
         return false;
@@ -147,6 +178,11 @@ Win32Button::Win32Button(HWND parent, const ControlDesign& design, HFONT font) {
     Create(0, L"BUTTON", WideText(design), kChild | WS_TABSTOP | BS_PUSHBUTTON, design.bounds, parent, font);
 }
 
+bool Win32Button::ReturnPressed(HWND) {
+    SendMessageW(hwnd_, BM_CLICK, 0, 0);
+    return true;
+}
+
 bool Win32Button::Notified(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return false;
     Fire(onClick);
@@ -166,7 +202,7 @@ void Win32Edit::SetText(const std::string& text) { SetWindowTextW(hwnd_, platfor
 Win32PathBox::Win32PathBox(HWND parent, const ControlDesign& design, HFONT font) {
     Create(WS_EX_CONTROLPARENT, FormClass(), L"", kChild | WS_CLIPCHILDREN, design.bounds, parent, nullptr);
     edit_ = CreateInner(WS_EX_CLIENTEDGE, L"EDIT", WideText(design), kChild | WS_TABSTOP | ES_AUTOHSCROLL, {}, font);
-    browse_ = CreateInner(0, L"BUTTON", L"...", kChild | BS_PUSHBUTTON, {}, font);
+    browse_ = CreateInner(0, L"BUTTON", L"...", kChild | WS_TABSTOP | BS_PUSHBUTTON, {}, font);
     Arrange();
 }
 
@@ -188,6 +224,12 @@ bool Win32PathBox::Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     else if (from == browse_ && HIWORD(wParam) == BN_CLICKED) Fire(onBrowse);
     else return false;
     result = 0;
+    return true;
+}
+
+bool Win32PathBox::ReturnPressed(HWND from) {
+    if (from != browse_) return false;
+    SendMessageW(browse_, BM_CLICK, 0, 0);
     return true;
 }
 
@@ -302,6 +344,16 @@ bool Win32ColumnListBox::Notified(UINT message, WPARAM wParam, LPARAM lParam, LR
     }
 }
 
+bool Win32ColumnListBox::ReturnPressed(HWND from) {
+    if (from != list_) return false;
+    const int row = static_cast<int>(SendMessageW(list_, LB_GETCARETINDEX, 0, 0));
+    if (row >= 0 && row < RowCount()) {
+        SetItemIndex(row);
+        Fire(onClick);
+    }
+    return true;
+}
+
 bool Win32ColumnListBox::OwnMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     if (message == WM_SIZE) Arrange();
     return false;
@@ -368,6 +420,7 @@ Win32Memo::Win32Memo(HWND parent, const ControlDesign& design, HFONT font) {
            font);
     // A summary of many settings files holds more than the default limit.
     SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
+    SetWindowSubclass(hwnd_, PassTabOn, 1, 0);
 }
 
 std::vector<std::string> Win32Memo::Lines() const { return SplitLines(TextOf(hwnd_)); }

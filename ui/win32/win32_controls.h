@@ -24,6 +24,7 @@ public:
     Size ClientSize() const override;
     void SetClientSize(Size size) override;
     void PinSize() override;
+    void SetActiveControl(Control& control) override;
     void Close() override;
 
     // Shows the window, centred on the screen's work area when the design
@@ -33,6 +34,9 @@ public:
     bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // The focus to give back when the window gets it: the active control,
+    // or the control that had it when the window last lost it.
+    HWND focus_ = nullptr;
     DWORD style_;
     DWORD exStyle_;
     bool pinned_ = false;
@@ -56,6 +60,7 @@ class Win32Button : public Win32Control<Button> {
 public:
     Win32Button(HWND parent, const ControlDesign& design, HFONT font);
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool ReturnPressed(HWND from) override;
 };
 
 class Win32Edit : public Win32Control<Edit> {
@@ -72,6 +77,8 @@ public:
     void SetText(const std::string& text) override;
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    HWND FocusHandle() const override { return edit_; }
+    bool ReturnPressed(HWND from) override;
 
     HWND EditHandle() const { return edit_; }
     HWND BrowseHandle() const { return browse_; }
@@ -103,6 +110,9 @@ public:
 
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    HWND FocusHandle() const override { return list_; }
+    // Picks the row the focus marks.
+    bool ReturnPressed(HWND from) override;
 
     HWND HeaderHandle() const { return header_; }
     HWND ListHandle() const { return list_; }

@@ -83,6 +83,17 @@ std::optional<std::string> Win32Desktop::ChooseFileToOpen(const TOpenDialog& dia
     return platform::Utf8FromWide(file.data());
 }
 
+Size Win32Desktop::AvailableArea() {
+    // The work area of the screen that holds the window, else the main one.
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    const HWND owner = owner_();
+    const HMONITOR monitor = owner != nullptr ? MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY)
+                                              : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (!GetMonitorInfoW(monitor, &screen)) return {};
+    return {screen.rcWork.right - screen.rcWork.left, screen.rcWork.bottom - screen.rcWork.top};
+}
+
 void Win32Desktop::EndProgram(int status) {
     std::fflush(nullptr);
     std::exit(status);

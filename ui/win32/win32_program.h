@@ -14,6 +14,12 @@
 
 namespace ui::win32 {
 
+// Hands one message of the thread on: a key first as a dialog takes it
+// (Tab and Shift+Tab move the focus through the controls, Return presses
+// the focused button or picks the focused list's row, Space presses the
+// focused button), the rest to its window.
+void DispatchThreadMessage(MSG& message);
+
 // Runs the thread's messages until the program's window is gone; the exit
 // status it posted.
 int RunMessageLoop();

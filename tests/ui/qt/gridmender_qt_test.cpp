@@ -131,6 +131,27 @@ TEST_F(GridmenderQtTest, InstallWritesWhatTheCoreWritesAndBrowseFillsThePath) {
     test_support::ExpectSameGameFiles(expected, game);
 }
 
+// Focus starts on the settings box; Tab goes round every control, and the
+// summary passes it on rather than taking it as text.
+TEST_F(GridmenderQtTest, FocusStartsOnTheSettingsBoxAndTabGoesRound) {
+    work.Write("a.car", test_support::SettingsForEveryGameFile());
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    // The control a focused part (the settings box's edit field) belongs to.
+    auto focusedControl = [] {
+        QWidget* focused = QApplication::focusWidget();
+        while (focused != nullptr && focused->objectName().isEmpty()) focused = focused->parentWidget();
+        return focused != nullptr ? focused->objectName().toStdString() : std::string();
+    };
+    EXPECT_EQ(focusedControl(), "ComboBox1");
+    const QString summary = Find<QPlainTextEdit>("Memo1").toPlainText();
+    for (const std::string next : {"LMDEdit", "LMDExport", "LMDButton2", "LMDButton1", "Memo1", "ComboBox1"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusedControl(), next);
+    }
+    EXPECT_EQ(Find<QPlainTextEdit>("Memo1").toPlainText(), summary);
+}
+
 TEST_F(GridmenderQtTest, CloseEndsTheMessageLoopNormally) {
     Open();
     QTimer::singleShot(0, &Window(), [&] { Click("LMDButton1"); });

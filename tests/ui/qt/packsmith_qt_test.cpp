@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,6 +150,69 @@ TEST_F(PacksmithQtTest, PickARowTypeTheFolderAndInstall) {
     EXPECT_EQ(ReadAll(game / "cars.wad"),
               MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
     EXPECT_EQ(ReadAll(game / "cars.wad.bak"), oldCars);
+}
+
+// Keys go where the focus is, as the player's keyboard sends them.
+void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+TEST_F(PacksmithQtTest, TheKeyboardPicksARowAndReachesEveryControlOfTheChosenLayout) {
+    for (const char* name : {"a.wii", "b.wii", "c.wii"})
+        root.Write("work/" + std::string(name), MakePackage({std::string("Title ") + name, "", {}, ""}));
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ASSERT_EQ(QApplication::focusWidget(), &List());
+    // Down selects the first row, and picking follows at once.
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Window()->windowTitle(), "Title a.wii");
+    EXPECT_FALSE(List().isVisible());
+
+    QWidget* browse = Find<ui::qt::QtPathBox>("lbl_gp4path").findChild<QToolButton*>();
+    QWidget* install = &Find<QPushButton>("btn_install");
+    EXPECT_EQ(QApplication::focusWidget(), &PathEdit());
+    for (QWidget* next : {browse, install, static_cast<QWidget*>(&PathEdit())}) {
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+
+    // Return and Space press the focused button.
+    browse->setFocus();
+    Press(Qt::Key_Return);
+    EXPECT_EQ(desktop.folderStarts, std::vector<std::string>{"Grand Prix 4 Path..."});
+    install->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        desktop.boxes.clear();
+        Press(key);
+        EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Installation Done!"}) << key;
+    }
+}
+
+TEST_F(PacksmithQtTest, ReturnPicksTheFirstRowBeforeAnyIsMarked) {
+    for (const char* name : {"a.wii", "b.wii"})
+        root.Write("work/" + std::string(name), MakePackage({std::string("Title ") + name, "", {}, ""}));
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Window()->windowTitle(), "Title a.wii");
+    EXPECT_EQ(List().ItemIndex(), 0);
+}
+
+// More packages than the screen holds: the window stops at the screen's
+// height and the list scrolls under the wheel.
+TEST_F(PacksmithQtTest, AListTallerThanTheScreenScrolls) {
+    for (int i = 0; i < 100; ++i)
+        root.Write("work/p" + std::to_string(i) + ".wii", MakePackage({"Package " + std::to_string(i), "", {}, ""}));
+    desktop.availableArea = {1024, 600};
+    Open();
+    EXPECT_EQ(Outer().height(), 600);
+    EXPECT_EQ(List().height(), 557);
+    QScrollBar& bar = *List().verticalScrollBar();
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_GT(bar.maximum(), 0);
+    QWheelEvent wheel(QPointF(50, 50), List().viewport()->mapToGlobal(QPointF(50, 50)), {}, {0, -120},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(List().viewport(), &wheel);
+    EXPECT_GT(bar.value(), 0);
+    EXPECT_EQ(List().ItemIndex(), -1);
 }
 
 }  // namespace

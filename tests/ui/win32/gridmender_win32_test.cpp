@@ -104,6 +104,28 @@ TEST_F(GridmenderWin32Test, BrowseThenInstallWritesWhatTheCoreWrites) {
     test_support::ExpectSameGameFiles(expected, game);
 }
 
+// Focus starts on the settings box; Tab goes round every control, and the
+// summary passes it on rather than taking it as text.
+TEST_F(GridmenderWin32Test, FocusStartsOnTheSettingsBoxAndTabGoesRound) {
+    work.Write("a.car", test_support::SettingsForEveryGameFile());
+    Open();
+    ASSERT_TRUE(test_support::WaitForFocus(Window()));
+    auto focusedControl = [] {
+        const HWND focused = GetFocus();
+        // The settings box's edit field is a window of its own inside it.
+        wchar_t className[16] = {};
+        GetClassNameW(GetParent(focused), className, 16);
+        return std::wstring(className) == L"ComboBox" ? GetParent(focused) : focused;
+    };
+    EXPECT_EQ(focusedControl(), HandleOf(factory, "ComboBox1"));
+    const std::string summary = test_support::TextOf(HandleOf(factory, "Memo1"));
+    for (const char* next : {"LMDEdit", "LMDExport", "LMDButton2", "LMDButton1", "Memo1", "ComboBox1"}) {
+        test_support::PressKey(VK_TAB);
+        EXPECT_EQ(focusedControl(), HandleOf(factory, next)) << next;
+    }
+    EXPECT_EQ(test_support::TextOf(HandleOf(factory, "Memo1")), summary);
+}
+
 TEST_F(GridmenderWin32Test, CloseEndsTheMessageLoopNormally) {
     Open();
     PostMessageW(HandleOf(factory, "LMDButton1"), BM_CLICK, 0, 0);

@@ -141,4 +141,65 @@ TEST_F(PacksmithWin32Test, TheFolderBrowserFillsThePathBox) {
     EXPECT_EQ(window->GameFolder(), game.string() + "\\");
 }
 
+TEST_F(PacksmithWin32Test, TheKeyboardPicksARowAndReachesEveryControlOfTheChosenLayout) {
+    for (const char* name : {"a.wii", "b.wii", "c.wii"})
+        root.Write("work/" + std::string(name), MakePackage({std::string("Title ") + name, "", {}, ""}));
+    Open();
+    ASSERT_TRUE(test_support::WaitForFocus(Window()));
+    EXPECT_EQ(GetFocus(), List().ListHandle());
+    // Down selects the first row, and picking follows at once.
+    test_support::PressKey(VK_DOWN);
+    EXPECT_EQ(test_support::TextOf(Window()), "Title a.wii");
+    EXPECT_FALSE(Shows("tex_instype"));
+
+    const HWND browse = test_support::ControlOf<Win32PathBox>(factory, "lbl_gp4path").BrowseHandle();
+    const HWND install = HandleOf(factory, "btn_install");
+    EXPECT_EQ(GetFocus(), PathEdit());
+    for (HWND next : {browse, install, PathEdit()}) {
+        test_support::PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), next);
+    }
+
+    // Return and Space press the focused button.
+    SetFocus(browse);
+    test_support::PressKey(VK_RETURN);
+    EXPECT_EQ(desktop.folderStarts, std::vector<std::string>{"Grand Prix 4 Path..."});
+    SetFocus(install);
+    for (WPARAM key : {VK_RETURN, VK_SPACE}) {
+        desktop.boxes.clear();
+        test_support::PressKey(key);
+        EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Installation Done!"}) << key;
+    }
+}
+
+TEST_F(PacksmithWin32Test, ReturnPicksTheFirstRowBeforeAnyIsMarked) {
+    for (const char* name : {"a.wii", "b.wii"})
+        root.Write("work/" + std::string(name), MakePackage({std::string("Title ") + name, "", {}, ""}));
+    Open();
+    ASSERT_TRUE(test_support::WaitForFocus(Window()));
+    test_support::PressKey(VK_RETURN);
+    EXPECT_EQ(test_support::TextOf(Window()), "Title a.wii");
+    EXPECT_EQ(List().ItemIndex(), 0);
+}
+
+// More packages than the screen holds: the window stops at the screen's
+// height and the list scrolls under the wheel.
+TEST_F(PacksmithWin32Test, AListTallerThanTheScreenScrolls) {
+    for (int i = 0; i < 100; ++i)
+        root.Write("work/p" + std::to_string(i) + ".wii", MakePackage({"Package " + std::to_string(i), "", {}, ""}));
+    desktop.availableArea = {1024, 600};
+    Open();
+    EXPECT_EQ(RectOf(List().Handle()).height, 557);
+    EXPECT_EQ(test_support::ClientSizeOf(Window()).height, 557 + 16);
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(List().ListHandle(), SB_VERT, &bar));
+    EXPECT_GT(bar.nMax, static_cast<int>(bar.nPage));
+    SendMessageW(List().ListHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    test_support::Pump();
+    EXPECT_GT(SendMessageW(List().ListHandle(), LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(List().ItemIndex(), -1);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/ui/win32/win32_driver.h"
 
 #include "platform/code_page.h"
+#include "ui/win32/win32_program.h"
 
 namespace test_support {
 
@@ -8,8 +9,7 @@ void Pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        ui::win32::DispatchThreadMessage(message);
     }
 }
 
@@ -36,6 +36,22 @@ void Type(HWND edit, const std::string& text) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, WM_CHAR, VK_BACK, 0);
     for (wchar_t c : platform::WideFromUtf8(text)) SendMessageW(edit, WM_CHAR, c, 0);
+    Pump();
+}
+
+bool WaitForFocus(HWND window) {
+    for (int wait = 0; wait < 200; ++wait) {
+        Pump();
+        if (GetFocus() != nullptr && IsChild(window, GetFocus())) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+void PressKey(WPARAM key) {
+    const HWND focused = GetFocus();
+    PostMessageW(focused, WM_KEYDOWN, key, 1);
+    PostMessageW(focused, WM_KEYUP, key, 0xC0000001);
     Pump();
 }
 

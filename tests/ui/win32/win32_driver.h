@@ -21,6 +21,11 @@ void Click(HWND window);
 void ClickAt(HWND window, POINT at);
 // The user picks row `row` of a list box with the mouse.
 void PickRow(HWND list, int row);
+// Runs the messages until a control of `window` has the keyboard's focus,
+// for two seconds at most; false when none got it.
+bool WaitForFocus(HWND window);
+// Presses and releases `key` (a virtual key code) where the focus is.
+void PressKey(WPARAM key);
 // Replaces the text of an edit field key by key.
 void Type(HWND edit, const std::string& text);
 
