@@ -7,6 +7,7 @@
 //
 //   window_startup [ROUNDS]
 
+#include "bench/bench_files.h"
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/settings_file.h"
@@ -127,11 +128,6 @@ double TimedStart(const std::string& self, const std::string& program, const fs:
     return seconds;
 }
 
-double Median(std::vector<double> seconds) {
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -165,7 +161,7 @@ int main(int argc, char** argv) try {
             smallTimes.push_back(TimedStart(self, window.program, small));
             largeTimes.push_back(TimedStart(self, window.program, large));
         }
-        const double smallMedian = Median(smallTimes), largeMedian = Median(largeTimes);
+        const double smallMedian = bench::Median(smallTimes), largeMedian = bench::Median(largeTimes);
         std::printf("  %-10s %4d %s: %.3f s, %4d: %.3f s, %.2fx\n", window.program, kSmall, window.entries,
                     smallMedian, kLarge, largeMedian, largeMedian / smallMedian);
     }
