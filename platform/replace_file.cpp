@@ -58,7 +58,8 @@ void WriteTemporary(const std::filesystem::path& target, const std::filesystem::
     } catch (const FileError& e) {
         if (FileExists(temporary) || std::filesystem::is_symlink(temporary))
             throw FileError(target, NameOf(temporary) + " is there already: another run may be writing it, or an "
-                                                         "interrupted one left it; " + unchanged);
+                                                         "interrupted one left it (remove it once no run is going); " +
+                                        unchanged);
         throw FileError(target, "no new copy can be made beside it (" + Reason(e, temporary) + "); " + unchanged);
     }
     try {

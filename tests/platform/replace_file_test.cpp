@@ -149,16 +149,16 @@ TEST(ReplaceFile, NeverWritesThroughOrOverAFileInItsWay) {
     };
     const Case cases[] = {
         {"a leftover in the new copy's place", {{"save.sav", "old"}, {"save.sav.new", "someone's"}},
-         "save.sav.new is there already: another run may be writing it, or an interrupted one left it; it is as it "
-         "was"},
+         "save.sav.new is there already: another run may be writing it, or an interrupted one left it (remove it "
+         "once no run is going); it is as it was"},
 #ifndef _WIN32
         {"a link in the new copy's place",
          {{"save.sav", "old"}, {"save.sav.new", "-> precious.txt"}, {"precious.txt", "mine"}},
-         "save.sav.new is there already: another run may be writing it, or an interrupted one left it; it is as it "
-         "was"},
+         "save.sav.new is there already: another run may be writing it, or an interrupted one left it (remove it "
+         "once no run is going); it is as it was"},
         {"a dangling link in the new copy's place", {{"save.sav", "old"}, {"save.sav.new", "-> nowhere.txt"}},
-         "save.sav.new is there already: another run may be writing it, or an interrupted one left it; it is as it "
-         "was"},
+         "save.sav.new is there already: another run may be writing it, or an interrupted one left it (remove it "
+         "once no run is going); it is as it was"},
 #endif
     };
     for (const auto& c : cases) {
