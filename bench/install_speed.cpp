@@ -41,7 +41,7 @@ int main(int argc, char** argv) try {
     const fs::path folder = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "gp4-install-speed";
     constexpr std::size_t kEntries = 10000;
     constexpr std::uint32_t kEntrySize = (1u << 30) / kEntries;
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     fs::remove_all(folder);
     fs::create_directories(folder / "game");
     fs::create_directories(folder / "pack");
@@ -63,7 +63,8 @@ int main(int argc, char** argv) try {
 
     const fs::path copyPath = folder / "copy.wad";
     std::vector<double> copy, copySynced, install, toCopy, toCopySynced;
-    for (int round = 0; round < kRounds; ++round) {
+    // Round 0 warms up the caches and is not counted.
+    for (int round = 0; round <= kRounds; ++round) {
         // Each run starts with nothing of an earlier one left to write.
         ::sync();
         copy.push_back(TimedProgram({"cp", archive.string(), copyPath.string()}));
@@ -74,8 +75,11 @@ int main(int argc, char** argv) try {
         install.push_back(bench::TimedInstall("bench.wii", folder / "game"));
         toCopy.push_back(install.back() / copy.back());
         toCopySynced.push_back(install.back() / copySynced.back());
-        std::cout << "round " << round + 1 << ": cp " << copy.back() << " s, cp + sync " << copySynced.back()
+        std::cout << "round " << round << ": cp " << copy.back() << " s, cp + sync " << copySynced.back()
                   << " s, install " << install.back() << " s\n";
+        if (round == 0) {
+            for (auto* figures : {&copy, &copySynced, &install, &toCopy, &toCopySynced}) figures->clear();
+        }
         // Back to the archive as it was, for the next round.
         fs::rename(folder / "game" / "cars.wad.bak", archive);
     }
@@ -83,8 +87,9 @@ int main(int argc, char** argv) try {
               << "  cp:                      " << bench::Median(copy) << " s\n"
               << "  cp + sync of the copy:   " << bench::Median(copySynced) << " s\n"
               << "  install (on the disk):   " << bench::Median(install) << " s\n"
-              << "  install / cp:            " << bench::Median(toCopy) << " (target 1.15 at most)\n"
-              << "  install / (cp + sync):   " << bench::Median(toCopySynced) << " (target 0.70 at most)\n";
+              << "  install / cp, round by round:          " << bench::Median(toCopy) << " (target 1.15 at most)\n"
+              << "  install / (cp + sync), round by round: " << bench::Median(toCopySynced)
+              << " (target 0.70 at most)\n";
     fs::current_path(folder.parent_path());
     fs::remove_all(folder);
     return 0;
