@@ -6,6 +6,8 @@
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
 #include "installer/installer_window.h"
+#include "platform/code_page.h"
+#include "platform/folder_lock.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/registered_game.h"
 #include "tests/support/temp_folder.h"
@@ -509,11 +511,14 @@ TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn
     struct Case {
         const char* what;
         PackageLayout package;
-        std::string expectedStart;
+        std::string expectedStart;  // "@" stands for the game folder
+        bool heldByAnotherRun = false;
     };
+    const PackageLayout good{"Pack", "", {{"cars.wad", {}}}, ""};
     const Case cases[] = {
         {"source gone", {"Pack", "", {{"cars.wad", {{"gone.tex", "a.tex"}}}}, "run.exe"}, "Cannot open file "},
         {"hostile name", {"Pack", "", {{"..\\cars.wad", {}}}, ""}, "The package names an archive outside"},
+        {"another run at work in the game folder", good, "@: another run is changing its game files (", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -525,10 +530,14 @@ TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn
         List().Pick(0);
         PathBox().SetText((game / "sub").string());
         desktop.boxes.clear();
+        std::optional<platform::FolderLock> otherRun;
+        if (c.heldByAnotherRun) otherRun.emplace(platform::FolderLock::Take(game / "sub", "installing a package"));
+        std::string expectedStart = c.expectedStart;
+        if (expectedStart.starts_with("@")) expectedStart.replace(0, 1, platform::Utf8FromPath(game / "sub"));
         InstallButton().Click();
         ASSERT_EQ(desktop.boxes.size(), 1u);
         EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
-        EXPECT_EQ(desktop.boxes[0].text.rfind(c.expectedStart, 0), 0u) << desktop.boxes[0].text;
+        EXPECT_EQ(desktop.boxes[0].text.rfind(expectedStart, 0), 0u) << desktop.boxes[0].text;
         EXPECT_TRUE(desktop.ends.empty());
         EXPECT_TRUE(desktop.started.empty());
         ExpectChosen();
