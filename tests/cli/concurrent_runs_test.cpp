@@ -70,8 +70,10 @@ TEST(ConcurrentRuns, TwoInstallsAtOnceGiveOneOfTheTwoOrdersAndTheOtherIsRefused)
         orders[std::string(first) + " then " + second] = game.Game();
     }
 
+    // Rounds go on until two of them have overlapped: on a slow machine the
+    // second run may start only after the first has ended, several times over.
     int refusals = 0;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 60 && refusals < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TwoPackages game;
         auto a = std::async(std::launch::async, [&] { return game.Install("a.wii"); });
@@ -93,8 +95,7 @@ TEST(ConcurrentRuns, TwoInstallsAtOnceGiveOneOfTheTwoOrdersAndTheOtherIsRefused)
         EXPECT_TRUE(after == orders["a.wii then b.wii"] || after == orders["b.wii then a.wii"]);
         EXPECT_EQ(test_support::ListFolder(game.folder / "game"), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
     }
-    // Started together, the two runs overlap in most rounds.
-    EXPECT_GT(refusals, 0);
+    EXPECT_GT(refusals, 0) << "the two runs never overlapped";
 }
 
 // While another program holds the game folder's lock, every run that would

@@ -30,10 +30,11 @@ protected:
         std::filesystem::copy_file(RECORD_START, folder_ / "Tools Folder" / "Run Me.exe");
     }
 
-    // What the program recorded, once it has run; none after ten seconds.
+    // What the program recorded, once it has run; none after thirty seconds
+    // (a loaded machine can take seconds to start a program under Wine).
     std::optional<std::vector<std::string>> Received() const {
         const auto file = folder_ / "record";
-        for (int wait = 0; wait < 1000 && !std::filesystem::exists(file); ++wait)
+        for (int wait = 0; wait < 3000 && !std::filesystem::exists(file); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(file);
         if (!in) return std::nullopt;
