@@ -245,6 +245,12 @@ std::vector<std::string> RecoverInterruptedReplacement(const FolderLock&, const 
             done.push_back("Removed " + Utf8FromPath(keep) + ", a second copy of " + NameOf(target) +
                            " made by the same run.");
         }
+    } else if (pendingBackup && std::filesystem::equivalent(keep, target, ec)) {
+        // The new file never took the target's place (a failed rename whose
+        // clean-up could not remove this name): it is the target itself.
+        remove(keep);
+        done.push_back("Removed " + Utf8FromPath(keep) + ", a second name of " + NameOf(target) +
+                       " left by an interrupted run; " + NameOf(target) + " and its backup are as they were.");
     } else if (pendingBackup) {
         try {
             RenamePath(keep, backup);

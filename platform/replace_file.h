@@ -47,8 +47,9 @@ void ReplaceFileKeepingBackup(const std::filesystem::path& target, const std::fi
 // of a run still going). NAME.new is removed: the replacement never got to
 // its rename, so `target` is as it was, and NAME.bak.new, if there, is a
 // second name or copy of it, removed too. A NAME.bak.new without NAME.new
-// holds what `target` held before a replacement that was already renamed
-// into place: it becomes the backup. Both names are matched without regard
+// that is a second name of `target` is removed as well. Any other holds what
+// `target` held before a replacement that was already renamed into place:
+// it becomes the backup. Both names are matched without regard
 // to case, as the run that left them may have spelt the target otherwise.
 // Returns one text for the user per thing done; none when there was
 // nothing to do.

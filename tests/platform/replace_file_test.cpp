@@ -43,10 +43,14 @@ Files Contents(const fs::path& folder) {
     return files;
 }
 
+// "-> NAME" lays a symbolic link to NAME, "=> NAME" a second name of the
+// file NAME, laid before it.
 void Lay(const TempFolder& folder, const Files& files) {
     for (const auto& [name, content] : files) {
         if (content.starts_with("-> "))
             fs::create_symlink(content.substr(3), folder / name);
+        else if (content.starts_with("=> "))
+            fs::create_hard_link(folder / content.substr(3), folder / name);
         else
             folder.Write(name, content);
     }
@@ -81,6 +85,9 @@ TEST(RecoverInterruptedReplacement, PutsRightWhatEachCrashPointLeaves) {
          {{"cars.wad", "old"}, {"cars.wad.bak", "older"}, {"cars.wad.new", "new"}, {"cars.wad.bak.new", "o"}},
          {{"cars.wad", "old"}, {"cars.wad.bak", "older"}},
          {"Removed DIR/cars.wad.new, left unfinished", "Removed DIR/cars.wad.bak.new, a second copy"}},
+        {"after a rename that failed and left the old archive's second name",
+         {{"cars.wad", "old"}, {"cars.wad.bak", "older"}, {"cars.wad.bak.new", "=> cars.wad"}},
+         {{"cars.wad", "old"}, {"cars.wad.bak", "older"}}, {"Removed DIR/cars.wad.bak.new, a second name of cars.wad"}},
         {"between the two renames", {{"cars.wad", "new"}, {"cars.wad.bak", "older"}, {"cars.wad.bak.new", "old"}},
          {{"cars.wad", "new"}, {"cars.wad.bak", "old"}},
          {"An interrupted run had already replaced DIR/cars.wad; what it held before, left in cars.wad.bak.new, is "
