@@ -6,7 +6,11 @@
 #include "ui/open_dialog.h"
 #include "ui/qt/qt_control.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -37,12 +41,47 @@ std::optional<std::string> Chosen(const QString& name) {
     return FromQt(QDir::toNativeSeparators(name));
 }
 
+// A box with only a close button in its title bar, at least as wide as its
+// title needs, over its owner or else in the middle of the screen.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // The box sizes itself to what its layout needs, then centres itself:
+        // a strut of the title's width is one of the needs.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()); grid != nullptr && !titleStrut_) {
+            titleStrut_ = new QSpacerItem(BoxWidthForTitle(windowTitle(), QApplication::font()), 0,
+                                          QSizePolicy::Minimum, QSizePolicy::Fixed);
+            grid->addItem(titleStrut_, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        QMessageBox::showEvent(event);
+    }
+
+private:
+    QSpacerItem* titleStrut_ = nullptr;  // owned by the layout
+};
+
 }  // namespace
+
+int BoxWidthForTitle(const QString& title, const QFont& font) {
+    // The title bar is the window manager's: a bold face of the desktop's
+    // font stands for its font, and beside the text there is room for an
+    // icon and three buttons (some window managers draw all three for every
+    // window) and the bar's margins.
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 6 * metrics.height() + 24;
+}
 
 bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner) {
     const bool question = kind == BoxKind::Question;
     const QMessageBox::StandardButtons buttons = question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-    QMessageBox shown(IconOf(kind), title, text, buttons, owner);
+    // A window not shown yet has no place to sit over.
+    Box shown(IconOf(kind), title, text, buttons, owner != nullptr && owner->isVisible() ? owner : nullptr);
+    shown.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Texts carry names read from package and settings files: a name that
     // looks like markup is still shown as it stands.
     shown.setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 
 #include "ui/desktop.h"
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -18,8 +19,14 @@ enum class BoxKind { Message, Question, Error };
 
 // A box as it is shown: the text stands as it is, never read as markup;
 // a question has Yes and No with No the default, the others one OK button.
-// True when the user answers Yes.
+// The title bar has only a close button; the box sits over `owner` when
+// that is shown, else in the middle of the screen. True when the user
+// answers Yes.
 bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner);
+
+// How wide a box must be for a title bar that shows all of `title` in a
+// font like `font`.
+int BoxWidthForTitle(const QString& title, const QFont& font);
 
 // A filter of the forms ("GP4 exe file|*.exe") as Qt's file dialog takes it
 // ("GP4 exe file (*.exe)"), pairs joined by ";;".

@@ -3,12 +3,14 @@
 #include "platform/desktop_open.h"
 #include "ui/open_dialog.h"
 #include "platform/code_page.h"
+#include "ui/win32/win32_control.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,13 +24,92 @@ int CALLBACK StartAt(HWND chooser, UINT message, LPARAM, LPARAM start) {
     return 0;
 }
 
+// The owner (maybe none) of the box being opened, until the hook has placed
+// the box.
+thread_local std::optional<HWND> g_ownerOfBoxToPlace;
+
+void CentreOver(HWND box, RECT over) {
+    RECT rect;
+    GetWindowRect(box, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    SetWindowPos(box, nullptr, over.left + (over.right - over.left - width) / 2,
+                 over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Widens `box` for its title, its contents kept in the middle.
+void FitTitle(HWND box) {
+    RECT rect;
+    GetWindowRect(box, &rect);
+    const int grow = BoxWidthForTitle(ui::win32::TextOf(box)) - (rect.right - rect.left);
+    if (grow <= 0) return;
+    SetWindowPos(box, nullptr, 0, 0, rect.right - rect.left + grow, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT place;
+        GetWindowRect(child, &place);
+        MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&place), 2);
+        SetWindowPos(child, nullptr, place.left + grow / 2, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// As the box first activates: wide enough for its title, over its owner, or
+// in the middle of the screen's work area when it has none.
+LRESULT CALLBACK PlaceBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && g_ownerOfBoxToPlace) {
+        const HWND owner = *g_ownerOfBoxToPlace;
+        g_ownerOfBoxToPlace.reset();
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        FitTitle(box);
+        RECT over{};
+        if (owner != nullptr) {
+            GetWindowRect(owner, &over);
+        } else {
+            MONITORINFO screen{};
+            screen.cbSize = sizeof screen;
+            GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &screen);
+            over = screen.rcWork;
+        }
+        CentreOver(box, over);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
+
+int BoxWidthForTitle(const std::wstring& title) {
+    // The title bar may be the window manager's (under Wine): the system's
+    // caption font stands for its font, and beside the text there is room
+    // for an icon, three buttons and the bar's margins.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE text{};
+    GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &text);
+    TEXTMETRICW line{};
+    GetTextMetricsW(dc, &line);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return text.cx + 6 * line.tmHeight + 24;
+}
 
 Win32Desktop::Win32Desktop(std::string title, std::function<HWND()> owner)
     : title_(platform::WideFromUtf8(title)), owner_(std::move(owner)) {}
 
 int Win32Desktop::Box(const std::string& text, UINT kind) const {
-    return MessageBoxW(owner_(), platform::WideFromUtf8(text).c_str(), title_.c_str(), kind);
+    // A window not shown yet has no place to sit over.
+    HWND owner = owner_();
+    if (owner != nullptr && !IsWindowVisible(owner)) owner = nullptr;
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, PlaceBox, nullptr, GetCurrentThreadId());
+    g_ownerOfBoxToPlace = owner;
+    const int answer = MessageBoxW(owner, platform::WideFromUtf8(text).c_str(), title_.c_str(), kind);
+    g_ownerOfBoxToPlace.reset();
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    return answer;
 }
 
 void Win32Desktop::ShowMessage(const std::string& text) { Box(text, MB_OK); }

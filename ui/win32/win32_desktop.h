@@ -1,6 +1,8 @@
 #pragma once
 
-// The desktop of the Win32 windows: the system's message boxes, folder
+// The desktop of the Win32 windows: the system's message boxes (only a close
+// button, wide enough for their title, over the window or else in the
+// middle of the screen), folder
 // chooser and open-file dialog, the program's end, and the shell's opener
 // with the main window as owner.
 
@@ -34,6 +36,9 @@ private:
     std::wstring title_;
     std::function<HWND()> owner_;
 };
+
+// How wide a message box must be for a title bar that shows all of `title`.
+int BoxWidthForTitle(const std::wstring& title);
 
 // A filter of the forms ("GP4 exe file|*.exe") as the open-file dialog takes
 // it: every "|" a NUL, and two NULs at the end.

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -78,6 +80,46 @@ TEST(QtDesktopTest, BoxesCarryTheProgramsTitle) {
     });
     EXPECT_TRUE(desktop.AskYesNo("Start it now?"));
     EXPECT_EQ(title, "Gridmender 2.3");
+}
+
+// Where a box sits and how wide it is, seen once it is open.
+struct Placed {
+    QRect box;
+    Qt::WindowFlags flags;
+};
+
+Placed PlacedBox(const QString& title, QWidget* owner) {
+    Placed placed;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        placed = {box->frameGeometry(), box->windowFlags()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui::qt::PresentBox(ui::qt::BoxKind::Message, title, "Installation Done!", owner);
+    return placed;
+}
+
+TEST(RealMessageBoxTest, ABoxFitsItsTitleAndSitsOverItsWindowOrTheScreensMiddle) {
+    const QString title = "Parts and liveries of the whole 2003 season, with the new path";
+    QWidget window;
+    window.setGeometry(120, 90, 593, 164);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        bool shown;
+        QPoint centre;
+    };
+    for (const Case& c : {Case{"over the window", true, window.frameGeometry().center()},
+                          Case{"window not shown yet", false, screen.center()}}) {
+        SCOPED_TRACE(c.what);
+        window.setVisible(c.shown);
+        const Placed placed = PlacedBox(title, &window);
+        EXPECT_GE(placed.box.width(), ui::qt::BoxWidthForTitle(title, QApplication::font()));
+        EXPECT_LE((placed.box.center() - c.centre).manhattanLength(), 2);
+        EXPECT_TRUE(placed.flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(placed.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    }
 }
 
 TEST(QtFileFilter, PairsBecomeQtFilters) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -77,6 +78,7 @@ TEST(Win32DesktopTest, DialogFiltersArePairsEndedByTwoNuls) {
 struct OpenBox {
     std::wstring title, text;
     LONG style = 0;
+    RECT rect{};
     int press = IDOK;
 };
 OpenBox* g_openBox = nullptr;
@@ -87,6 +89,8 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     if (std::wstring(className) != L"#32770") return TRUE;
     g_openBox->title = ui::win32::TextOf(window);
     g_openBox->text = ui::win32::TextOf(GetDlgItem(window, 0xFFFF));
+    g_openBox->style = GetWindowLongW(window, GWL_STYLE);
+    GetWindowRect(window, &g_openBox->rect);
     PostMessageW(window, WM_COMMAND, g_openBox->press, 0);
     return FALSE;
 }
@@ -114,6 +118,41 @@ TEST(Win32DesktopTest, BoxesCarryTheProgramsTitleAndTheTextAsItStands) {
         EXPECT_EQ(platform::Utf8FromWide(box.text), text);
     }
     g_openBox = nullptr;
+}
+
+TEST(Win32DesktopTest, ABoxFitsItsTitleAndSitsOverItsWindowOrTheScreensMiddle) {
+    ui::win32::Win32ControlFactory factory;
+    factory.MakeWindow({"w", "Packsmith", {585, 137}, ui::WindowBorder::ToolWindow, false, {"MS Sans Serif", 8}});
+    const HWND window = factory.WindowHandle();
+    SetWindowPos(window, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const std::wstring title = L"Parts and liveries of the whole 2003 season, with the new path";
+    ui::win32::Win32Desktop desktop(platform::Utf8FromWide(title), [window] { return window; });
+    auto centreOf = [](RECT r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    RECT windowRect, workArea;
+    GetWindowRect(window, &windowRect);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    struct Case {
+        const char* what;
+        bool shown;
+        POINT centre;
+    };
+    for (const Case& c : {Case{"over the window", true, centreOf(windowRect)},
+                          Case{"window not shown yet", false, centreOf(workArea)}}) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(window, c.shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+        OpenBox box;
+        g_openBox = &box;
+        SetTimer(nullptr, 0, 100, LookForTheBox);
+        desktop.ShowMessage("Installation Done!");
+        g_openBox = nullptr;
+        EXPECT_EQ(box.title, title);
+        EXPECT_GE(box.rect.right - box.rect.left, ui::win32::BoxWidthForTitle(title));
+        const POINT centre = centreOf(box.rect);
+        EXPECT_LE(std::abs(centre.x - c.centre.x) + std::abs(centre.y - c.centre.y), 2)
+            << centre.x << ", " << centre.y;
+        EXPECT_FALSE(box.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+        EXPECT_TRUE(box.style & WS_SYSMENU);
+    }
 }
 
 }  // namespace
