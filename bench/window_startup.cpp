@@ -1,9 +1,9 @@
 // Times the start of both Qt windows, offscreen, on a working folder of 20
 // entries and on one of 1,000, in the same run: packsmith on package files,
 // Gridmender on settings files without description texts, so that every one
-// is loaded for the summary. Each start is a process of its own, from its
-// launch until the window has been shown and painted, as a player waits for
-// it; the rounds of the two sizes take turns.
+// is loaded for the summary. Each start is a process of its own, timed from
+// its launch until the window's first painting is over, as a player waits
+// for it; the rounds of the two sizes take turns.
 //
 //   window_startup [ROUNDS]
 
@@ -19,7 +19,9 @@
 #include "ui/qt/windows_font.h"
 
 #include <QApplication>
-#include <QTest>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,24 +63,55 @@ private:
     }
 };
 
-// The start of a window program, as its main runs it, up to the first paint.
+// Ends the process once the window's first painting is over: the paint of
+// the window comes first, those of its controls follow in the same pass,
+// and a timer set at its start runs only when the pass has returned.
+// Prints the seconds since `launched`, the steady clock's time when the
+// process was started.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(Clock::time_point launched) : launched_(launched) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, [this] {
+                std::printf("%.6f\n", std::chrono::duration<double>(Clock::now() - launched_).count());
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    Clock::time_point launched_;
+    bool seen_ = false;
+};
+
+// The start of a window program, as its main runs it.
 template <typename Form>
-int ShowWindow(int argc, char** argv) {
+int ShowWindow(int argc, char** argv, Clock::time_point launched) {
     QApplication application(argc, argv);
     ui::qt::SubstituteWindowsFonts();
     ui::qt::QtControlFactory factory;
     NoBoxes desktop("window_startup", [&factory] { return factory.WindowWidget(); });
     Form form(factory, desktop);
+    FirstPaint painted(launched);
+    factory.WindowWidget()->installEventFilter(&painted);
     factory.ShowWindow();
-    if (!QTest::qWaitForWindowExposed(factory.WindowWidget())) return 4;
-    QApplication::processEvents();
-    return 0;
+    // Only a safety net, should the window never paint.
+    QTimer::singleShot(60000, [] { std::_Exit(4); });
+    return QApplication::exec();
 }
 
-int ShowWindowIn(const std::string& program, const fs::path& folder, int argc, char** argv) {
+int ShowWindowIn(const std::string& program, const fs::path& folder, const std::string& launched, int argc,
+                 char** argv) {
     fs::current_path(folder);
-    if (program == "packsmith") return ShowWindow<installer::Tmainform>(argc, argv);
-    if (program == "Gridmender") return ShowWindow<patcher::TForm1>(argc, argv);
+    const Clock::time_point at{Clock::duration(std::stoll(launched))};
+    if (program == "packsmith") return ShowWindow<installer::Tmainform>(argc, argv, at);
+    if (program == "Gridmender") return ShowWindow<patcher::TForm1>(argc, argv, at);
     throw std::invalid_argument("no window " + program);
 }
 
@@ -109,29 +142,41 @@ void MakeSettings(const fs::path& folder, int count) {
     }
 }
 
-// Seconds from the launch of this program as `program` in `folder` until it
-// has shown its window and ended.
+// Seconds from the launch of this program as `program` in `folder` until
+// its window has been painted, as it reports them.
 double TimedStart(const std::string& self, const std::string& program, const fs::path& folder) {
-    std::vector<std::string> arguments{self, "--show", program, folder.string()};
+    int report[2];
+    if (pipe(report) != 0) throw std::runtime_error("cannot make a pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, report[0]);
+    const auto launched = Clock::now();
+    std::vector<std::string> arguments{self, "--show", program, folder.string(),
+                                       std::to_string(launched.time_since_epoch().count())};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + self);
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[1]);
+    if (spawned != 0) throw std::runtime_error("cannot start " + self);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(report[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
         throw std::runtime_error(program + " did not show its window in " + folder.string());
-    return seconds;
+    return std::stod(text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) try {
-    if (argc == 4 && std::string(argv[1]) == "--show") return ShowWindowIn(argv[2], argv[3], argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--show") return ShowWindowIn(argv[2], argv[3], argv[4], argc, argv);
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     const fs::path folder = fs::temp_directory_path() / ("gp4-window-startup-" + std::to_string(::getpid()));

@@ -75,9 +75,9 @@ void Tmainform::FormCreate() {
 
     if (const std::optional<std::string> folder = platform::RegisteredGameFolder()) lbl_gp4path.SetText(*folder);
 
-    std::vector<std::string> packageFiles;
-    for (const platform::FoundEntry& entry : platform::FindEntries("*.wii"))
-        if (!entry.isFolder) packageFiles.push_back(entry.name);
+    std::vector<platform::FoundEntry> packageFiles;
+    for (platform::FoundEntry& entry : platform::FindEntries("*.wii"))
+        if (!entry.isFolder) packageFiles.push_back(std::move(entry));
     if (packageFiles.empty()) {
         desktop_.ShowMessage("No installation infomation file found!");
         desktop_.EndProgram(0);
@@ -85,12 +85,12 @@ void Tmainform::FormCreate() {
     }
 
     tex_instype.Clear();
-    for (const std::string& name : packageFiles) {
+    for (const platform::FoundEntry& file : packageFiles) {
         // A damaged package file is reported and left out; the others still
         // get their rows.
         ui::RunGuarded(desktop_, [&] {
-            const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(platform::ResolveWindowsPath(name))));
-            tex_instype.SetColumn(row, 1, name);
+            const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(file.path)));
+            tex_instype.SetColumn(row, 1, file.name);
         });
     }
     tex_instype.SetItemIndex(-1);

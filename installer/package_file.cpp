@@ -1,6 +1,6 @@
 #include "installer/package_file.h"
 
-#include "platform/binary_file.h"
+#include "platform/buffered_reader.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
@@ -15,7 +15,7 @@ namespace {
 class PackageReader {
 public:
     explicit PackageReader(const std::filesystem::path& file)
-        : file_(platform::BinaryFile::OpenRead(file)), left_(file_.Length()) {}
+        : file_(platform::BufferedReader::OpenRead(file)), left_(file_.Length()) {}
 
     std::uint32_t ReadCount(std::string_view field) {
         Need(4, field);
@@ -69,7 +69,7 @@ private:
         left_ -= size;
     }
 
-    platform::BinaryFile file_;
+    platform::BufferedReader file_;
     std::uint64_t left_;
 };
 

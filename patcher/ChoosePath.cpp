@@ -48,9 +48,6 @@ std::vector<std::string> ReadTextLines(const std::string& pathText) {
     return lines;
 }
 
-bool FileExistsAt(const std::string& pathText) {
-    return platform::FileExists(platform::ResolveWindowsPath(pathText));
-}
 
 bool LessWithoutCase(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -83,6 +80,8 @@ TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
     Form1.SetActiveControl(ComboBox1);
     RealignControls();
     ui::RunGuarded(desktop_, [this] { FormCreate(); });
+    // What the folders held at start-up is of no use later.
+    folders_.clear();
 }
 
 void TForm1::FormCreate() {
@@ -187,18 +186,9 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
         std::snprintf(line, sizeof line, kCountLinePattern, static_cast<int>(list.Items.size()), label);
         lines.push_back(line);
     };
-    // Most files have no description: each folder is read once to tell so.
-    std::map<std::string, platform::FolderFiles> folders;
-    auto descriptionExists = [&folders](const std::string& description) {
-        const std::size_t cut = description.find_last_of("\\/") + 1;  // 0 when there is no folder part
-        const std::string folder = description.substr(0, cut);
-        auto listed = folders.find(folder);
-        if (listed == folders.end()) listed = folders.emplace(folder, platform::FolderFiles(folder)).first;
-        return listed->second.HoldsFile(std::string_view(description).substr(cut));
-    };
     for (const std::string& file : listedFiles_) {
         const std::string description = file.substr(0, file.size() - 3) + "txt";
-        if (descriptionExists(description)) {
+        if (FileExistsAt(description)) {
             for (std::string& line : ReadTextLines(description)) lines.push_back(std::move(line));
             continue;
         }
@@ -226,6 +216,16 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
             addCount(checks.TeamNameList, " team names");
         }
     }
+}
+
+bool TForm1::FileExistsAt(const std::string& pathText) {
+    // Most settings files have no description: each folder is read once to
+    // tell so, rather than once for each name it lacks.
+    const std::size_t cut = pathText.find_last_of("\\/") + 1;  // 0 without a folder part
+    const std::string folder = pathText.substr(0, cut);
+    auto listed = folders_.find(folder);
+    if (listed == folders_.end()) listed = folders_.emplace(folder, platform::FolderFiles(folder)).first;
+    return listed->second.HoldsFile(std::string_view(pathText).substr(cut));
 }
 
 void TForm1::Importcols(const std::string& path) {

@@ -7,12 +7,14 @@
 
 #include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "platform/folder_search.h"
 #include "ui/align_layout.h"
 #include "ui/control_factory.h"
 #include "ui/controls.h"
 #include "ui/desktop.h"
 #include "ui/open_dialog.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ private:
     void ShowPicture();
     void RealignControls();
     void AddSummaryLines(std::vector<std::string>& lines);
+    // Whether a file lies at a path text, as the folders read this start-up
+    // say.
+    bool FileExistsAt(const std::string& pathText);
 
     ui::Desktop& desktop_;
     ui::Window& Form1;
@@ -72,6 +77,7 @@ private:
     // In the order of ComboBox1's items.
     std::vector<std::string> listedFiles_;  // UTF-8, as shown and as found again
     patcher::TeamSettings TeamSettings;
+    std::map<std::string, platform::FolderFiles> folders_;
     ui::DesktopMessages messages_{desktop_};
 };
 

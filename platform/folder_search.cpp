@@ -53,7 +53,8 @@ std::vector<FoundEntry> FindEntries(std::string_view pattern) {
         if (!MaskMatches(mask, name)) continue;
         std::error_code typeError;
         const bool isFolder = it->is_directory(typeError);
-        found.push_back({std::move(name), isFolder});
+        // In the working folder, named as a user names it there.
+        found.push_back({std::move(name), isFolder, cut == std::string_view::npos ? it->path().filename() : it->path()});
     }
     std::sort(found.begin(), found.end(), ComesBefore);
     return found;

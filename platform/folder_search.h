@@ -3,6 +3,7 @@
 // Wildcard search of one folder, as the windows use it to find "*.wii" and
 // "*.car" files.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,6 +14,7 @@ namespace platform {
 struct FoundEntry {
     std::string name;  // the entry's name as UTF-8, without any folder part
     bool isFolder = false;
+    std::filesystem::path path;  // where it was found
 };
 
 // `pattern` is a Windows-style path text whose last component is the mask

@@ -553,7 +553,7 @@ TEST_F(InstallerWindowTest, ADamagedPackageFileIsReportedAndTheOthersAreListed) 
     Open();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
-    EXPECT_NE(desktop.boxes[0].text.find("a_broken.wii"), std::string::npos) << desktop.boxes[0].text;
+    EXPECT_EQ(desktop.boxes[0].text.rfind("a_broken.wii", 0), 0u) << desktop.boxes[0].text;
     EXPECT_EQ(List().rows, Texts{"Good;b.wii"});
     ExpectListing(1);
 }

@@ -38,7 +38,14 @@ TEST_F(FindEntriesTest, FlagsFilesAndFoldersAndSortsWithoutRegardToCase) {
     WorkingFolder here(folder_.path());
     const auto found = FindEntries("*.car");
     ASSERT_EQ(Names(found), (std::vector<std::string>{".hidden.car", "A.car", "b.car", "C.CAR", "old.car"}));
-    for (const auto& entry : found) EXPECT_EQ(entry.isFolder, entry.name == "old.car") << entry.name;
+    for (const auto& entry : found) {
+        EXPECT_EQ(entry.isFolder, entry.name == "old.car") << entry.name;
+        EXPECT_EQ(entry.path, std::filesystem::path(entry.name));
+    }
+    // Below a folder named in another case: the folder as it is on disk.
+    const auto inner = FindEntries("OLD.CAR\\x.*");
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(inner[0].path, folder_.path() / "old.car" / "x.car"));
 }
 
 TEST_F(FindEntriesTest, MasksMatchLikeAWindowsFolderSearch) {

@@ -6,6 +6,10 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QStringList>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace ui::qt {
 
@@ -102,7 +106,21 @@ void QtComboBox::AddItems(const std::vector<std::string>& texts) {
     addItems(items);
 }
 
+namespace {
+
+// More than any window's summary box shows at once.
+constexpr std::size_t kLinesAtOnce = 120;
+
+QString JoinedLines(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+    QStringList text;
+    for (std::size_t i = from; i < to; ++i) text << ToQt(lines[i]);
+    return text.join('\n');
+}
+
+}  // namespace
+
 std::vector<std::string> QtMemo::Lines() const {
+    if (linesInBox_ < lines_.size()) return lines_;
     std::vector<std::string> lines;
     const QString text = toPlainText();
     if (text.isEmpty()) return lines;
@@ -111,10 +129,33 @@ std::vector<std::string> QtMemo::Lines() const {
 }
 
 void QtMemo::SetLines(const std::vector<std::string>& lines) {
-    QStringList text;
-    for (const std::string& line : lines) text << ToQt(line);
-    setPlainText(text.join('\n'));
+    lines_ = lines;
+    linesInBox_ = std::min(lines.size(), kLinesAtOnce);
+    setPlainText(JoinedLines(lines_, 0, linesInBox_));
     moveCursor(QTextCursor::Start);
+    if (linesInBox_ == lines_.size()) lines_.clear();
+}
+
+void QtMemo::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (linesInBox_ < lines_.size() && !addingScheduled_) {
+        addingScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { AddWaitingLines(); });
+    }
+}
+
+void QtMemo::AddWaitingLines() {
+    addingScheduled_ = false;
+    if (linesInBox_ >= lines_.size()) return;
+    // At the end, past the view: what shows stays where it is. The user
+    // cannot undo the lines away.
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText('\n' + JoinedLines(lines_, linesInBox_, lines_.size()));
+    document()->setUndoRedoEnabled(true);
+    lines_.clear();
+    linesInBox_ = 0;
 }
 
 QtPicture::QtPicture(QWidget* parent) : QtControl(parent) { setAlignment(Qt::AlignLeft | Qt::AlignTop); }

@@ -76,11 +76,23 @@ public:
     void SetText(const std::string& text) override { setEditText(ToQt(text)); }
 };
 
+// Of many lines, the box takes a screenful at once and the rest once it has
+// been painted, so that a window does not wait for lines it does not show.
 class QtMemo : public QtControl<QPlainTextEdit, Memo> {
 public:
     explicit QtMemo(QWidget* parent);
     std::vector<std::string> Lines() const override;
     void SetLines(const std::vector<std::string>& lines) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void AddWaitingLines();
+
+    std::vector<std::string> lines_;   // all of them while some wait
+    std::size_t linesInBox_ = 0;       // how many of them the box holds
+    bool addingScheduled_ = false;
 };
 
 class QtPicture : public QtControl<QLabel, Picture> {

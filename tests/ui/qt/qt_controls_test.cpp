@@ -10,7 +10,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -93,14 +95,27 @@ TEST(QtPathBoxTest, TypingAndTheProgramChangeTheTextAndTheButtonAsksToBrowse) {
     EXPECT_EQ(browses, 1);
 }
 
+// Lines past the first screenful enter the box once it has been painted;
+// the lines read back are all of them at any time.
 TEST(QtMemoTest, LinesStandAsSetAndTheFirstShows) {
-    ui::qt::QtMemo memo(nullptr);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i) lines.push_back("line " + std::to_string(i));
-    lines.push_back("");
-    memo.SetLines(lines);
-    EXPECT_EQ(memo.Lines(), lines);
-    EXPECT_EQ(memo.textCursor().position(), 0);
+    for (const int count : {100, 3000}) {
+        SCOPED_TRACE(count);
+        ui::qt::QtMemo memo(nullptr);
+        memo.resize(200, 200);
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i) lines.push_back("line " + std::to_string(i));
+        lines.push_back("");
+        memo.SetLines(lines);
+        EXPECT_EQ(memo.Lines(), lines);
+        memo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+        QTest::qWait(50);
+        EXPECT_EQ(memo.document()->blockCount(), count + 1);
+        EXPECT_EQ(memo.Lines(), lines);
+        EXPECT_EQ(memo.textCursor().position(), 0);
+        EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+        EXPECT_FALSE(memo.document()->isUndoAvailable());
+    }
 }
 
 }  // namespace
