@@ -37,7 +37,13 @@ public:
 class MissingArchive : public std::runtime_error {
 public:
     explicit MissingArchive(const std::string& archivePath)
-        : std::runtime_error("The required file doesn't exist:\n" + archivePath) {}
+        : std::runtime_error("The required file doesn't exist:\n" + archivePath), archivePath_(archivePath) {}
+
+    // The archive's path text, as composed from the game folder.
+    const std::string& ArchivePath() const { return archivePath_; }
+
+private:
+    std::string archivePath_;
 };
 
 // A source file of the package cannot be opened when its length is taken.

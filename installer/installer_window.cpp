@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
 #include "platform/game_install.h"
+#include "platform/native_folder.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -24,6 +25,8 @@ constexpr int kRowHeight = 15;
 // The listing window is this much taller than its list.
 constexpr int kListingFrame = 43;
 constexpr ui::Size kChosenSize{593, 164};
+
+const std::string kMissingFile = "The required file doesn't exist:\n";
 
 const ui::WindowDesign kMainform{"mainform", "Packsmith", {585, 137}, kBorder, false, {"MS Sans Serif", 8}};
 
@@ -106,7 +109,7 @@ void Tmainform::tex_instypeClick() {
     gameFolder_ = lbl_gp4path.Text() + '\\';
 
     for (const std::string& missing : FindMissingSources(model_))
-        desktop_.ShowMessage("The required file doesn't exist:\n" + platform::AnsiToUtf8(missing));
+        desktop_.ShowMessage(kMissingFile + platform::ShownPath(platform::AnsiToUtf8(missing)));
 
     ShowChosen();
 }
@@ -119,7 +122,7 @@ void Tmainform::btn_installClick() {
     try {
         InstallPackage(model_, gameFolder_, progress, messages);
     } catch (const MissingArchive& missing) {
-        desktop_.ShowMessage(missing.what());
+        desktop_.ShowMessage(kMissingFile + platform::ShownPath(missing.ArchivePath()));
         desktop_.EndProgram(0);
         return;
     }

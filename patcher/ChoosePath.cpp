@@ -8,6 +8,7 @@
 #include "platform/folder_search.h"
 #include "platform/game_install.h"
 #include "platform/jpeg_picture.h"
+#include "platform/native_folder.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -85,7 +86,7 @@ TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
 }
 
 void TForm1::FormCreate() {
-    LMDEdit.SetText(FindGameFolder() + "\\GP4.exe");
+    LMDEdit.SetText(platform::ShownPath(FindGameFolder() + "\\GP4.exe"));
 
     listedFiles_ = ListFilesEx("", "*.car", true, false);
     std::stable_sort(listedFiles_.begin(), listedFiles_.end(), LessWithoutCase);

@@ -4,6 +4,7 @@
 #include "platform/drive_letters.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +28,14 @@ std::string NativeFolderText(std::string_view windowsPath) {
     if (rest.empty() || rest == ".") return Utf8FromPath(target);
     return Utf8FromPath(target / rest);
 #endif
+}
+
+std::string ShownPath(std::string_view pathText) {
+    std::string shown(pathText);
+#ifndef _WIN32
+    if (!StartsWithDriveLetter(pathText)) std::replace(shown.begin(), shown.end(), '\\', '/');
+#endif
+    return shown;
 }
 
 }  // namespace platform

@@ -15,4 +15,10 @@ namespace platform {
 // text is returned as it is.
 std::string NativeFolderText(std::string_view windowsPath);
 
+// A path text the tools composed ("/home/me/GP4\cars.wad"), as this system
+// shows a path: on Linux with "/" for every "\", unless it is a Windows path
+// with a drive letter (one the Wine prefix lacks), which stays as written.
+// On Windows the text is returned as it is. Either form names the same file.
+std::string ShownPath(std::string_view pathText);
+
 }  // namespace platform

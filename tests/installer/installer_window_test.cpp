@@ -37,6 +37,12 @@ using test_support::ReadAll;
 using Texts = std::vector<std::string>;
 
 const std::string kMissingFile = "The required file doesn't exist:\n";
+// The messages show the paths they compose with the system's separator.
+#ifdef _WIN32
+const std::string kShownSeparator = "\\";
+#else
+const std::string kShownSeparator = "/";
+#endif
 
 class InstallerWindowTest : public ::testing::Test {
 protected:
@@ -300,14 +306,14 @@ TEST_F(InstallerWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall)
     AddPackage("p.wii", {"Pack",
                          "Author text",
                          {{"cars.wad", {{"here.tex", "a"}, {"gone1.tex", "b"}, {"gone2.tex", "c"}}},
-                          {"tracks.wad", {{"gone3.tex", "d"}}}},
+                          {"tracks.wad", {{"sub\\gone3.tex", "d"}}}},
                          ""});
     Open();
     std::vector<bool> listShownAtWarning;
     desktop.onShow = [&](const test_support::ShownBox&) { listShownAtWarning.push_back(List().Visible()); };
     List().Pick(0);
     desktop.onShow = nullptr;
-    EXPECT_EQ(desktop.Texts(), (Texts{kMissingFile + "gone1.tex", kMissingFile + "gone3.tex"}));
+    EXPECT_EQ(desktop.Texts(), (Texts{kMissingFile + "gone1.tex", kMissingFile + "sub" + kShownSeparator + "gone3.tex"}));
     // The warnings come first, then the layout switches.
     EXPECT_EQ(listShownAtWarning, std::vector<bool>({true, true}));
     ExpectChosen();
@@ -376,7 +382,7 @@ TEST_F(InstallerWindowTest, WithoutTheKeyThePlaceholderPathMissesTheArchiveAndEn
     List().Pick(0);
     EXPECT_EQ(window->GameFolder(), "Grand Prix 4 Path...\\");
     InstallButton().Click();
-    EXPECT_EQ(desktop.Texts(), Texts{kMissingFile + "Grand Prix 4 Path...\\cars.wad"});
+    EXPECT_EQ(desktop.Texts(), Texts{kMissingFile + "Grand Prix 4 Path..." + kShownSeparator + "cars.wad"});
     EXPECT_EQ(desktop.ends, std::vector<int>{0});
     EXPECT_EQ(ListFolder(game), std::vector<std::string>{"cars.wad"});
     EXPECT_EQ(ReadAll(game / "cars.wad"), OldCars());

@@ -30,6 +30,14 @@ using test_support::Bytes;
 using test_support::TempFolder;
 using Lines = std::vector<std::string>;
 
+// The path box shows the path it composes with the system's separator.
+#ifdef _WIN32
+const std::string kShownSeparator = "\\";
+#else
+const std::string kShownSeparator = "/";
+#endif
+const std::string kNoGameExe = kShownSeparator + "GP4.exe";
+
 std::size_t Count(std::uint16_t mask) { return mask >= 4096 ? 12 : static_cast<std::size_t>(std::popcount(mask)); }
 
 // A versioned settings file whose blocks hold pattern bytes of exactly the
@@ -268,7 +276,7 @@ TEST_F(GridmenderWindow, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
     EXPECT_NE(desktop.boxes[0].text.find("read past the end of the file"), std::string::npos);
     EXPECT_EQ(SummaryLines(), (Lines{"- a will install :", "  - 1  Cameras"}));
     // The path box and the list came first.
-    EXPECT_EQ(PathBox().Text(), "\\GP4.exe");
+    EXPECT_EQ(PathBox().Text(), kNoGameExe);
     EXPECT_EQ(SettingsBox().ItemCount(), 3);
     // No picture, the summary at its design place, the size not pinned: the
     // aligned controls follow the user's resize.
@@ -369,9 +377,9 @@ TEST_F(GridmenderWindow, PathBoxFromTheRegistry) {
         bool withExe;
         std::string expected;
     };
-    const std::string found = game.path().string() + "\\GP4.exe";
-    for (const Case& c : {Case{"not registered", false, false, "\\GP4.exe"},
-                          Case{"registered without GP4.exe", true, false, "\\GP4.exe"},
+    const std::string found = game.path().string() + kShownSeparator + "GP4.exe";
+    for (const Case& c : {Case{"not registered", false, false, kNoGameExe},
+                          Case{"registered without GP4.exe", true, false, kNoGameExe},
                           Case{"registered", true, true, found}}) {
         Unregister();
         std::filesystem::remove(game / "GP4.exe");
@@ -488,7 +496,7 @@ TEST_F(GridmenderWindow, InstallWithoutSettingsFilesDoesNothing) {
 TEST_F(GridmenderWindow, GameNotFoundInstallFailsOpeningThePathBox) {
     work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
     Open();
-    ASSERT_EQ(PathBox().Text(), "\\GP4.exe");
+    ASSERT_EQ(PathBox().Text(), kNoGameExe);
     Click("LMDExport");
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);

@@ -87,3 +87,18 @@ TEST(NativeFolderText, WithoutAnyPrefixTheRegistryTextStays) {
     EXPECT_EQ(DriveRoot('C'), std::nullopt);
     EXPECT_EQ(NativeFolderText("C:\\Program Files\\Infogrames\\Grand Prix 4"), "C:\\Program Files\\Infogrames\\Grand Prix 4");
 }
+
+TEST(ShownPath, NativePathsShowSlashesAndWindowsOnesStayAsWritten) {
+    struct Case {
+        const char* composed;
+        const char* shown;
+    } cases[] = {
+        {"/home/me/Grand Prix 4\\tracks.wad", "/home/me/Grand Prix 4/tracks.wad"},
+        {"/home/me/game\\\\data\\cars.wad", "/home/me/game//data/cars.wad"},
+        {"Grand Prix 4 Path...\\cars.wad", "Grand Prix 4 Path.../cars.wad"},
+        {"\\GP4.exe", "/GP4.exe"},
+        {"E:\\Grand Prix 4\\cars.wad", "E:\\Grand Prix 4\\cars.wad"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::ShownPath(c.composed), c.shown) << c.composed;
+}
