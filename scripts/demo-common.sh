@@ -6,11 +6,13 @@ build=${BUILD_DIR:-$root/build}
 shots=$root/out
 
 # demo_build TARGET...: installs what the demo needs and builds the targets,
-# showing the build's output only when it fails.
+# showing the build's output only when it fails. The build is configured as
+# the test command configures build/, so that neither rebuilds the other's
+# work.
 demo_build() {
   scripts/install-deps.sh
   mkdir -p out
-  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --preset default -B "$build" >/dev/null
   cmake --build "$build" --target "$@" >out/demo-build.log || { cat out/demo-build.log; exit 1; }
 }
 

@@ -6,7 +6,9 @@
 # With a display the window opens for you to use. Without one (or with
 # --headless) it runs under Xvfb: it picks the first package, installs it
 # and leaves screenshots in out/ (packsmith-listing.png, packsmith-chosen.png,
-# packsmith-done.png). BUILD_DIR picks another build folder than build/.
+# packsmith-done.png), then opens on a folder of 1,000 packages, where the
+# window stops at the screen's height (packsmith-1000.png). BUILD_DIR picks
+# another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
@@ -32,17 +34,28 @@ if [ "${1:-}" = --drive ]; then
   xdotool key Return
   sleep 0.5
   demo_close_window
+  # More packages than the screen holds: the list scrolls at its height.
+  cd "$demo/many"
+  demo_open_window "$build/installer/packsmith" '^Packsmith$'
+  import -window "$window" "$shots/packsmith-1000.png"
+  demo_close_window
   exit 0
 fi
 
-demo_build packsmith make_sample_game
+demo_build packsmith make_sample_game gp4mod
 demo_sample_game "$demo"
+mkdir -p "$demo/many"
+for i in $(seq -w 1 1000); do
+  "$build/cli/gp4mod" package create -o "$demo/many/pack$i.wii" --title "Liveries pack $i" \
+    --author "Sample team" --target cars.wad >/dev/null
+done
 game=$demo/game
 demo_register_game "$demo/wineprefix" "$game"
 
 echo "Game folder: $game"
 echo "Packages:    $demo/packages"
 demo_show "$demo/packages" "$build/installer/packsmith" "$@"
-echo "Screenshots: $shots/packsmith-listing.png $shots/packsmith-chosen.png $shots/packsmith-done.png"
+echo "Screenshots: $shots/packsmith-listing.png $shots/packsmith-chosen.png $shots/packsmith-done.png" \
+  "$shots/packsmith-1000.png"
 echo "The game folder after the install:"
 ls -l "$game"

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when
-# they are missing. Non-interactive; uses sudo when not root.
+# they are missing. Non-interactive; as root, or through sudo where sudo can
+# run here. Where it cannot (not root, and no sudo, or a sudo that wants a
+# password without a terminal to ask on), it says what to run as root and
+# exits with status 1.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libcli11-dev libjpeg62-turbo-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev
+  # The windows' font is Windows' "MS Sans Serif": Liberation Sans has the
+  # metrics of its stand-in, Arial. xdg-open opens a package's follow-up file.
+  fonts-liberation xdg-utils
   xvfb xauth x11-apps imagemagick xdotool openbox
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
   wine wine64 wine32:i386
@@ -19,13 +25,35 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
 # The 32-bit Wine, for the i686 programs, comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+add_i386=false
+dpkg --print-foreign-architectures | grep -qx i386 || add_i386=true
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    why="not root, and there is no sudo"
+  elif ! sudo -n true 2>/dev/null && [ ! -t 0 ]; then
+    why="not root, and sudo wants a password with no terminal to ask on"
+  else
+    why=""
+    as_root=(sudo)
+  fi
+  if [ -n "$why" ]; then
+    {
+      echo "$0: cannot install the missing Debian packages: $why."
+      echo "Run as root, then run this again:"
+      if $add_i386; then echo "  dpkg --add-architecture i386"; fi
+      echo "  apt-get update"
+      echo "  apt-get install -y --no-install-recommends ${missing[*]}"
+    } >&2
+    exit 1
+  fi
 fi
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+echo "Installing: ${missing[*]}"
+# Through env: sudo would leave the variable behind.
+apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+if $add_i386; then "${as_root[@]}" dpkg --add-architecture i386; fi
+"${apt_get[@]}" update -qq
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"

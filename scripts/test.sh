@@ -17,10 +17,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# run_suite PRESET DIR: configures DIR by the preset of CMakePresets.json (the
+# demo builds build/ by the same one), builds it and runs its tests.
 run_suite() {
-  local dir=$1; shift
+  local preset=$1 dir=$2
   echo "== $dir: configure and build"
-  cmake -S . -B "$dir" -G Ninja -DGP4_WERROR=ON "$@" >/dev/null
+  cmake --preset "$preset" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $dir: tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
@@ -60,6 +62,6 @@ run_wine_suites() {
   done
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DGP4_SANITIZE=ON
+run_suite default build
+run_suite sanitize build-asan
 run_wine_suites
