@@ -3,7 +3,9 @@
 // Gridmender on settings files without description texts, so that every one
 // is loaded for the summary. Each start is a process of its own, timed from
 // its launch until the window's first painting is over, as a player waits
-// for it; the rounds of the two sizes take turns.
+// for it. The two sizes take turns, after a round that is not counted, and
+// the ratio is taken pair by pair, so that a drift of the machine's speed
+// moves it little.
 //
 //   window_startup [ROUNDS]
 
@@ -193,7 +195,8 @@ int main(int argc, char** argv) try {
     };
     const Window windows[] = {{"packsmith", "package files", MakePackages},
                               {"Gridmender", "settings files without description texts", MakeSettings}};
-    std::printf("median of %d starts each, offscreen, from launch to the painted window:\n", rounds);
+    std::printf("median of %d starts each, offscreen, from launch to the painted window, and of the %d ratios:\n",
+                rounds, rounds);
     for (const Window& window : windows) {
         const fs::path small = folder / (std::string(window.program) + "-" + std::to_string(kSmall));
         const fs::path large = folder / (std::string(window.program) + "-" + std::to_string(kLarge));
@@ -201,14 +204,16 @@ int main(int argc, char** argv) try {
         fs::create_directories(large);
         window.make(small, kSmall);
         window.make(large, kLarge);
-        std::vector<double> smallTimes, largeTimes;
+        TimedStart(self, window.program, small);
+        TimedStart(self, window.program, large);
+        std::vector<double> smallTimes, largeTimes, ratios;
         for (int round = 0; round < rounds; ++round) {
             smallTimes.push_back(TimedStart(self, window.program, small));
             largeTimes.push_back(TimedStart(self, window.program, large));
+            ratios.push_back(largeTimes.back() / smallTimes.back());
         }
-        const double smallMedian = bench::Median(smallTimes), largeMedian = bench::Median(largeTimes);
         std::printf("  %-10s %4d %s: %.3f s, %4d: %.3f s, %.2fx\n", window.program, kSmall, window.entries,
-                    smallMedian, kLarge, largeMedian, largeMedian / smallMedian);
+                    bench::Median(smallTimes), kLarge, bench::Median(largeTimes), bench::Median(ratios));
     }
     fs::remove_all(folder);
     return 0;

@@ -69,6 +69,7 @@ Tmainform::Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop)
             lbl_gp4path.SetText(*folder);
     });
     btn_install.onClick = ui::Guarded(desktop_, [this] { btn_installClick(); });
+    mainform.onShown = ui::Guarded(desktop_, [this] { AddWaitingTitles(); });
 
     ui::RunGuarded(desktop_, [this] { FormCreate(); });
 }
@@ -88,16 +89,41 @@ void Tmainform::FormCreate() {
     }
 
     tex_instype.Clear();
-    for (const platform::FoundEntry& file : packageFiles) {
-        // A damaged package file is reported and left out; the others still
-        // get their rows.
-        ui::RunGuarded(desktop_, [&] {
-            const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(file.path)));
-            tex_instype.SetColumn(row, 1, file.name);
-        });
+    // The rows the list shows at first get their titles now; the others
+    // wait, named by their files, until the window has been painted.
+    const int shownRows = (ListHeight(static_cast<int>(packageFiles.size())) - 32 + kRowHeight - 1) / kRowHeight;
+    auto file = packageFiles.begin();
+    for (; file != packageFiles.end() && tex_instype.RowCount() < shownRows; ++file) AddPackageRow(*file);
+    firstWaitingRow_ = tex_instype.RowCount();
+    for (; file != packageFiles.end(); ++file) {
+        tex_instype.SetColumn(tex_instype.AddRow(file->name), 1, file->name);
+        waitingTitles_.push_back(std::move(*file));
     }
     tex_instype.SetItemIndex(-1);
     ShowListing(tex_instype.RowCount());
+}
+
+bool Tmainform::AddPackageRow(const platform::FoundEntry& file) {
+    // A damaged package file is reported and left out; the others still
+    // get their rows.
+    return ui::RunGuarded(desktop_, [&] {
+        const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(file.path)));
+        tex_instype.SetColumn(row, 1, file.name);
+    });
+}
+
+void Tmainform::AddWaitingTitles() {
+    // The waiting rows lie below the list's height, which stays as it is.
+    int row = firstWaitingRow_;
+    for (const platform::FoundEntry& file : waitingTitles_) {
+        const bool read = ui::RunGuarded(desktop_, [&] {
+            tex_instype.SetRowText(row, platform::AnsiToUtf8(ReadPackageTitle(file.path)));
+            tex_instype.SetColumn(row, 1, file.name);
+        });
+        if (read) ++row;
+        else tex_instype.RemoveRow(row);
+    }
+    waitingTitles_.clear();
 }
 
 void Tmainform::tex_instypeClick() {
@@ -143,11 +169,15 @@ void Tmainform::ShowChosenControls(bool visible) {
         control->SetVisible(visible);
 }
 
-void Tmainform::ShowListing(int rows) {
+int Tmainform::ListHeight(int rows) {
     // The window grows with the list up to the screen's height; a list of
     // more rows than that scrolls, so that no package lies off the screen.
     const int tallest = std::max(desktop_.AvailableArea().height - kListingFrame, kRowHeight + 32);
-    const int listHeight = std::min(rows * kRowHeight + 32, tallest);
+    return std::min(rows * kRowHeight + 32, tallest);
+}
+
+void Tmainform::ShowListing(int rows) {
+    const int listHeight = ListHeight(rows);
     Rect list = tex_instype.Bounds();
     list.height = listHeight;
     tex_instype.SetBounds(list);

@@ -5,12 +5,14 @@
 // once over the controls and the desktop that a backend hands it.
 
 #include "installer/package_file.h"
+#include "platform/folder_search.h"
 #include "ui/control_factory.h"
 #include "ui/controls.h"
 #include "ui/desktop.h"
 #include "ui/program_starter.h"
 
 #include <string>
+#include <vector>
 
 namespace installer {
 
@@ -32,6 +34,11 @@ private:
     void lbl_gp4pathChange();
     void btn_installClick();
 
+    // Adds the row of a package file; false when the file could not be read.
+    bool AddPackageRow(const platform::FoundEntry& file);
+    void AddWaitingTitles();
+    // The list's height for `rows` rows, on this screen.
+    int ListHeight(int rows);
     void ShowListing(int rows);
     void ShowChosen();
     // What the Chosen state shows and the Listing state hides.
@@ -49,6 +56,9 @@ private:
 
     PackageFile model_;
     std::string gameFolder_;
+    // Rows from firstWaitingRow_ on wait for these files' titles.
+    int firstWaitingRow_ = 0;
+    std::vector<platform::FoundEntry> waitingTitles_;
 };
 
 }  // namespace installer

@@ -88,9 +88,12 @@ TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
 void TForm1::FormCreate() {
     LMDEdit.SetText(platform::ShownPath(FindGameFolder() + "\\GP4.exe"));
 
-    listedFiles_ = ListFilesEx("", "*.car", true, false);
-    std::stable_sort(listedFiles_.begin(), listedFiles_.end(), LessWithoutCase);
-    ComboBox1.AddItems(listedFiles_);
+    listedFiles_ = ListEntriesEx("", "*.car", true, false);
+    std::stable_sort(listedFiles_.begin(), listedFiles_.end(),
+                     [](const Listed& a, const Listed& b) { return LessWithoutCase(a.name, b.name); });
+    std::vector<std::string> names;
+    for (const Listed& file : listedFiles_) names.push_back(file.name);
+    ComboBox1.AddItems(names);
     if (!listedFiles_.empty()) ComboBox1.SetItemIndex(0);
 
     Displaytext();
@@ -143,18 +146,25 @@ void TForm1::RealignControls() {
 
 std::vector<std::string> TForm1::ListFilesEx(const std::string& prefix, const std::string& mask, bool descend,
                                              bool includeFolders) {
-    std::vector<std::string> found;
-    for (const platform::FoundEntry& entry : platform::FindEntries(prefix + mask)) {
+    std::vector<std::string> names;
+    for (Listed& entry : ListEntriesEx(prefix, mask, descend, includeFolders)) names.push_back(std::move(entry.name));
+    return names;
+}
+
+std::vector<TForm1::Listed> TForm1::ListEntriesEx(const std::string& prefix, const std::string& mask, bool descend,
+                                                  bool includeFolders) {
+    std::vector<Listed> found;
+    for (platform::FoundEntry& entry : platform::FindEntries(prefix + mask)) {
         if (!entry.isFolder) {
-            found.push_back(prefix + entry.name);
+            found.push_back({prefix + entry.name, std::move(entry.path)});
         } else if (descend) {
-            auto inner = ListFilesEx(prefix + entry.name + "\\", mask, descend, includeFolders);
-            found.insert(found.end(), inner.begin(), inner.end());
+            auto inner = ListEntriesEx(prefix + entry.name + "\\", mask, descend, includeFolders);
+            found.insert(found.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
         } else if (includeFolders) {
-            found.push_back(prefix + entry.name);
+            found.push_back({prefix + entry.name, std::move(entry.path)});
         }
     }
-    if (includeFolders) found.push_back(prefix);
+    if (includeFolders) found.push_back({prefix, platform::ResolveWindowsPath(prefix)});
     return found;
 }
 
@@ -187,13 +197,15 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
         std::snprintf(line, sizeof line, kCountLinePattern, static_cast<int>(list.Items.size()), label);
         lines.push_back(line);
     };
-    for (const std::string& file : listedFiles_) {
+    for (const Listed& listed : listedFiles_) {
+        const std::string& file = listed.name;
         const std::string description = file.substr(0, file.size() - 3) + "txt";
         if (FileExistsAt(description)) {
             for (std::string& line : ReadTextLines(description)) lines.push_back(std::move(line));
             continue;
         }
-        Importcols(file);
+        // The file the folder search found.
+        LoadSettingsFile(TeamSettings, listed.found, listedFiles_.size(), messages_);
         if (!IsVersionedLayout(TeamSettings)) continue;
 
         lines.push_back("- " + file.substr(0, file.size() - 4) + " will install :");

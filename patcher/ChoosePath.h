@@ -14,6 +14,7 @@
 #include "ui/desktop.h"
 #include "ui/open_dialog.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ public:
     // `includeFolders` the prefix itself comes last.
     static std::vector<std::string> ListFilesEx(const std::string& prefix, const std::string& mask, bool descend,
                                                 bool includeFolders);
+    // The same, each name with the entry found for it.
+    struct Listed {
+        std::string name;
+        std::filesystem::path found;
+    };
+    static std::vector<Listed> ListEntriesEx(const std::string& prefix, const std::string& mask, bool descend,
+                                             bool includeFolders);
     // The game's folder without a trailing "\", or empty when the registry
     // names none or no GP4.exe lies there.
     static std::string FindGameFolder();
@@ -75,7 +83,7 @@ private:
     ui::Align imageAlign_ = ui::Align::None;
     ui::Align memoAlign_ = ui::Align::None;
     // In the order of ComboBox1's items.
-    std::vector<std::string> listedFiles_;  // UTF-8, as shown and as found again
+    std::vector<Listed> listedFiles_;  // names in UTF-8, as shown
     patcher::TeamSettings TeamSettings;
     std::map<std::string, platform::FolderFiles> folders_;
     ui::DesktopMessages messages_{desktop_};

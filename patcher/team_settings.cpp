@@ -143,12 +143,17 @@ void LoadVersionedBlocks(TeamSettings& s, platform::BufferedReader& file) {
 }  // namespace
 
 void Importcols(TeamSettings& s, const std::string& path, std::size_t entryCount, MessageSink& messages) {
+    LoadSettingsFile(s, platform::ResolveWindowsPath(path), entryCount, messages);
+}
+
+void LoadSettingsFile(TeamSettings& s, const std::filesystem::path& path, std::size_t entryCount,
+                      MessageSink& messages) {
     if (entryCount == 0) {
         messages.Show(std::string(kNoSettingsFileMessage));
         return;
     }
     s.Version = 0;
-    auto file = platform::BufferedReader::OpenRead(platform::ResolveWindowsPath(path));
+    auto file = platform::BufferedReader::OpenRead(path);
     const std::uint16_t layout = file.ReadU16();
     file.Seek(0);
     if (layout != 3 && layout != 4) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,9 @@ inline constexpr std::string_view kNoSettingsFileMessage =
 // A file that cannot be opened or ends before a field or block is complete
 // throws platform::FileError; what was read before stays in the model.
 void Importcols(TeamSettings& settings, const std::string& path, std::size_t entryCount, MessageSink& messages);
+// The same for a file found on disk, named natively.
+void LoadSettingsFile(TeamSettings& settings, const std::filesystem::path& file, std::size_t entryCount,
+                      MessageSink& messages);
 
 // The numbers whose weights make up `mask`, from 12 down to 1. Number k
 // weighs 2^(k-1); a mask of 4096 or more lists all twelve.

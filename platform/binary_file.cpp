@@ -37,7 +37,10 @@ long long LengthNative(int fd) {
     return _fstat64(fd, &info) == 0 ? info.st_size : -1;
 }
 // Windows opens no folder as a file, and refuses it as "access denied".
-bool IsFolderNative(int) { return false; }
+bool IsFolderNative(int fd, long long* length) {
+    if (length != nullptr) *length = LengthNative(fd);
+    return false;
+}
 }  // namespace
 #else
 #include <unistd.h>
@@ -59,10 +62,12 @@ long long LengthNative(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
-// A folder opens for reading.
-bool IsFolderNative(int fd) {
+// A folder opens for reading. The same look tells the length, when asked.
+bool IsFolderNative(int fd, long long* length) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (::fstat(fd, &info) != 0) return false;
+    if (length != nullptr) *length = static_cast<long long>(info.st_size);
+    return S_ISDIR(info.st_mode);
 }
 }  // namespace
 #endif
@@ -71,14 +76,17 @@ namespace platform {
 
 namespace {
 
-int OpenOrThrow(const std::filesystem::path& path, int flags) {
+// `length`, when given, receives the file's length, or -1 when it is not
+// known from the open.
+int OpenOrThrow(const std::filesystem::path& path, int flags, long long* length = nullptr) {
     int fd = OpenNative(path, flags);
     if (fd < 0) {
         const int error = errno;
         std::error_code ec;
         throw FileError(path, DescribeErrno(std::filesystem::is_directory(path, ec) ? EISDIR : error));
     }
-    if (IsFolderNative(fd)) {
+    if (length != nullptr) *length = -1;
+    if (IsFolderNative(fd, length)) {
         CloseNative(fd);
         throw FileError(path, DescribeErrno(EISDIR));
     }
@@ -89,6 +97,13 @@ int OpenOrThrow(const std::filesystem::path& path, int flags) {
 
 BinaryFile BinaryFile::OpenRead(const std::filesystem::path& path) {
     return BinaryFile(path, OpenOrThrow(path, O_RDONLY));
+}
+
+BinaryFile BinaryFile::OpenRead(const std::filesystem::path& path, std::uint64_t& length) {
+    long long known = -1;
+    BinaryFile file(path, OpenOrThrow(path, O_RDONLY, &known));
+    length = known >= 0 ? static_cast<std::uint64_t>(known) : file.Length();
+    return file;
 }
 
 BinaryFile BinaryFile::OpenReadWrite(const std::filesystem::path& path) {

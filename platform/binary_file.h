@@ -13,6 +13,9 @@ class BinaryFile {
 public:
     // Read-only; other programs may go on reading and writing the file.
     static BinaryFile OpenRead(const std::filesystem::path& path);
+    // The same, with the file's length at the open, taken from the look at
+    // the file that tells it is no folder rather than from a second one.
+    static BinaryFile OpenRead(const std::filesystem::path& path, std::uint64_t& length);
     // Reading and writing; the file must exist and is not truncated.
     static BinaryFile OpenReadWrite(const std::filesystem::path& path);
     // Reading and writing; created, or emptied when it exists. Only for

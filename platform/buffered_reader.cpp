@@ -13,7 +13,9 @@ constexpr std::size_t kBlockSize = 4096;
 }  // namespace
 
 BufferedReader BufferedReader::OpenRead(const std::filesystem::path& path) {
-    return BufferedReader(BinaryFile::OpenRead(path));
+    std::uint64_t length = 0;
+    BinaryFile file = BinaryFile::OpenRead(path, length);
+    return BufferedReader(std::move(file), length);
 }
 
 void BufferedReader::Seek(std::uint64_t offset) {

@@ -18,7 +18,8 @@ public:
     static BufferedReader OpenRead(const std::filesystem::path& path);
 
     const std::filesystem::path& path() const { return file_.path(); }
-    std::uint64_t Length() const { return file_.Length(); }
+    // The file's length when it was opened.
+    std::uint64_t Length() const { return length_; }
     void Seek(std::uint64_t offset);  // from the start of the file
 
     // Reads exactly `size` bytes or throws "read past the end of the file".
@@ -30,9 +31,10 @@ public:
     void Close() { file_.Close(); }
 
 private:
-    explicit BufferedReader(BinaryFile file) : file_(std::move(file)) {}
+    BufferedReader(BinaryFile file, std::uint64_t length) : file_(std::move(file)), length_(length) {}
 
     BinaryFile file_;
+    std::uint64_t length_;
     std::vector<std::uint8_t> block_;
     std::uint64_t blockStart_ = 0;  // where in the file block_ begins
     std::size_t at_ = 0;            // the next byte of block_ to read

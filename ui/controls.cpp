@@ -35,4 +35,14 @@ void ColumnListBox::SetColumn(int row, int column, std::string_view text) {
     SetTextOfRow(row, WithColumn(RowText(row), column, text));
 }
 
+void ColumnListBox::SetRowText(int row, const std::string& text) {
+    CheckRow(row);
+    SetTextOfRow(row, text);
+}
+
+void ColumnListBox::RemoveRow(int row) {
+    CheckRow(row);
+    RemoveRowAt(row);
+}
+
 }  // namespace ui

@@ -60,6 +60,8 @@ public:
 
     // The user changed the window's size.
     std::function<void()> onResize;
+    // The window has been shown and painted for the first time.
+    std::function<void()> onShown;
 };
 
 class GroupBox : public Control, public Container {};
@@ -124,6 +126,9 @@ public:
     virtual int RowCount() const = 0;
     // Appends a row and returns its index.
     virtual int AddRow(const std::string& text) = 0;
+    // Takes a row out; those below move up. A row that is not in the list
+    // throws std::out_of_range.
+    void RemoveRow(int row);
     virtual void Clear() = 0;
     // The selected row; -1 for none.
     virtual int ItemIndex() const = 0;
@@ -135,6 +140,8 @@ public:
     std::string Column(int row, int column) const;
     // Replaces part `column`, adding empty parts when the text has fewer.
     void SetColumn(int row, int column, std::string_view text);
+    // Replaces the row's whole text.
+    void SetRowText(int row, const std::string& text);
 
     // The user picked a row.
     std::function<void()> onClick;
@@ -143,6 +150,7 @@ protected:
     // Called with rows inside the list only.
     virtual std::string TextOfRow(int row) const = 0;
     virtual void SetTextOfRow(int row, const std::string& text) = 0;
+    virtual void RemoveRowAt(int row) = 0;
 
 private:
     void CheckRow(int row) const;

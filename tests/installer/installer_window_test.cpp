@@ -232,6 +232,33 @@ TEST_F(InstallerWindowTest, TheListGrowsUpToTheScreensHeight) {
     }
 }
 
+// Rows below what the list shows at first wait for their titles until the
+// window has been painted; a damaged file among them is reported then.
+TEST_F(InstallerWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindowShows) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) {
+        const std::string file = std::string(name) + ".wii";
+        if (file == "c.wii" || file == "i.wii") root.Write("work/" + file, Bytes{0xff, 0xff, 0xff, 0x7f, 'x'});
+        else AddPackage(file, {std::string("Title ") + name, "", {}, ""});
+    }
+    desktop.availableArea = {1280, 160};  // a list 117 high shows 6 rows
+    Open();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].text.rfind("c.wii", 0), 0u) << desktop.boxes[0].text;
+    EXPECT_EQ(List().rows, (Texts{"Title a;a.wii", "Title b;b.wii", "Title d;d.wii", "Title e;e.wii", "Title f;f.wii",
+                                  "Title g;g.wii", "h.wii;h.wii", "i.wii;i.wii", "j.wii;j.wii"}));
+    EXPECT_EQ(List().Bounds().height, 117);
+
+    Window().Show();
+    ASSERT_EQ(desktop.boxes.size(), 2u);
+    EXPECT_EQ(desktop.boxes[1].kind, BoxKind::Error);
+    EXPECT_EQ(desktop.boxes[1].text.rfind("i.wii", 0), 0u) << desktop.boxes[1].text;
+    EXPECT_EQ(List().rows, (Texts{"Title a;a.wii", "Title b;b.wii", "Title d;d.wii", "Title e;e.wii", "Title f;f.wii",
+                                  "Title g;g.wii", "Title h;h.wii", "Title j;j.wii"}));
+    EXPECT_EQ(List().Bounds().height, 117);
+    List().Pick(7);
+    EXPECT_EQ(Window().Title(), "Title j");
+}
+
 TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     root.Write("work/cars.wii.txt", "not a package");
     fs::create_directories(work / "folder.wii");

@@ -40,6 +40,12 @@ int FakeColumnListBox::AddRow(const std::string& text) {
     return RowCount() - 1;
 }
 
+void FakeColumnListBox::RemoveRowAt(int row) {
+    rows.erase(rows.begin() + row);
+    if (selected == row) selected = -1;
+    else if (selected > row) --selected;
+}
+
 void FakeColumnListBox::Clear() {
     rows.clear();
     selected = -1;

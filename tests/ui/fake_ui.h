@@ -52,6 +52,8 @@ public:
 
     // The user drags the border: only while the size is not pinned.
     void Resize(ui::Size size);
+    // The window shows and paints for the first time.
+    void Show() { ui::Fire(onShown); }
 
     std::string title;
     ui::Size clientSize;
@@ -117,6 +119,7 @@ public:
 protected:
     std::string TextOfRow(int row) const override { return rows.at(row); }
     void SetTextOfRow(int row, const std::string& text) override { rows.at(row) = text; }
+    void RemoveRowAt(int row) override;
 };
 
 class FakeComboBox : public FakeControl<ui::ComboBox> {

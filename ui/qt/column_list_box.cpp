@@ -34,8 +34,11 @@ QtColumnListBox::QtColumnListBox(QWidget* parent, const ListBoxStyle& style)
 }
 
 int QtColumnListBox::AddRow(const std::string& text) {
-    auto* item = new QTreeWidgetItem(this);
+    // Filled before it joins the list, which then hears of it once.
+    auto* item = new QTreeWidgetItem;
+    item->setSizeHint(0, QSize(0, rowHeight_));
     ShowText(*item, text);
+    addTopLevelItem(item);
     return RowCount() - 1;
 }
 
@@ -77,12 +80,13 @@ void QtColumnListBox::SetTextOfRow(int row, const std::string& text) { ShowText(
 
 void QtColumnListBox::ShowText(QTreeWidgetItem& item, const std::string& text) {
     item.setData(0, kRowTextRole, ToQt(text));
-    item.setSizeHint(0, QSize(0, rowHeight_));
     const std::vector<std::string_view> parts = ColumnsOf(text);
-    for (int column = 0; column < columnCount(); ++column)
-        item.setText(column, column < static_cast<int>(parts.size())
+    for (int column = 0; column < columnCount(); ++column) {
+        const QString part = column < static_cast<int>(parts.size())
                                  ? QString::fromUtf8(parts[column].data(), static_cast<qsizetype>(parts[column].size()))
-                                 : QString());
+                                 : QString();
+        if (item.text(column) != part) item.setText(column, part);
+    }
 }
 
 }  // namespace ui::qt

@@ -27,6 +27,7 @@ protected:
     // current row (at first the first) on Return.
     void keyPressEvent(QKeyEvent* event) override;
     void SetTextOfRow(int row, const std::string& text) override;
+    void RemoveRowAt(int row) override { delete takeTopLevelItem(row); }
 
 private:
     void ShowText(QTreeWidgetItem& item, const std::string& text);

@@ -45,6 +45,15 @@ void QtWindow::resizeEvent(QResizeEvent* event) {
     Fire(onResize);
 }
 
+void QtWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (painted_) return;
+    painted_ = true;
+    // The controls paint after the window in the same pass; the timer runs
+    // once the pass is over.
+    QTimer::singleShot(0, this, [this] { Fire(onShown); });
+}
+
 QtLabel::QtLabel(QWidget* parent, const LabelStyle& style) : QtControl(parent), autoSize_(style.autoSize) {
     // Texts come from package and settings files: shown as they stand.
     setTextFormat(Qt::PlainText);

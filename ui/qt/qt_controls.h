@@ -33,10 +33,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // A tool window is never resized by the user; another once pinned.
     bool fixedSize_;
+    bool painted_ = false;
 };
 
 class QtLabel : public QtControl<QLabel, Label> {

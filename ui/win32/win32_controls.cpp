@@ -109,7 +109,10 @@ void Win32Window::Show(bool centred) {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(hwnd_, SW_SHOWNORMAL);
-    UpdateWindow(hwnd_);
+    // The window and its controls paint now, so that what follows its first
+    // painting can run at once.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Fire(onShown);
 }
 
 bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -289,6 +292,8 @@ int Win32ColumnListBox::AddRow(const std::string& text) {
 }
 
 void Win32ColumnListBox::Clear() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
+
+void Win32ColumnListBox::RemoveRowAt(int row) { SendMessageW(list_, LB_DELETESTRING, static_cast<WPARAM>(row), 0); }
 
 int Win32ColumnListBox::ItemIndex() const {
     const LRESULT selected = SendMessageW(list_, LB_GETCURSEL, 0, 0);

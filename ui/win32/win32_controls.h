@@ -120,6 +120,7 @@ public:
 protected:
     std::string TextOfRow(int row) const override;
     void SetTextOfRow(int row, const std::string& text) override;
+    void RemoveRowAt(int row) override;
 
 private:
     void Arrange();

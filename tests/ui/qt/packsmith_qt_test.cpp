@@ -213,6 +213,8 @@ TEST_F(PacksmithQtTest, AListTallerThanTheScreenScrolls) {
     QApplication::sendEvent(List().viewport(), &wheel);
     EXPECT_GT(bar.value(), 0);
     EXPECT_EQ(List().ItemIndex(), -1);
+    // The rows below the first screenful have their titles once it painted.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return List().RowText(99) == "Package 99;p99.wii"; }));
 }
 
 }  // namespace

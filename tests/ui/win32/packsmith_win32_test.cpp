@@ -200,6 +200,8 @@ TEST_F(PacksmithWin32Test, AListTallerThanTheScreenScrolls) {
     test_support::Pump();
     EXPECT_GT(SendMessageW(List().ListHandle(), LB_GETTOPINDEX, 0, 0), 0);
     EXPECT_EQ(List().ItemIndex(), -1);
+    // The rows below the first screenful have their titles once it painted.
+    EXPECT_EQ(List().RowText(99), "Package 99;p99.wii");
 }
 
 }  // namespace
