@@ -212,17 +212,9 @@ std::uint8_t BinaryFile::ReadU8() {
     return value;
 }
 
-std::uint16_t BinaryFile::ReadU16() {
-    std::uint8_t bytes[2];
-    ReadExact(bytes, sizeof bytes);
-    return LoadU16LE(bytes);
-}
+std::uint16_t BinaryFile::ReadU16() { return ReadU16LE(*this); }
 
-std::uint32_t BinaryFile::ReadU32() {
-    std::uint8_t bytes[4];
-    ReadExact(bytes, sizeof bytes);
-    return LoadU32LE(bytes);
-}
+std::uint32_t BinaryFile::ReadU32() { return ReadU32LE(*this); }
 
 void BinaryFile::WriteU16(std::uint16_t value) {
     std::uint8_t bytes[2];

@@ -47,16 +47,8 @@ void BufferedReader::ReadExact(void* data, std::size_t size) {
     }
 }
 
-std::uint16_t BufferedReader::ReadU16() {
-    std::uint8_t bytes[2];
-    ReadExact(bytes, sizeof bytes);
-    return LoadU16LE(bytes);
-}
+std::uint16_t BufferedReader::ReadU16() { return ReadU16LE(*this); }
 
-std::uint32_t BufferedReader::ReadU32() {
-    std::uint8_t bytes[4];
-    ReadExact(bytes, sizeof bytes);
-    return LoadU32LE(bytes);
-}
+std::uint32_t BufferedReader::ReadU32() { return ReadU32LE(*this); }
 
 }  // namespace platform

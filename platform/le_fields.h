@@ -29,4 +29,19 @@ inline void StoreU32LE(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
+// A field read whole from `source`, a file with ReadExact(data, size).
+template <typename Source>
+std::uint16_t ReadU16LE(Source& source) {
+    std::uint8_t bytes[2];
+    source.ReadExact(bytes, sizeof bytes);
+    return LoadU16LE(bytes);
+}
+
+template <typename Source>
+std::uint32_t ReadU32LE(Source& source) {
+    std::uint8_t bytes[4];
+    source.ReadExact(bytes, sizeof bytes);
+    return LoadU32LE(bytes);
+}
+
 }  // namespace platform

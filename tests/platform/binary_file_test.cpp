@@ -11,6 +11,22 @@ using test_support::Bytes;
 using test_support::ReadAll;
 using test_support::TempFolder;
 
+namespace {
+
+// A read of two bytes more than `file` has left fails, naming `path`.
+template <typename File>
+void ExpectReadPastTheEnd(File& file, const std::filesystem::path& path) {
+    try {
+        file.ReadU16();
+        FAIL() << "read past the end went unnoticed";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.problem(), "read past the end of the file");
+    }
+}
+
+}  // namespace
+
 TEST(BinaryFile, ReadsFieldsLittleEndianAndStopsAtTheEnd) {
     TempFolder folder;
     auto path = folder.Write("f.bin", Bytes{0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xAB});
@@ -19,13 +35,7 @@ TEST(BinaryFile, ReadsFieldsLittleEndianAndStopsAtTheEnd) {
     EXPECT_EQ(file.ReadU16(), 0x1234);
     EXPECT_EQ(file.ReadU32(), 0x12345678u);
     EXPECT_EQ(file.Position(), 6u);
-    try {
-        file.ReadU16();
-        FAIL() << "read past the end went unnoticed";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.path(), path);
-        EXPECT_EQ(e.problem(), "read past the end of the file");
-    }
+    ExpectReadPastTheEnd(file, path);
 }
 
 TEST(BinaryFile, LengthsPast2And4GiBAreWhole) {
@@ -118,12 +128,6 @@ TEST(BufferedReader, AReadPastTheEndNamesTheFile) {
         SCOPED_TRACE(seek);
         auto file = platform::BufferedReader::OpenRead(path);
         file.Seek(seek);
-        try {
-            file.ReadU16();
-            FAIL() << "read past the end went unnoticed";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.path(), path);
-            EXPECT_EQ(e.problem(), "read past the end of the file");
-        }
+        ExpectReadPastTheEnd(file, path);
     }
 }
