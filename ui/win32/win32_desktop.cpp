@@ -78,9 +78,10 @@ LRESULT CALLBACK PlaceBox(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int BoxWidthForTitle(const std::wstring& title) {
-    // The title bar may be the window manager's (under Wine): the system's
-    // caption font stands for its font, and beside the text there is room
-    // for an icon, three buttons and the bar's margins.
+    // Under Wine the window manager draws the title bar, in a font of its
+    // own that runs up to half as wide again as the system's caption font;
+    // beside the text there is room for an icon, three buttons and the
+    // bar's margins.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -94,7 +95,7 @@ int BoxWidthForTitle(const std::wstring& title) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    return text.cx + 6 * line.tmHeight + 24;
+    return text.cx * 3 / 2 + 6 * line.tmHeight + 40;
 }
 
 Win32Desktop::Win32Desktop(std::string title, std::function<HWND()> owner)
