@@ -230,15 +230,12 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
         WriteWhole(exe, offsets, settings);
 }
 
-void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
-                MessageSink& messages) {
-    const std::string gameFolder = GameFolderOf(pathBoxText);
-    const bool wholeWrite = !IsVersionedLayout(settings);
+namespace {
 
-    const auto exePath = platform::ResolveWindowsPath(pathBoxText);
-    // A path box that names no file ends the run before anything, the lock
-    // file included, is made.
-    platform::BinaryFile::OpenReadWrite(exePath).Close();
+// Steps 1 to 6 of the patch run, under the game folder's lock.
+void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gameFolder, const TeamSettings& settings,
+                    MessageSink& messages) {
+    const bool wholeWrite = !IsVersionedLayout(settings);
     const auto lock = platform::FolderLock::Take(exePath.parent_path(), "applying team settings");
     for (const auto& file : {exePath, platform::ResolveWindowsPath(gameFolder + "\\cars.wad"),
                              platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav"),
@@ -268,7 +265,19 @@ void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxTe
         if (changed.empty()) throw;
         throw platform::FileError(e.path(), e.problem() + "\n" + ChangedFilesText(changed));
     }
+}
 
+}  // namespace
+
+void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
+                MessageSink& messages) {
+    const auto exePath = platform::ResolveWindowsPath(pathBoxText);
+    // A path box that names no file ends the run before anything, the lock
+    // file included, is made.
+    platform::BinaryFile::OpenReadWrite(exePath).Close();
+    PatchGameFiles(exePath, GameFolderOf(pathBoxText), settings, messages);
+    // The folder is free again by now: the box of this message may stay open
+    // for long.
     messages.Show("Datas from " + settingsBoxText + " have been successfully installed.");
 }
 

@@ -3,6 +3,7 @@
 #include "patcher/exe_patch_map.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
+#include "platform/folder_lock.h"
 #include "platform/le_fields.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/same_bytes.h"
@@ -271,6 +272,26 @@ TEST(Exportcols, WritesEveryGameFileAndEndsWithTheFinalMessage) {
         EXPECT_EQ(platform::LoadU32LE(&r.save[96932]), 0x03340334u);
         EXPECT_EQ(r.shown, std::vector<std::string>{"Datas from alpha.car have been successfully installed."});
     }
+}
+
+// The final box may stay open for long; the game folder is free by then.
+TEST(Exportcols, TheFinalMessageComesOnceTheGameFolderIsFreeAgain) {
+    struct FolderProbe : platform::MessageSink {
+        std::filesystem::path folder;
+        std::vector<bool> freeAtEachMessage;
+        void Show(const std::string&) override {
+            try {
+                platform::FolderLock::Take(folder, "looking");
+                freeAtEachMessage.push_back(true);
+            } catch (const platform::FolderBusy&) {
+                freeAtEachMessage.push_back(false);
+            }
+        }
+    } probe;
+    FakeGame game(102);
+    probe.folder = game.folder.path();
+    Exportcols(game.ExeText(), "alpha.car", PatternSettings(2), probe);
+    EXPECT_EQ(probe.freeAtEachMessage, std::vector<bool>{true});
 }
 
 TEST(Exportcols, PathsWithSlashesOrWithoutAnyFolderFindTheGameFiles) {
