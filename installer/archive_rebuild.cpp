@@ -2,6 +2,7 @@
 
 #include "installer/archive_entry.h"
 #include "installer/contained_name.h"
+#include "installer/pair_merge.h"
 #include "installer/wad_archive.h"
 #include "platform/code_page.h"
 #include "platform/file_copy.h"
@@ -34,42 +35,12 @@ platform::BinaryFile OpenSource(std::string_view source) {
     }
 }
 
-std::uint32_t SourceLength(std::string_view source) {
-    auto file = OpenSource(source);
-    std::uint64_t length = file.Length();
-    if (length > UINT32_MAX) throw platform::FileError(file.path(), "is larger than the 4 GiB an archive entry can hold");
-    return static_cast<std::uint32_t>(length);
-}
-
-// The first element from the head on whose name equals `name`; the
-// sentinel's empty name takes part.
-ArchiveEntry* FindEntry(ArchiveEntryList& entries, std::string_view name) {
-    for (ArchiveEntry* entry = &entries.head(); entry; entry = entry->next.get())
-        if (FieldText(entry->name) == name) return entry;
-    return nullptr;
-}
-
 void MergePackageFiles(PackageTarget& target, ArchiveEntryList& entries, ProgressSink& progress) {
-    for (std::uint32_t k = 0; k < target.fileCount; ++k) {
-        LowerCaseName(target.EntryNameSlot(k));
-        const std::string_view entryName = target.EntryName(k);
-        const std::string_view source = target.SourceName(k);
-        const std::uint32_t size = SourceLength(source);
-        if (ArchiveEntry* found = FindEntry(entries, entryName)) {
-            found->replace = 1;
-            found->size = size;
-            found->source = MakeNameField(source);
-        } else {
-            auto added = std::make_unique<ArchiveEntry>();
-            added->name = MakeNameField(entryName);
-            added->source = MakeNameField(source);
-            added->size = size;
-            added->replace = 1;
-            entries.Append(std::move(added));
-            ++target.entryCount;
-        }
-        progress.Step();
-    }
+    // The model keeps its entry names as the archive stores them.
+    for (std::uint32_t k = 0; k < target.fileCount; ++k) LowerCaseName(target.EntryNameSlot(k));
+    MergePairs(
+        target, entries, target.entryCount, [&](std::uint32_t k) { return SourceLength(target.SourceName(k)); },
+        [&](std::uint32_t, const MergedPair&) { progress.Step(); });
 }
 
 // Unchanged entries whose old data lies back to back are copied as one
@@ -108,6 +79,13 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t SourceLength(std::string_view source) {
+    auto file = OpenSource(source);
+    std::uint64_t length = file.Length();
+    if (length > UINT32_MAX) throw platform::FileError(file.path(), "is larger than the 4 GiB an archive entry can hold");
+    return static_cast<std::uint32_t>(length);
+}
 
 PartlyInstalled::PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt)
     : std::runtime_error([&] {

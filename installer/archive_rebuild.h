@@ -69,6 +69,11 @@ public:
     PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt);
 };
 
+// The length of the package's source file `source` (ANSI text, as the
+// package holds it), which becomes the size of its entry. Throws
+// CannotOpenFile, or a FileError for a file larger than an entry can be.
+std::uint32_t SourceLength(std::string_view source);
+
 // Checks the package's archive names and that each archive exists, then
 // takes the game folder's lock (platform::FolderBusy when another run holds
 // it), puts right what an interrupted run left beside the archives (saying

@@ -2,77 +2,53 @@
 
 #include "installer/archive_rebuild.h"
 #include "installer/contained_name.h"
+#include "installer/pair_merge.h"
 #include "installer/wad_archive.h"
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
-#include <algorithm>
 #include <map>
 
 namespace installer {
 
 namespace {
 
-struct PlannedEntry {
-    std::string name;  // lower-cased
-    std::uint32_t size;
+// An archive as the targets before have left it.
+struct PlannedArchive {
+    ArchiveEntryList entries;
+    std::uint32_t count = 0;
 };
 
-// The directory as the install reads it: names lower-cased.
-std::vector<PlannedEntry> ReadEntries(const std::filesystem::path& archivePath) {
-    auto archive = platform::BinaryFile::OpenRead(archivePath);
-    std::vector<PlannedEntry> entries;
-    ReadCheckedDirectory(archive, [&](std::uint32_t, const DirectoryRecord& record) {
-        NameField name{};
-        std::copy(record.name.begin(), record.name.end(), name.begin());
-        LowerCaseName(name);
-        entries.push_back({std::string(FieldText(name)), record.size});
-    });
-    return entries;
-}
-
-// The source's length as the install measures it, or the install's error.
-std::optional<std::uint32_t> MeasureSource(std::string_view source, std::string& problem) {
-    const auto fullPath = platform::ExpandPath(SourcePath(source));
+// Pair k with its source measured as the install measures it.
+PlannedPair& MeasurePair(const PackageTarget& target, std::uint32_t k, PlannedTarget& planned) {
+    PlannedPair& pair = planned.pairs.emplace_back();
+    pair.source = std::string(target.SourceName(k));
+    pair.entryName = std::string(FieldText(StoredEntryName(target, k)));
+    pair.change = PairChange::Unknown;
     try {
-        const std::uint64_t length = platform::BinaryFile::OpenRead(fullPath).Length();
-        if (length <= UINT32_MAX) return static_cast<std::uint32_t>(length);
-        problem = platform::FileError(fullPath, "is larger than the 4 GiB an archive entry can hold").what();
-    } catch (const platform::FileError&) {
-        problem = CannotOpenFile(platform::Utf8FromPath(fullPath)).what();
+        pair.newSize = SourceLength(pair.source);
+    } catch (const std::runtime_error& error) {
+        pair.problem = error.what();
     }
-    return std::nullopt;
+    return pair;
 }
 
-// The pairs laid over `entries`, the archive as the run would find it; with
-// no archive only the sources are measured.
-void PlanPairs(const PackageTarget& target, std::vector<PlannedEntry>* entries, PlannedTarget& planned) {
-    for (std::uint32_t k = 0; k < target.fileCount; ++k) {
-        PlannedPair pair;
-        pair.source = std::string(target.SourceName(k));
-        NameField name = MakeNameField(target.EntryName(k));
-        LowerCaseName(name);
-        pair.entryName = std::string(FieldText(name));
-        pair.newSize = MeasureSource(pair.source, pair.problem);
-        const std::uint32_t size = pair.newSize.value_or(0);
-        // The sentinel's empty name comes first in the install's search.
-        if (!entries) {
-            pair.change = PairChange::Unknown;
-        } else if (pair.entryName.empty()) {
-            pair.change = PairChange::Nothing;
-        } else if (auto found = std::find_if(entries->begin(), entries->end(),
-                                             [&](const PlannedEntry& e) { return e.name == pair.entryName; });
-                   found != entries->end()) {
-            pair.change = PairChange::Replaced;
-            pair.oldSize = found->size;
-            found->size = size;
-        } else {
-            pair.change = PairChange::Added;
-            entries->push_back({pair.entryName, size});
-        }
-        planned.pairs.push_back(std::move(pair));
+// The pairs merged into `archive` as the install merges them; with no
+// archive only the sources are measured.
+void PlanPairs(const PackageTarget& target, PlannedArchive* archive, PlannedTarget& planned) {
+    if (!archive) {
+        for (std::uint32_t k = 0; k < target.fileCount; ++k) MeasurePair(target, k, planned);
+        return;
     }
+    MergePairs(
+        target, archive->entries, archive->count,
+        [&](std::uint32_t k) { return MeasurePair(target, k, planned).newSize.value_or(0); },
+        [&](std::uint32_t, const MergedPair& what) {
+            PlannedPair& pair = planned.pairs.back();
+            pair.change = what.change;
+            if (what.change == PairChange::Replaced) pair.oldSize = what.oldSize;
+        });
 }
 
 }  // namespace
@@ -89,34 +65,38 @@ std::vector<std::string> InstallPlan::Problems() const {
 
 InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
     InstallPlan plan;
-    // Each archive as the targets before have left it.
-    std::map<std::filesystem::path, std::vector<PlannedEntry>> archives;
+    std::map<std::filesystem::path, PlannedArchive> archives;
     for (const PackageTarget& target : model.targets) {
         PlannedTarget planned;
         planned.archiveName = std::string(FieldText(target.archiveName));
         planned.archivePath = std::string(gameFolder) + platform::AnsiToUtf8(planned.archiveName);
-        std::vector<PlannedEntry>* entries = nullptr;
+        PlannedArchive* archive = nullptr;
         const bool refused = LeavesFolder(platform::AnsiToUtf8(planned.archiveName));
         if (!refused) planned.resolved = platform::ResolveWindowsPath(planned.archivePath);
         if (refused) {
             planned.problem = RefusedArchiveName(platform::AnsiToUtf8Escaped(planned.archiveName)).what();
         } else if (auto known = archives.find(planned.resolved); known != archives.end()) {
-            entries = &known->second;
+            archive = &known->second;
         } else if (!platform::FileExists(planned.resolved)) {
             planned.problem = MissingArchive(planned.archivePath).what();
         } else {
             try {
-                entries = &archives.emplace(planned.resolved, ReadEntries(planned.resolved)).first->second;
+                auto file = platform::BinaryFile::OpenRead(planned.resolved);
+                PlannedArchive read;
+                read.count = ReadDirectory(file, read.entries);
+                archive = &archives.try_emplace(planned.resolved).first->second;
+                archive->entries.AppendAll(read.entries);
+                archive->count = read.count;
             } catch (const platform::FileError& error) {
                 planned.problem = error.what();
             }
         }
-        if (entries) planned.entriesBefore = static_cast<std::uint32_t>(entries->size());
-        PlanPairs(target, entries, planned);
-        if (entries) {
-            planned.entriesAfter = static_cast<std::uint32_t>(entries->size());
-            std::uint64_t end = kCountFieldSize + kDirectoryEntrySize * entries->size();
-            for (const auto& entry : *entries) end += entry.size;
+        if (archive) planned.entriesBefore = archive->count;
+        PlanPairs(target, archive, planned);
+        if (archive) {
+            planned.entriesAfter = archive->count;
+            std::uint64_t end = kCountFieldSize + kDirectoryEntrySize * archive->count;
+            for (const auto& entry : archive->entries) end += entry.size;
             if (end > UINT32_MAX)
                 planned.problem = platform::FileError(planned.resolved, "the archive would pass 4 GiB, more than "
                                                                         "its offsets can address")

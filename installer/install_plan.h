@@ -5,6 +5,7 @@
 // the sizes before and after, and every problem that would stop the run.
 
 #include "installer/package_file.h"
+#include "installer/pair_merge.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace installer {
-
-enum class PairChange {
-    Replaced,
-    Added,
-    Nothing,  // an empty entry name, which replaces and adds nothing
-    Unknown,  // the target's archive is refused, missing or damaged
-};
 
 struct PlannedPair {
     std::string source;     // as the package names it
