@@ -95,12 +95,11 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
         PlanPairs(target, archive, planned);
         if (archive) {
             planned.entriesAfter = archive->count;
-            std::uint64_t end = kCountFieldSize + kDirectoryEntrySize * archive->count;
-            for (const auto& entry : archive->entries) end += entry.size;
-            if (end > UINT32_MAX)
-                planned.problem = platform::FileError(planned.resolved, "the archive would pass 4 GiB, more than "
-                                                                        "its offsets can address")
-                                      .what();
+            try {
+                CheckArchiveFits(planned.resolved, archive->entries, archive->count);
+            } catch (const platform::FileError& error) {
+                planned.problem = error.what();
+            }
         }
         plan.targets.push_back(std::move(planned));
     }

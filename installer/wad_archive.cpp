@@ -72,10 +72,19 @@ std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& ent
     });
 }
 
+void CheckArchiveFits(const std::filesystem::path& path, const ArchiveEntryList& entries, std::uint32_t count) {
+    std::uint64_t length = kCountFieldSize + kDirectoryEntrySize * count;
+    for (const ArchiveEntry& entry : entries) length += entry.size;
+    // An offset past 4 GiB would wrap and point into other entries' data.
+    if (length > UINT32_MAX)
+        throw platform::FileError(path, "the archive would pass 4 GiB, more than its offsets can address");
+}
+
 void WriteDirectory(platform::BinaryFile& out, const ArchiveEntryList& entries, std::uint32_t count) {
     std::uint64_t listed = 0;
     for ([[maybe_unused]] const ArchiveEntry& entry : entries) ++listed;
     if (listed != count) throw std::logic_error("WriteDirectory: the list does not hold as many entries as its count");
+    CheckArchiveFits(out.path(), entries, count);
 
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(kCountFieldSize + kDirectoryEntrySize * count));
     platform::StoreU32LE(directory.data(), count);
@@ -87,9 +96,6 @@ void WriteDirectory(platform::BinaryFile& out, const ArchiveEntryList& entries, 
         platform::StoreU32LE(field + kNameFieldSize + 4, entry.size);
         field += kDirectoryEntrySize;
         runningOffset += entry.size;
-        // An offset past 4 GiB would wrap and point into other entries' data.
-        if (runningOffset > UINT32_MAX)
-            throw platform::FileError(out.path(), "the archive would pass 4 GiB, more than its offsets can address");
     }
     out.Write(directory.data(), directory.size());
 }

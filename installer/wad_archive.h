@@ -11,6 +11,7 @@
 #include "platform/binary_file.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 
@@ -44,12 +45,17 @@ std::uint32_t ReadCheckedDirectory(
 // directory entry, names lower-cased, `replace` 0. Returns the count.
 std::uint32_t ReadDirectory(platform::BinaryFile& archive, ArchiveEntryList& entries);
 
+// Throws a FileError on `path` when the archive of `entries` (`count` of
+// them), laid out as WriteDirectory lays it out, would pass the 4 GiB that
+// its offsets can address.
+void CheckArchiveFits(const std::filesystem::path& path, const ArchiveEntryList& entries, std::uint32_t count);
+
 // Writes the count and the directory of `entries` at the current position of
 // `out` (normally its start), giving the data offsets packed in list order
 // from the end of the directory. The caller writes the data next: each
 // entry's `size` bytes, in list order, with nothing between them. Throws
 // when the data would pass the 4 GiB that the offsets can address, before
-// anything is written.
+// anything is written (CheckArchiveFits).
 void WriteDirectory(platform::BinaryFile& out, const ArchiveEntryList& entries, std::uint32_t count);
 
 }  // namespace installer

@@ -3,6 +3,7 @@
 #include "fixtures/wad_file.h"
 #include "installer/archive_faults.h"
 #include "installer/archive_rebuild.h"
+#include "installer/install_plan.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
 #include "tests/support/recording_sink.h"
@@ -566,4 +567,37 @@ TEST(InstallPackage, EachEntryStepsTheMeterOnceItsDataIsWritten) {
     const std::vector<std::uintmax_t> atLeast = {0, 848, 848, 1104, 1137};
     ASSERT_EQ(lengths.size(), atLeast.size());
     for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_GE(lengths[i], atLeast[i]) << "step " << i + 1;
+}
+
+// Offsets are 32-bit: an archive that the pairs would take past 4 GiB is
+// refused before any of it is written, and the dry run says the same.
+TEST(InstallPackage, AnArchiveThatWouldPass4GiBIsRefusedByTheInstallAndItsDryRun) {
+    // One entry whose data, never written (the file is sparse), ends 500
+    // bytes short of 4 GiB; the pair adds 1000 more.
+    const std::uint32_t size = UINT32_MAX - 140 - 500;
+    Bytes big = MakeWad({{"big.bin", {}}});
+    PutU32(big, WadSizeAt(0), size);
+    InstallRun run({{"big.wad", big}}, {{"extra.bin", Pattern(1000, 6)}},
+                   {"t", "a", {{"big.wad", {{"extra.bin", "added.bin"}}}}, ""});
+    fs::resize_file(run.GamePath("big.wad"), std::uint64_t{140} + size);
+    const std::string refusal =
+        run.GamePath("big.wad").string() + ": the archive would pass 4 GiB, more than its offsets can address";
+
+    const installer::InstallPlan plan = [&] {
+        WorkingFolder here(run.PackPath(""));
+        return installer::PlanInstall(run.model, run.GameText());
+    }();
+    ASSERT_EQ(plan.targets.size(), 1u);
+    EXPECT_EQ(plan.targets[0].problem, refusal);
+    ASSERT_EQ(plan.targets[0].pairs.size(), 1u);
+    EXPECT_EQ(plan.targets[0].pairs[0].change, installer::PairChange::Added);
+
+    try {
+        run.Install();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(e.what(), refusal + "; it and its backup are as they were");
+    }
+    EXPECT_EQ(test_support::ListFolder(run.GamePath("")), std::vector<std::string>{"big.wad"});
+    EXPECT_EQ(fs::file_size(run.GamePath("big.wad")), std::uint64_t{140} + size);
 }
