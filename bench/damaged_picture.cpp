@@ -2,6 +2,7 @@
 // pixels, as the window's GP4Image.jpg might be, and reports how long the
 // refusal takes and the peak memory it costs. Usage: damaged_picture [FOLDER].
 
+#include "bench/peak_memory.h"
 #include "fixtures/jpeg_file.h"
 #include "platform/jpeg_picture.h"
 #include "platform/file_error.h"
@@ -9,27 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Peak resident memory (VmHWM) of this process in KiB.
-long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-// Starts a new peak from the memory in use now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-}  // namespace
 
 int main(int argc, char** argv) try {
     const fs::path folder = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "gp4-damaged-picture";
@@ -43,8 +28,8 @@ int main(int argc, char** argv) try {
         long peakKiB = 0;
         std::string refusal = "decoded";
         for (int round = 0; round < kRounds; ++round) {
-            ResetPeak();
-            const long before = PeakKiB();
+            bench::ResetPeak();
+            const long before = bench::PeakKiB();
             const auto start = std::chrono::steady_clock::now();
             try {
                 platform::DecodeJpegFile(path);
@@ -53,7 +38,7 @@ int main(int argc, char** argv) try {
             }
             milliseconds.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            peakKiB = std::max(peakKiB, PeakKiB() - before);
+            peakKiB = std::max(peakKiB, bench::PeakKiB() - before);
         }
         std::sort(milliseconds.begin(), milliseconds.end());
         std::cout << (progressive ? "progressive" : "baseline") << ", " << bytes.size()

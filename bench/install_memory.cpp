@@ -3,27 +3,12 @@
 // replacing it with a 512 MiB source file. Usage: install_memory [FOLDER].
 
 #include "bench/bench_files.h"
+#include "bench/peak_memory.h"
 
-#include <fstream>
 #include <iostream>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Peak resident memory (VmHWM) of this process in KiB.
-long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-// Starts a new peak from the memory in use now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-}  // namespace
 
 int main(int argc, char** argv) try {
     const fs::path folder = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "gp4-install-memory";
@@ -41,10 +26,10 @@ int main(int argc, char** argv) try {
     fs::current_path(folder / "pack");
 
     for (const char* package : {"copy.wii", "replace.wii"}) {
-        ResetPeak();
-        long before = PeakKiB();
+        bench::ResetPeak();
+        long before = bench::PeakKiB();
         double seconds = bench::TimedInstall(package, folder / "game");
-        std::cout << package << ": peak resident memory " << PeakKiB() / 1024.0 << " MiB (" << before / 1024.0
+        std::cout << package << ": peak resident memory " << bench::PeakKiB() / 1024.0 << " MiB (" << before / 1024.0
                   << " MiB before the install), " << seconds << " s\n";
     }
     rusage usage{};
