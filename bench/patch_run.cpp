@@ -9,9 +9,9 @@
 #include "fixtures/game_files.h"
 #include "fixtures/wad_file.h"
 #include "patcher/exe_patch_map.h"
-#include "patcher/message_sink.h"
 #include "patcher/save_checksum.h"
 #include "patcher/team_settings.h"
+#include "platform/message_sink.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,7 +55,7 @@ long PeakKilobytes() {
     return usage.ru_maxrss;
 }
 
-struct Quiet : patcher::MessageSink {
+struct Quiet : platform::MessageSink {
     void Show(const std::string&) override {}
 };
 

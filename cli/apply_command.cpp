@@ -8,9 +8,9 @@
 #include "cli/text_output.h"
 
 #include "patcher/exe_patch_map.h"
-#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
 #include "platform/file_system.h"
+#include "platform/message_sink.h"
 
 #include <iostream>
 #include <memory>

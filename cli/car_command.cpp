@@ -2,10 +2,10 @@
 
 #include "cli/commands.h"
 #include "cli/text_output.h"
-#include "patcher/message_sink.h"
 #include "patcher/save_checksum.h"
 #include "patcher/stored_camera_values.h"
 #include "patcher/team_settings.h"
+#include "platform/message_sink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +25,7 @@ struct ShowOptions {
 
 // A load shows a message only when the window lists no settings file,
 // which cannot happen here; should one come, it goes to stderr.
-struct StderrMessages : patcher::MessageSink {
+struct StderrMessages : platform::MessageSink {
     void Show(const std::string& text) override { std::cerr << text << '\n'; }
 };
 

@@ -5,9 +5,9 @@
 // optional picture, and installs the chosen file into the game. Written
 // once over the controls and the desktop that a backend hands it.
 
-#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
 #include "platform/folder_search.h"
+#include "platform/message_sink.h"
 #include "ui/align_layout.h"
 #include "ui/control_factory.h"
 #include "ui/controls.h"

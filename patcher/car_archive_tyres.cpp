@@ -14,7 +14,7 @@ constexpr std::uint64_t kDirectoryEntrySize = 136;
 
 }  // namespace
 
-void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages,
+void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, platform::MessageSink& messages,
                         std::vector<std::filesystem::path>& changed) {
     auto wad = platform::BinaryFile::OpenReadWrite(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
     const std::uint32_t count = wad.ReadU32();

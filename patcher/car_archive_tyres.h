@@ -4,8 +4,8 @@
 // mesh, an entry of cars.wad, in place. Only the directory is read, up to
 // the first entry whose name ends in ".ct".
 
-#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "platform/message_sink.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +30,7 @@ inline constexpr std::string_view kCollisionMeshNotFoundMessage =
 // too short, starts inside the directory or lies past the end of the
 // archive, gives a message and writes nothing. A missing archive or a
 // directory cut short throws platform::FileError.
-void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, MessageSink& messages,
+void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, platform::MessageSink& messages,
                         std::vector<std::filesystem::path>& changed);
 
 }  // namespace patcher

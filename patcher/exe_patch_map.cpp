@@ -7,8 +7,8 @@
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
-#include "platform/replace_file.h"
 #include "platform/le_fields.h"
+#include "platform/replace_file.h"
 
 #include <algorithm>
 #include <array>
@@ -234,7 +234,7 @@ namespace {
 
 // Steps 1 to 6 of the patch run, under the game folder's lock.
 void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gameFolder, const TeamSettings& settings,
-                    MessageSink& messages) {
+                    platform::MessageSink& messages) {
     const bool wholeWrite = !IsVersionedLayout(settings);
     const auto lock = platform::FolderLock::Take(exePath.parent_path(), "applying team settings");
     for (const auto& file : {exePath, platform::ResolveWindowsPath(gameFolder + "\\cars.wad"),
@@ -270,7 +270,7 @@ void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gam
 }  // namespace
 
 void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
-                MessageSink& messages) {
+                platform::MessageSink& messages) {
     const auto exePath = platform::ResolveWindowsPath(pathBoxText);
     // A path box that names no file ends the run before anything, the lock
     // file included, is made.

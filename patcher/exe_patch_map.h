@@ -4,8 +4,8 @@
 // fixed offsets, then into cars.wad and f1gstate.sav. The executable is a
 // flat array of bytes; one version byte chooses between two offset sets.
 
-#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "platform/message_sink.h"
 
 #include <cstdint>
 #include <string>
@@ -67,6 +67,6 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
 // throws platform::FileError and ends the run; what was written stays
 // written, and the text then names the files already changed.
 void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
-                MessageSink& messages);
+                platform::MessageSink& messages);
 
 }  // namespace patcher

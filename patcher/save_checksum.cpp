@@ -31,7 +31,7 @@ std::filesystem::path BrandExecutablePath(const std::string& gameFolder) {
 
 // Writes the save codes unless the save is too short to hold them apart
 // from its checksum; says so then, and reports whether it wrote.
-bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& settings, MessageSink& messages,
+bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& settings, platform::MessageSink& messages,
                     std::vector<std::filesystem::path>& changed) {
     auto save = platform::BinaryFile::OpenReadWrite(savePath);
     const std::uint64_t length = save.Length();
@@ -134,7 +134,7 @@ void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVer
 }
 
 void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
-                       bool wholeWrite, MessageSink& messages, std::vector<std::filesystem::path>& changed) {
+                       bool wholeWrite, platform::MessageSink& messages, std::vector<std::filesystem::path>& changed) {
     const auto savePath = platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav");
     if (!platform::FileExists(savePath)) {
         if (wholeWrite) messages.Show(std::string(kSaveNotFoundMessage));

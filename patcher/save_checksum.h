@@ -3,8 +3,8 @@
 // The teams' tyre types reach the game as save codes in f1gstate.sav, whose
 // checksum is then renewed, and as the tyre brand field of GP4.exe.
 
-#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "platform/message_sink.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -88,6 +88,6 @@ void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVer
 // first write. Without a save nothing is written (and only a whole write
 // says so).
 void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
-                       bool wholeWrite, MessageSink& messages, std::vector<std::filesystem::path>& changed);
+                       bool wholeWrite, platform::MessageSink& messages, std::vector<std::filesystem::path>& changed);
 
 }  // namespace patcher

@@ -31,7 +31,7 @@ SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save) {
     return ComputeSaveChecksum(file);
 }
 
-SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, MessageSink& messages) {
+SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, platform::MessageSink& messages) {
     // Checked before the folder is locked, so that a file that is no save
     // changes nothing at all.
     const auto checked = [&] {

@@ -22,6 +22,6 @@ SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save);
 // the save is put right first and said through `messages`. A file shorter
 // than a game save is refused (platform::FileError) and left alone.
 // Returns the new checksum.
-SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, MessageSink& messages);
+SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, platform::MessageSink& messages);
 
 }  // namespace patcher

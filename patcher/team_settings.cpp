@@ -142,12 +142,12 @@ void LoadVersionedBlocks(TeamSettings& s, platform::BufferedReader& file) {
 
 }  // namespace
 
-void Importcols(TeamSettings& s, const std::string& path, std::size_t entryCount, MessageSink& messages) {
+void Importcols(TeamSettings& s, const std::string& path, std::size_t entryCount, platform::MessageSink& messages) {
     LoadSettingsFile(s, platform::ResolveWindowsPath(path), entryCount, messages);
 }
 
 void LoadSettingsFile(TeamSettings& s, const std::filesystem::path& path, std::size_t entryCount,
-                      MessageSink& messages) {
+                      platform::MessageSink& messages) {
     if (entryCount == 0) {
         messages.Show(std::string(kNoSettingsFileMessage));
         return;

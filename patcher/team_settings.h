@@ -4,7 +4,7 @@
 // (*.car) into it. The model lives for the whole run of the program; a load
 // overwrites only what its file carries, so loads lay over earlier loads.
 
-#include "patcher/message_sink.h"
+#include "platform/message_sink.h"
 
 #include <array>
 #include <cstddef>
@@ -111,10 +111,10 @@ inline constexpr std::string_view kNoSettingsFileMessage =
 // window's settings box lists: with none, the load only shows its message.
 // A file that cannot be opened or ends before a field or block is complete
 // throws platform::FileError; what was read before stays in the model.
-void Importcols(TeamSettings& settings, const std::string& path, std::size_t entryCount, MessageSink& messages);
+void Importcols(TeamSettings& settings, const std::string& path, std::size_t entryCount, platform::MessageSink& messages);
 // The same for a file found on disk, named natively.
 void LoadSettingsFile(TeamSettings& settings, const std::filesystem::path& file, std::size_t entryCount,
-                      MessageSink& messages);
+                      platform::MessageSink& messages);
 
 // The numbers whose weights make up `mask`, from 12 down to 1. Number k
 // weighs 2^(k-1); a mask of 4096 or more lists all twelve.

@@ -3,8 +3,8 @@
 // A game folder for the team patcher's runs, and the archive a tyre step
 // leaves.
 
-#include "patcher/message_sink.h"
 #include "patcher/team_settings.h"
+#include "platform/message_sink.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
 
