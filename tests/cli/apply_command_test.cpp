@@ -2,6 +2,7 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/settings_file.h"
+#include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
@@ -85,7 +86,7 @@ TEST(Gp4modApply, MessagesOfSkippedStepsComeBeforeTheFinalOneAndSetTheStatus) {
         SCOPED_TRACE(c.what);
         FakeGame game(c.gameExeVersion);
         if (!c.mesh) {
-            fixtures::Put(game.wadBytes, 4 + 136 + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
+            fixtures::Put(game.wadBytes, fixtures::WadEntryAt(1) + 20, test_support::ToBytes("X"));  // car_collision_mesh.cX
             game.folder.Write("cars.wad", game.wadBytes);
         }
         if (!c.save) std::filesystem::remove(game.save);

@@ -109,9 +109,7 @@ TEST(ConcurrentRuns, EveryRunThatChangesGameFilesIsRefusedWhileTheLockIsHeld) {
     folder.Write("mods/a.bin", "new");
     folder.Write("mods/a.wii", MakePackage({"A", "", {{"cars.wad", {{"a.bin", "x"}}}}, ""}));
     folder.Write("mods/team.car", fixtures::FixedSettingsFile(580, 7));
-    const auto before = test_support::ListFolder(folder / "game");
-    std::map<std::string, Bytes> bytesBefore;
-    for (const auto& name : before) bytesBefore[name] = ReadAll(folder / "game" / name);
+    const auto before = test_support::ReadTree(folder / "game");
 
     const auto lock = platform::FolderLock::Take(folder / "game", "holding the folder for a test");
     const std::vector<std::vector<std::string>> runs = {
@@ -127,7 +125,6 @@ TEST(ConcurrentRuns, EveryRunThatChangesGameFilesIsRefusedWhileTheLockIsHeld) {
         EXPECT_TRUE(run.err.find(", holding the folder for a test). Nothing was changed; try again once it has finished") !=
                     std::string::npos)
             << run.err;
-        EXPECT_EQ(test_support::ListFolder(folder / "game"), before);
-        for (const auto& name : before) EXPECT_EQ(ReadAll(folder / "game" / name), bytesBefore[name]) << name;
+        EXPECT_EQ(test_support::ReadTree(folder / "game"), before);
     }
 }

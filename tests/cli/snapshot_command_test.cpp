@@ -179,12 +179,10 @@ TEST(Snapshot, LeftoversOfAnInterruptedRunArePutRight) {
         const char* label;
         std::vector<std::string> arguments;
         std::string leftover;  // an unfinished copy in the game folder
-        Tree after;            // the game folder afterwards
     };
     const Case cases[] = {
-        {"a snapshot killed while it copied", {"snapshot", "game"}, "cars.wad.orig.new", WithOriginals(kShipped)},
-        {"a restore killed while it copied", {"restore", "--original", "--all", "game"}, "cars.wad.new",
-         WithOriginals(kShipped)},
+        {"a snapshot killed while it copied", {"snapshot", "game"}, "cars.wad.orig.new"},
+        {"a restore killed while it copied", {"restore", "--original", "--all", "game"}, "cars.wad.new"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -201,7 +199,8 @@ TEST(Snapshot, LeftoversOfAnInterruptedRunArePutRight) {
         EXPECT_NE(run.out.find("Removed " + leftover + ", left unfinished by an interrupted run"),
                   std::string::npos)
             << run.out;
-        EXPECT_EQ(game.Game(), c.after);
+        // Either way the game ends as shipped, with its originals kept.
+        EXPECT_EQ(game.Game(), WithOriginals(kShipped));
     }
 }
 

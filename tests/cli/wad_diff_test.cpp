@@ -11,7 +11,6 @@
 
 using fixtures::MakeWad;
 using fixtures::Pattern;
-using test_support::AtFolder;
 using test_support::Bytes;
 using test_support::Gp4modRun;
 using test_support::RunGp4mod;
@@ -27,7 +26,7 @@ TEST(WadDiff, ListsWhatDiffersAndExitsWithZeroOneOrTwo) {
     struct Case {
         const char* label;
         Bytes second;
-        Gp4modRun run;  // "@" stands for the test's folder
+        Gp4modRun run;
     };
     Bytes damaged = kFirst;
     damaged.resize(200);
@@ -56,9 +55,7 @@ TEST(WadDiff, ListsWhatDiffersAndExitsWithZeroOneOrTwo) {
         TempFolder folder;
         folder.Write("a.wad", kFirst);
         folder.Write("b.wad", c.second);
-        Gp4modRun expected = c.run;
-        expected.err = AtFolder(expected.err, folder.path());
-        EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "diff", "a.wad", "b.wad"}), expected);
+        EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "diff", "a.wad", "b.wad"}), c.run);
     }
     TempFolder folder;
     folder.Write("a.wad", kFirst);

@@ -1,10 +1,8 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
-#include "installer/archive_faults.h"
 #include "installer/archive_rebuild.h"
 #include "installer/install_plan.h"
-#include "platform/folder_lock.h"
 #include "platform/replace_file.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
@@ -29,15 +27,11 @@ using fixtures::PutU32;
 using fixtures::WadEntryAt;
 using fixtures::WadOffsetAt;
 using fixtures::WadSizeAt;
-using installer::CannotOpenFile;
-using installer::DamagedArchive;
 using installer::InstallPackage;
 using installer::LoadPackage;
-using installer::MissingArchive;
 using installer::PackageFile;
 using installer::PackageTarget;
 using installer::ProgressSink;
-using installer::RefusedArchiveName;
 using test_support::Bytes;
 using test_support::TempFolder;
 using test_support::WorkingFolder;
@@ -57,15 +51,6 @@ void Lay(const fs::path& folder, const Files& files) {
         auto out = platform::BinaryFile::Create(path);
         out.Write(bytes.data(), bytes.size());
     }
-}
-
-// The lock file a run leaves is no game file and is left out.
-Files Snapshot(const fs::path& folder) {
-    Files files;
-    for (const auto& item : fs::recursive_directory_iterator(folder))
-        if (item.is_regular_file() && item.path().filename() != platform::kLockFileName)
-            files[fs::relative(item.path(), folder).generic_string()] = test_support::ReadAll(item.path());
-    return files;
 }
 
 class RecordingProgress : public ProgressSink {
@@ -100,9 +85,9 @@ public:
         InstallPackage(model, gameFolder_.string() + "\\", progress, messages);
     }
 
-    Files Game() const { return Snapshot(gameFolder_); }
-    Files Pack() const { return Snapshot(packFolder_); }
-    Files Outside() const { return Snapshot(folder_ / "outside"); }
+    Files Game() const { return test_support::ReadTree(gameFolder_); }
+    Files Pack() const { return test_support::ReadTree(packFolder_); }
+    Files Outside() const { return test_support::ReadTree(folder_ / "outside"); }
     fs::path PackPath(const std::string& name) const { return packFolder_ / name; }
     std::string GameText() const { return gameFolder_.string() + "\\"; }
     fs::path GamePath(const std::string& name) const { return gameFolder_ / name; }

@@ -344,6 +344,8 @@ TEST_F(InstallerWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall)
     // The warnings come first, then the layout switches.
     EXPECT_EQ(listShownAtWarning, std::vector<bool>({true, true}));
     ExpectChosen();
+    // The folder to check comes next.
+    EXPECT_EQ(Window().activeControl, static_cast<ui::Control*>(&PathBox()));
     EXPECT_EQ(Author().text, "Author text");
     EXPECT_EQ(Window().Title(), "Pack");
 }

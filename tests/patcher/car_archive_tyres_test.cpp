@@ -14,7 +14,6 @@
 using namespace std::string_literals;
 using fixtures::MakeWad;
 using fixtures::Pattern;
-using fixtures::WadEntry;
 using patcher::PatchTyrePositions;
 using patcher::TeamSettings;
 using test_support::Bytes;

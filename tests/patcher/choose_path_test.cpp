@@ -142,6 +142,8 @@ TEST_F(GridmenderWindow, TheFormStandsAsDesigned) {
     EXPECT_EQ(Get<test_support::FakeButton>("LMDButton2").text, "Browse");
     EXPECT_EQ(Get<test_support::FakeButton>("LMDButton1").text, "Close");
     EXPECT_EQ(form->OpenDialog1.Filter, "GP4 exe file|*.exe");
+    // The file to install is the first choice.
+    EXPECT_EQ(factory->window().activeControl, static_cast<ui::Control*>(&Get<test_support::FakeComboBox>("ComboBox1")));
 }
 
 TEST_F(GridmenderWindow, ListsSettingsFilesSortedWithoutCaseAndSelectsTheFirst) {

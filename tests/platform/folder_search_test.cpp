@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,7 +107,7 @@ TEST_F(FindEntriesTest, AFolderReadOnceAnswersAsTheFullLookup) {
 #ifndef _WIN32
 // A name written byte for byte from Windows is found by its UTF-8 text.
 TEST_F(FindEntriesTest, AFolderReadOnceFindsANameInWindows1252) {
-    std::ofstream(folder_.path() / "d\xE9.txt") << "x";
+    folder_.Write("d\xE9.txt", "x");
     WorkingFolder here(folder_.path());
     EXPECT_TRUE(platform::FolderFiles("").HoldsFile("d\u00E9.txt"));
     EXPECT_TRUE(platform::FolderFiles("").HoldsFile("D\u00E9.TXT"));

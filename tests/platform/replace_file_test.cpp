@@ -17,7 +17,6 @@ using platform::FolderLock;
 using test_support::Bytes;
 using test_support::ReadAll;
 using test_support::TempFolder;
-using test_support::ToBytes;
 
 namespace fs = std::filesystem;
 
@@ -149,23 +148,19 @@ TEST(RecoverInterruptedReplacement, RefusesWhatItCannotPutRightAndChangesNothing
 // A file in the way of the new copy is never written, emptied or followed:
 // the replacement refuses and leaves every file as it was.
 TEST(ReplaceFile, NeverWritesThroughOrOverAFileInItsWay) {
+    const std::string problem =
+        "save.sav.new is there already: another run may be writing it, or an interrupted one left it (remove it "
+        "once no run is going); it is as it was";
     struct Case {
         std::string label;
         Files before;
-        std::string problem;
     };
     const Case cases[] = {
-        {"a leftover in the new copy's place", {{"save.sav", "old"}, {"save.sav.new", "someone's"}},
-         "save.sav.new is there already: another run may be writing it, or an interrupted one left it (remove it "
-         "once no run is going); it is as it was"},
+        {"a leftover in the new copy's place", {{"save.sav", "old"}, {"save.sav.new", "someone's"}}},
 #ifndef _WIN32
         {"a link in the new copy's place",
-         {{"save.sav", "old"}, {"save.sav.new", "-> precious.txt"}, {"precious.txt", "mine"}},
-         "save.sav.new is there already: another run may be writing it, or an interrupted one left it (remove it "
-         "once no run is going); it is as it was"},
-        {"a dangling link in the new copy's place", {{"save.sav", "old"}, {"save.sav.new", "-> nowhere.txt"}},
-         "save.sav.new is there already: another run may be writing it, or an interrupted one left it (remove it "
-         "once no run is going); it is as it was"},
+         {{"save.sav", "old"}, {"save.sav.new", "-> precious.txt"}, {"precious.txt", "mine"}}},
+        {"a dangling link in the new copy's place", {{"save.sav", "old"}, {"save.sav.new", "-> nowhere.txt"}}},
 #endif
     };
     for (const auto& c : cases) {
@@ -177,7 +172,7 @@ TEST(ReplaceFile, NeverWritesThroughOrOverAFileInItsWay) {
             FAIL() << "no error";
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), folder / "save.sav");
-            EXPECT_EQ(e.problem(), c.problem);
+            EXPECT_EQ(e.problem(), problem);
         }
         EXPECT_EQ(Contents(folder.path()), c.before);
     }

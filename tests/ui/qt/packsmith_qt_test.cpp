@@ -13,7 +13,6 @@
 #include "ui/qt/path_box.h"
 #include "ui/qt/progress_meter.h"
 #include "ui/qt/qt_factory.h"
-#include "ui/window_size.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -33,8 +33,8 @@ ui::Rect RectOf(HWND window);
 ui::Size ClientSizeOf(HWND window);
 std::string TextOf(HWND window);
 
-// The window of the control named `name`, or of the part of it that
-// `Part` picks (a list box's list, a path box's edit field).
+// The control named `name` as the backend class `Control`, whose handles
+// reach its parts (a list box's list, a path box's edit field).
 template <typename Control = ui::win32::Win32Handle>
 Control& ControlOf(const ui::win32::Win32ControlFactory& factory, const std::string& name) {
     return dynamic_cast<Control&>(factory.Find(name));
