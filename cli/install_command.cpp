@@ -143,7 +143,7 @@ void RunInstall(const InstallOptions& options) {
 
     std::cout << "Package: " << Shown(model.title) << '\n';
     for (const auto& missing : installer::FindMissingSources(model))
-        std::cerr << "The required file doesn't exist:\n" << Shown(missing) << '\n';
+        std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
     std::cout.flush();
 
     {

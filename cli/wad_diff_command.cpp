@@ -40,12 +40,6 @@ Archive OpenArchive(const std::string& path) {
     return {std::move(file), std::move(entries)};
 }
 
-std::string FoldedName(const std::string& name) {
-    std::string folded = name;
-    std::transform(folded.begin(), folded.end(), folded.begin(), platform::LowerAscii);
-    return folded;
-}
-
 struct Change {
     std::string name;
     std::uint32_t oldSize;
@@ -63,11 +57,11 @@ struct Differences {
 // install match names; a name held twice pairs its first with the first.
 Differences Compare(Archive& a, Archive& b) {
     std::map<std::string, std::deque<std::size_t>> inSecond;
-    for (std::size_t i = 0; i < b.entries.size(); ++i) inSecond[FoldedName(b.entries[i].name)].push_back(i);
+    for (std::size_t i = 0; i < b.entries.size(); ++i) inSecond[platform::LowerAsciiText(b.entries[i].name)].push_back(i);
     std::vector<bool> paired(b.entries.size(), false);
     Differences found;
     for (const auto& entry : a.entries) {
-        auto& candidates = inSecond[FoldedName(entry.name)];
+        auto& candidates = inSecond[platform::LowerAsciiText(entry.name)];
         if (candidates.empty()) {
             found.removed.push_back(entry);
             continue;

@@ -18,10 +18,6 @@ namespace installer {
 
 namespace {
 
-std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
-    return std::string(gameFolder) + platform::AnsiToUtf8(FieldText(target.archiveName));
-}
-
 std::filesystem::path ArchivePath(const PackageTarget& target, std::string_view gameFolder) {
     return platform::ResolveWindowsPath(ArchivePathText(target, gameFolder));
 }
@@ -80,6 +76,15 @@ private:
 
 }  // namespace
 
+std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
+    return std::string(gameFolder) + platform::AnsiToUtf8(FieldText(target.archiveName));
+}
+
+void CheckArchiveName(const PackageTarget& target) {
+    const std::string_view name = FieldText(target.archiveName);
+    if (LeavesFolder(platform::AnsiToUtf8(name))) throw RefusedArchiveName(platform::AnsiToUtf8Escaped(name));
+}
+
 std::uint32_t SourceLength(std::string_view source) {
     auto file = OpenSource(source);
     std::uint64_t length = file.Length();
@@ -105,11 +110,9 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
     // A package that names what is not there ends the run before the folder
     // is locked.
     for (const PackageTarget& target : model.targets) {
-        const std::string_view name = FieldText(target.archiveName);
-        // A downloaded package must not reach any file outside the game folder.
-        if (LeavesFolder(platform::AnsiToUtf8(name))) throw RefusedArchiveName(platform::AnsiToUtf8Escaped(name));
-        const std::string text = ArchivePathText(target, gameFolder);
-        if (!platform::FileExists(ArchivePath(target, gameFolder))) throw MissingArchive(text);
+        CheckArchiveName(target);
+        if (!platform::FileExists(ArchivePath(target, gameFolder)))
+            throw MissingArchive(ArchivePathText(target, gameFolder));
     }
     const auto lock = platform::FolderLock::Take(platform::ResolveWindowsPath(gameFolder), "installing a package");
     for (const PackageTarget& target : model.targets)

@@ -32,12 +32,15 @@ public:
     void Reset() override {}
 };
 
+// What the path of a missing archive or source follows in a message.
+inline constexpr char kMissingFileText[] = "The required file doesn't exist:\n";
+
 // An archive of the package is not in the game folder. Nothing has been
 // changed; the installer shows the text and ends.
 class MissingArchive : public std::runtime_error {
 public:
     explicit MissingArchive(const std::string& archivePath)
-        : std::runtime_error("The required file doesn't exist:\n" + archivePath), archivePath_(archivePath) {}
+        : std::runtime_error(kMissingFileText + archivePath), archivePath_(archivePath) {}
 
     // The archive's path text, as composed from the game folder.
     const std::string& ArchivePath() const { return archivePath_; }
@@ -68,6 +71,14 @@ class PartlyInstalled : public std::runtime_error {
 public:
     PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt);
 };
+
+// The path text of `target`'s archive: `gameFolder`, UTF-8 text ending in
+// "\", followed by the archive name decoded from the code page.
+std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder);
+
+// Throws RefusedArchiveName when `target`'s archive name leads out of the
+// game folder: a downloaded package must not reach any file outside it.
+void CheckArchiveName(const PackageTarget& target);
 
 // The length of the package's source file `source` (ANSI text, as the
 // package holds it), which becomes the size of its entry. Throws

@@ -1,11 +1,9 @@
 #include "installer/install_plan.h"
 
 #include "installer/archive_rebuild.h"
-#include "installer/contained_name.h"
 #include "installer/pair_merge.h"
 #include "installer/wad_archive.h"
 #include "platform/binary_file.h"
-#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 #include <map>
@@ -69,12 +67,16 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
     for (const PackageTarget& target : model.targets) {
         PlannedTarget planned;
         planned.archiveName = std::string(FieldText(target.archiveName));
-        planned.archivePath = std::string(gameFolder) + platform::AnsiToUtf8(planned.archiveName);
+        planned.archivePath = ArchivePathText(target, gameFolder);
         PlannedArchive* archive = nullptr;
-        const bool refused = LeavesFolder(platform::AnsiToUtf8(planned.archiveName));
-        if (!refused) planned.resolved = platform::ResolveWindowsPath(planned.archivePath);
-        if (refused) {
-            planned.problem = RefusedArchiveName(platform::AnsiToUtf8Escaped(planned.archiveName)).what();
+        try {
+            CheckArchiveName(target);
+            planned.resolved = platform::ResolveWindowsPath(planned.archivePath);
+        } catch (const RefusedArchiveName& refusal) {
+            planned.problem = refusal.what();
+        }
+        if (!planned.problem.empty()) {
+            // Refused: nothing of it is looked at.
         } else if (auto known = archives.find(planned.resolved); known != archives.end()) {
             archive = &known->second;
         } else if (!platform::FileExists(planned.resolved)) {

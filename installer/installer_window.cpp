@@ -6,6 +6,7 @@
 #include "platform/folder_search.h"
 #include "platform/game_install.h"
 #include "platform/native_folder.h"
+#include "ui/column_text.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -25,8 +26,6 @@ constexpr int kRowHeight = 15;
 // The listing window is this much taller than its list.
 constexpr int kListingFrame = 43;
 constexpr ui::Size kChosenSize{593, 164};
-
-const std::string kMissingFile = "The required file doesn't exist:\n";
 
 const ui::WindowDesign kMainform{"mainform", "Packsmith", {585, 137}, kBorder, false, {"MS Sans Serif", 8}};
 
@@ -96,19 +95,18 @@ void Tmainform::FormCreate() {
     for (; file != packageFiles.end() && tex_instype.RowCount() < shownRows; ++file) AddPackageRow(*file);
     firstWaitingRow_ = tex_instype.RowCount();
     for (; file != packageFiles.end(); ++file) {
-        tex_instype.SetColumn(tex_instype.AddRow(file->name), 1, file->name);
+        tex_instype.AddRow(ui::WithColumn(file->name, 1, file->name));
         waitingTitles_.push_back(std::move(*file));
     }
     tex_instype.SetItemIndex(-1);
     ShowListing(tex_instype.RowCount());
 }
 
-bool Tmainform::AddPackageRow(const platform::FoundEntry& file) {
+void Tmainform::AddPackageRow(const platform::FoundEntry& file) {
     // A damaged package file is reported and left out; the others still
     // get their rows.
-    return ui::RunGuarded(desktop_, [&] {
-        const int row = tex_instype.AddRow(platform::AnsiToUtf8(ReadPackageTitle(file.path)));
-        tex_instype.SetColumn(row, 1, file.name);
+    ui::RunGuarded(desktop_, [&] {
+        tex_instype.AddRow(ui::WithColumn(platform::AnsiToUtf8(ReadPackageTitle(file.path)), 1, file.name));
     });
 }
 
@@ -117,8 +115,7 @@ void Tmainform::AddWaitingTitles() {
     int row = firstWaitingRow_;
     for (const platform::FoundEntry& file : waitingTitles_) {
         const bool read = ui::RunGuarded(desktop_, [&] {
-            tex_instype.SetRowText(row, platform::AnsiToUtf8(ReadPackageTitle(file.path)));
-            tex_instype.SetColumn(row, 1, file.name);
+            tex_instype.SetRowText(row, ui::WithColumn(platform::AnsiToUtf8(ReadPackageTitle(file.path)), 1, file.name));
         });
         if (read) ++row;
         else tex_instype.RemoveRow(row);
@@ -135,7 +132,7 @@ void Tmainform::tex_instypeClick() {
     gameFolder_ = lbl_gp4path.Text() + '\\';
 
     for (const std::string& missing : FindMissingSources(model_))
-        desktop_.ShowMessage(kMissingFile + platform::ShownPath(platform::AnsiToUtf8(missing)));
+        desktop_.ShowMessage(kMissingFileText + platform::ShownPath(platform::AnsiToUtf8(missing)));
 
     ShowChosen();
 }
@@ -148,7 +145,7 @@ void Tmainform::btn_installClick() {
     try {
         InstallPackage(model_, gameFolder_, progress, messages);
     } catch (const MissingArchive& missing) {
-        desktop_.ShowMessage(kMissingFile + platform::ShownPath(missing.ArchivePath()));
+        desktop_.ShowMessage(kMissingFileText + platform::ShownPath(missing.ArchivePath()));
         desktop_.EndProgram(0);
         return;
     }

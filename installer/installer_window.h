@@ -34,8 +34,8 @@ private:
     void lbl_gp4pathChange();
     void btn_installClick();
 
-    // Adds the row of a package file; false when the file could not be read.
-    bool AddPackageRow(const platform::FoundEntry& file);
+    // Adds the row of a package file, or reports why it could not be read.
+    void AddPackageRow(const platform::FoundEntry& file);
     void AddWaitingTitles();
     // The list's height for `rows` rows, on this screen.
     int ListHeight(int rows);

@@ -50,11 +50,6 @@ std::vector<std::string> ReadTextLines(const std::string& pathText) {
 }
 
 
-bool LessWithoutCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(platform::LowerAscii(x)) < static_cast<unsigned char>(platform::LowerAscii(y));
-    });
-}
 
 }  // namespace
 
@@ -90,7 +85,7 @@ void TForm1::FormCreate() {
 
     listedFiles_ = ListEntriesEx("", "*.car", true, false);
     std::stable_sort(listedFiles_.begin(), listedFiles_.end(),
-                     [](const Listed& a, const Listed& b) { return LessWithoutCase(a.name, b.name); });
+                     [](const Listed& a, const Listed& b) { return platform::LessIgnoringAsciiCase(a.name, b.name); });
     std::vector<std::string> names;
     for (const Listed& file : listedFiles_) names.push_back(file.name);
     ComboBox1.AddItems(names);

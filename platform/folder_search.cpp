@@ -15,27 +15,13 @@ namespace platform {
 
 namespace {
 
-bool FoldedLess(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y));
-    });
-}
-
 // Without regard to case first; names that differ only in case then stand in
 // byte order, so "A.car" comes before "a.car" and the order never varies.
 bool ComesBefore(const FoundEntry& a, const FoundEntry& b) {
-    if (FoldedLess(a.name, b.name)) return true;
-    if (FoldedLess(b.name, a.name)) return false;
+    if (LessIgnoringAsciiCase(a.name, b.name)) return true;
+    if (LessIgnoringAsciiCase(b.name, a.name)) return false;
     return a.name < b.name;
 }
-
-#ifndef _WIN32
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = LowerAscii(c);
-    return folded;
-}
-#endif
 
 }  // namespace
 
@@ -65,7 +51,7 @@ FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
     const std::filesystem::path native = folder_.empty() ? std::filesystem::path(".") : ResolveWindowsPath(folder_);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
-        foldedNames_.insert(Folded(it->path().filename().native()));
+        foldedNames_.insert(LowerAsciiText(it->path().filename().native()));
 #endif
 }
 
@@ -74,7 +60,7 @@ bool FolderFiles::HoldsFile(std::string_view name) const {
     // What ResolveWindowsPath could match: the name as UTF-8, or as the
     // Windows-1252 bytes a folder unpacked byte for byte holds.
     const std::optional<std::string> ansi = TryUtf8ToAnsi(name);
-    if (!foldedNames_.contains(Folded(name)) && !(ansi && foldedNames_.contains(Folded(*ansi)))) return false;
+    if (!foldedNames_.contains(LowerAsciiText(name)) && !(ansi && foldedNames_.contains(LowerAsciiText(*ansi)))) return false;
 #endif
     return FileExists(ResolveWindowsPath(folder_ + std::string(name)));
 }

@@ -56,7 +56,8 @@ void WriteTemporary(const std::filesystem::path& target, const std::filesystem::
     try {
         out.emplace(BinaryFile::CreateNew(temporary));
     } catch (const FileError& e) {
-        if (FileExists(temporary) || std::filesystem::is_symlink(temporary))
+        std::error_code ec;  // a folder that cannot be searched is told below
+        if (FileExists(temporary) || std::filesystem::is_symlink(temporary, ec))
             throw FileError(target, NameOf(temporary) + " is there already: another run may be writing it, or an "
                                                          "interrupted one left it (remove it once no run is going); " +
                                         unchanged);
