@@ -44,7 +44,6 @@ public:
 
 class Window : public Container {
 public:
-    virtual std::string Title() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
     virtual Size ClientSize() const = 0;
     virtual void SetClientSize(Size size) = 0;
@@ -69,7 +68,6 @@ class Panel : public Control, public Container {};
 
 class Label : public Control {
 public:
-    virtual std::string Text() const = 0;
     virtual void SetText(const std::string& text) = 0;
 };
 
@@ -160,7 +158,6 @@ private:
 class ComboBox : public Control {
 public:
     virtual int ItemCount() const = 0;
-    virtual std::string Item(int index) const = 0;
     // Appends the items in their order.
     virtual void AddItems(const std::vector<std::string>& texts) = 0;
     // Selects an item, which puts its text into the edit field.

@@ -42,7 +42,7 @@ public:
 
 class FakeWindow : public ui::Window {
 public:
-    std::string Title() const override { return title; }
+    std::string Title() const { return title; }
     void SetTitle(const std::string& text) override { title = text; }
     ui::Size ClientSize() const override { return clientSize; }
     void SetClientSize(ui::Size size) override { clientSize = size; }
@@ -64,7 +64,6 @@ public:
 
 class FakeLabel : public FakeControl<ui::Label> {
 public:
-    std::string Text() const override { return text; }
     void SetText(const std::string& value) override { text = value; }
     std::string text;
 };
@@ -125,7 +124,6 @@ protected:
 class FakeComboBox : public FakeControl<ui::ComboBox> {
 public:
     int ItemCount() const override { return static_cast<int>(items.size()); }
-    std::string Item(int index) const override { return items.at(index); }
     void AddItems(const std::vector<std::string>& texts) override { items.insert(items.end(), texts.begin(), texts.end()); }
     void SetItemIndex(int index) override { text = items.at(index); }
     std::string Text() const override { return text; }

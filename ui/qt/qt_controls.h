@@ -23,7 +23,6 @@ class QtWindow : public QWidget, public Window {
 public:
     explicit QtWindow(const WindowDesign& design);
 
-    std::string Title() const override { return FromQt(windowTitle()); }
     void SetTitle(const std::string& title) override { setWindowTitle(ToQt(title)); }
     Size ClientSize() const override { return {width(), height()}; }
     void SetClientSize(Size size) override;
@@ -44,7 +43,6 @@ private:
 class QtLabel : public QtControl<QLabel, Label> {
 public:
     QtLabel(QWidget* parent, const LabelStyle& style);
-    std::string Text() const override { return FromQt(text()); }
     void SetText(const std::string& text) override;
 
 private:
@@ -71,7 +69,6 @@ class QtComboBox : public QtControl<QComboBox, ComboBox> {
 public:
     explicit QtComboBox(QWidget* parent);
     int ItemCount() const override { return count(); }
-    std::string Item(int index) const override { return FromQt(itemText(index)); }
     void AddItems(const std::vector<std::string>& texts) override;
     void SetItemIndex(int index) override { setCurrentIndex(index); }
     std::string Text() const override { return FromQt(currentText()); }

@@ -68,8 +68,6 @@ Win32Window::~Win32Window() {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
-std::string Win32Window::Title() const { return platform::Utf8FromWide(TextOf(hwnd_)); }
-
 void Win32Window::SetTitle(const std::string& title) { SetWindowTextW(hwnd_, platform::WideFromUtf8(title).c_str()); }
 
 Size Win32Window::ClientSize() const {
@@ -159,8 +157,6 @@ Win32Label::Win32Label(HWND parent, const ControlDesign& design, const LabelStyl
     Create(0, L"STATIC", L"", kChild | alignment | SS_NOPREFIX, design.bounds, parent, font);
     SetText(design.text);
 }
-
-std::string Win32Label::Text() const { return platform::Utf8FromWide(TextOf(hwnd_)); }
 
 void Win32Label::SetText(const std::string& text) {
     const std::wstring wide = platform::WideFromUtf8(text);
@@ -400,13 +396,6 @@ void Win32ComboBox::SetBounds(Rect bounds) {
 }
 
 int Win32ComboBox::ItemCount() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
-
-std::string Win32ComboBox::Item(int index) const {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(hwnd_, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        SendMessageW(hwnd_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
-    return platform::Utf8FromWide(text);
-}
 
 void Win32ComboBox::AddItems(const std::vector<std::string>& texts) {
     for (const std::string& text : texts)

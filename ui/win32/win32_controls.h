@@ -19,7 +19,6 @@ public:
     Win32Window(const WindowDesign& design, HFONT font);
     ~Win32Window() override;
 
-    std::string Title() const override;
     void SetTitle(const std::string& title) override;
     Size ClientSize() const override;
     void SetClientSize(Size size) override;
@@ -48,7 +47,6 @@ private:
 class Win32Label : public Win32Control<Label> {
 public:
     Win32Label(HWND parent, const ControlDesign& design, const LabelStyle& style, HFONT font);
-    std::string Text() const override;
     void SetText(const std::string& text) override;
 
 private:
@@ -139,7 +137,6 @@ public:
     void SetBounds(Rect bounds) override;
 
     int ItemCount() const override;
-    std::string Item(int index) const override;
     void AddItems(const std::vector<std::string>& texts) override;
     void SetItemIndex(int index) override;
     std::string Text() const override;
