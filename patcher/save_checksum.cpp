@@ -31,9 +31,9 @@ std::filesystem::path BrandExecutablePath(const std::string& gameFolder) {
 
 // Writes the save codes unless the save is too short to hold them apart
 // from its checksum; says so then, and reports whether it wrote.
-bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& settings, platform::MessageSink& messages,
+bool WriteSaveCodes(platform::BinaryFile& save, const TeamSettings& settings, platform::MessageSink& messages,
                     std::vector<std::filesystem::path>& changed) {
-    auto save = platform::BinaryFile::OpenReadWrite(savePath);
+    const std::filesystem::path& savePath = save.path();
     const std::uint64_t length = save.Length();
     if (length < kMinimumSaveLength) {
         messages.Show(platform::Utf8FromPath(savePath) + " " + ShortSaveProblem(length) + ". Tyre brands won't be updated");
@@ -45,7 +45,6 @@ bool WriteSaveCodes(const std::filesystem::path& savePath, const TeamSettings& s
     changed.push_back(savePath);
     save.Seek(kSaveCodeOffset);
     save.Write(codes.data(), codes.size());
-    save.Close();
     return true;
 }
 
@@ -117,7 +116,6 @@ SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save) {
 std::uint32_t SaveChecksum(const std::filesystem::path& path) {
     auto file = platform::BinaryFile::OpenReadWrite(path);
     const SaveChecksumValue value = WriteSaveChecksum(file);
-    // The save codes written before, through another handle, go with it.
     file.FlushToDisk();
     file.Close();
     return value.Packed();
@@ -140,8 +138,13 @@ void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settin
         if (wholeWrite) messages.Show(std::string(kSaveNotFoundMessage));
         return;
     }
-    if (!WriteSaveCodes(savePath, settings, messages, changed)) return;
-    SaveChecksum(savePath);
+    {
+        auto save = platform::BinaryFile::OpenReadWrite(savePath);
+        if (!WriteSaveCodes(save, settings, messages, changed)) return;
+        WriteSaveChecksum(save);
+        save.FlushToDisk();
+        save.Close();
+    }
 
     const auto exePath = BrandExecutablePath(gameFolder);
     auto exe = platform::BinaryFile::OpenReadWrite(exePath);
