@@ -16,7 +16,6 @@
 #include "installer/installer_window.h"
 #include "patcher/ChoosePath.h"
 #include "ui/qt/qt_desktop.h"
-#include "ui/handler_guard.h"
 #include "ui/qt/qt_factory.h"
 #include "ui/qt/windows_font.h"
 

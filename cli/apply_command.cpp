@@ -50,7 +50,6 @@ void RunApply(const std::vector<std::string>& settingsFiles, const std::string& 
     // status tells a caller that the game did not get all of it.
     const std::size_t skipped = messages.shown - beforeRun - 1;
     if (skipped > 0) {
-        std::cout.flush();
         throw CLI::RuntimeError("apply: " + std::to_string(skipped) + (skipped == 1 ? " step was" : " steps were") +
                                     " skipped, as said above; the rest was written",
                                 kStepsSkippedStatus);

@@ -4,6 +4,7 @@
 
 namespace cli {
 
+// A failure, or a check that found a problem.
 inline constexpr int kFailureStatus = 1;
 // Wrong usage: an unknown command or option, a missing or malformed argument.
 inline constexpr int kUsageStatus = 2;

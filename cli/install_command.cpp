@@ -1,6 +1,7 @@
 // gp4mod install: the installer window's Install, without a window.
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/game_folder.h"
 #include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
@@ -117,13 +118,10 @@ void DryRun(const installer::PackageFile& model, const std::string& gameFolder, 
         PrintJson(PlanJson(model, plan, problems.empty()));
     else
         PrintPlan(model, plan);
-    if (!problems.empty()) {
-        std::cout.flush();
+    if (!problems.empty())
         throw CLI::RuntimeError("dry run: nothing was written; the install would not go through (" +
-                                    std::to_string(problems.size()) +
-                                    (problems.size() == 1 ? " problem)" : " problems)"),
-                                1);
-    }
+                                    Counted(problems.size(), "problem", "problems") + ")",
+                                kFailureStatus);
     if (!json) std::printf("Dry run: nothing was written; the install would go through\n");
 }
 

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/usage_error.h"
 #include "platform/code_page.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "gp4mod: " << e.what() << '\n';
-        return 1;
+        return cli::kFailureStatus;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // gp4mod save: check and renew the checksum of the game's save.
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 #include "patcher/save_checksum_check.h"
@@ -31,13 +32,13 @@ void CheckSave(const std::string& save) {
     std::printf("Stored checksum:   %s\nComputed checksum: %s\n", ChecksumText(stored).c_str(),
                 ChecksumText(computed).c_str());
     if (stored != computed) {
-        std::cout.flush();
         const auto length = std::filesystem::file_size(path);
         // A file that cannot be a save is not one to renew.
         const std::string remedy = length < patcher::kMinimumSaveLength
                                        ? "it " + patcher::ShortSaveProblem(length) + ", so gp4mod save fix leaves it alone"
                                        : "gp4mod save fix renews it";
-        throw CLI::RuntimeError(save + ": the stored checksum is not the one its content gives; " + remedy, 1);
+        throw CLI::RuntimeError(save + ": the stored checksum is not the one its content gives; " + remedy,
+                                kFailureStatus);
     }
     std::printf("%s: the checksum is right\n", save.c_str());
 }

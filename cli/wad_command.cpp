@@ -2,6 +2,7 @@
 // files of their own.
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
@@ -73,12 +74,10 @@ void VerifyArchive(const ArchiveOptions& options) {
         for (const auto& problem : findings.problems) std::printf("%s\n", problem.c_str());
         if (findings.problems.empty()) std::printf("The directory fits the file: no problems found\n");
     }
-    if (!findings.problems.empty()) {
-        std::cout.flush();
-        throw CLI::RuntimeError(options.archive + ": " + std::to_string(findings.problems.size()) +
-                                    (findings.problems.size() == 1 ? " problem" : " problems") + " found",
-                                1);
-    }
+    if (!findings.problems.empty())
+        throw CLI::RuntimeError(
+            options.archive + ": " + Counted(findings.problems.size(), "problem", "problems") + " found",
+            kFailureStatus);
 }
 
 struct CreateOptions {

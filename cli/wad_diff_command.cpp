@@ -57,7 +57,8 @@ struct Differences {
 // install match names; a name held twice pairs its first with the first.
 Differences Compare(Archive& a, Archive& b) {
     std::map<std::string, std::deque<std::size_t>> inSecond;
-    for (std::size_t i = 0; i < b.entries.size(); ++i) inSecond[platform::LowerAsciiText(b.entries[i].name)].push_back(i);
+    for (std::size_t i = 0; i < b.entries.size(); ++i)
+        inSecond[platform::LowerAsciiText(b.entries[i].name)].push_back(i);
     std::vector<bool> paired(b.entries.size(), false);
     Differences found;
     for (const auto& entry : a.entries) {
@@ -130,10 +131,7 @@ void DiffArchives(const DiffOptions& options) {
         throw CLI::RuntimeError(error.what(), kTroubleStatus);
     }
     PrintDifferences(options, found);
-    if (!found.none()) {
-        std::cout.flush();
-        throw CLI::RuntimeError("", 1);
-    }
+    if (!found.none()) throw CLI::RuntimeError("", 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // gp4mod wad extract: entries of an archive as files below a folder.
 
+#include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
@@ -181,7 +182,8 @@ void ExtractArchive(const ExtractOptions& options) {
     std::cout.flush();
     for (const auto& path : kept)
         std::cerr << "gp4mod: " << platform::Utf8FromPath(path) << ": exists already; kept as it is, not extracted (-k)\n";
-    throw CLI::RuntimeError("wad extract: " + Counted(kept.size(), "file", "files") + " kept as they were", 1);
+    throw CLI::RuntimeError("wad extract: " + Counted(kept.size(), "file", "files") + " kept as they were",
+                            kFailureStatus);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ bool FolderFiles::HoldsFile(std::string_view name) const {
     // What ResolveWindowsPath could match: the name as UTF-8, or as the
     // Windows-1252 bytes a folder unpacked byte for byte holds.
     const std::optional<std::string> ansi = TryUtf8ToAnsi(name);
-    if (!foldedNames_.contains(LowerAsciiText(name)) && !(ansi && foldedNames_.contains(LowerAsciiText(*ansi)))) return false;
+    if (!foldedNames_.contains(LowerAsciiText(name)) && !(ansi && foldedNames_.contains(LowerAsciiText(*ansi))))
+        return false;
 #endif
     return FileExists(ResolveWindowsPath(folder_ + std::string(name)));
 }
