@@ -52,7 +52,7 @@ void RestoreOriginalFile(const std::string& fileArgument) {
 }
 
 void RestoreAllOriginals(const std::string& game) {
-    const auto folder = platform::PathFromUtf8(game);
+    const auto folder = platform::ResolveWindowsPath(game);
     const auto lock = platform::FolderLock::Take(folder, "putting back the kept originals");
     const auto files = KeptFiles(folder);
     if (files.empty())

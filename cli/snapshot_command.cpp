@@ -19,7 +19,9 @@ namespace cli {
 namespace {
 
 void Snapshot(const std::string& game) {
-    const auto folder = platform::PathFromUtf8(game);
+    // Found as the install finds it: a drive letter maps, names match apart
+    // from case.
+    const auto folder = platform::ResolveWindowsPath(game);
     if (SnapshotFiles(folder).empty())
         throw platform::FileError(folder, "holds no *.wad, GP4.exe or f1gstate.sav, so there is nothing to keep");
     const auto lock = platform::FolderLock::Take(folder, "keeping the game files as they are");

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # gp4mod on a built-in sample game folder: makes a fresh sample game in
-# out/demo, installs a sample package into it and shows what changed, then
-# applies sample team settings to it and checks the save.
+# out/demo and takes a snapshot of it, shows what a sample package would
+# change, installs it and compares the archive with its backup, applies
+# sample team settings and checks the save, then goes back to the snapshot
+# and checks that the game is as shipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-common.sh

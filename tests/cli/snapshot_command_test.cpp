@@ -118,6 +118,18 @@ TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
     EXPECT_EQ(game.Game(), expected);
 }
 
+// The game folder is found as the install finds it: names match apart from
+// case.
+TEST(Snapshot, TheFolderNamedApartFromCaseIsTheGame) {
+    ShippedGame game;
+    EXPECT_EQ(game.Run({"snapshot", "GAME"}).status, 0);
+    EXPECT_EQ(game.Game(), WithOriginals(kShipped));
+    game.folder.Write("game/cars.wad", Pattern(10, 7));
+    const Gp4modRun restored = game.Run({"restore", "--original", "--all", "Game"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(game.Game(), WithOriginals(kShipped));
+}
+
 TEST(Snapshot, InstallAndApplySayHowToKeepOneOnlyWhileNoneIsKept) {
     ShippedGame game;
     const Gp4modRun before = game.Run({"install", "mods/blue.wii", "--game", "game"});
