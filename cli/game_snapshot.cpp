@@ -111,7 +111,7 @@ bool RestoreOriginal(const platform::FolderLock& lock, const fs::path& file, pla
 
 void SuggestSnapshot(const fs::path& folder) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec) || !KeptFiles(folder).empty()) return;
+    if (!fs::is_directory(folder, ec) || !FilesOf(folder, IsKeptCopy).empty()) return;
     fs::path named = folder.lexically_normal();
     if (!named.has_filename()) named = named.parent_path();
     const std::string text = platform::Utf8FromPath(named);

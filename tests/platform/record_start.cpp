@@ -3,22 +3,13 @@
 // GP4_START_RECORD names. The lines go to a file of their own first and are
 // renamed into place, so that a reader never sees half of them.
 
+#include "platform/code_page.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <string>
-
-namespace {
-
-std::string Utf8(const wchar_t* wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    return text;
-}
-
-}  // namespace
 
 int main() {
     wchar_t record[MAX_PATH];
@@ -26,10 +17,10 @@ int main() {
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
     std::string lines = std::to_string(count - 1) + "\n";
-    for (int i = 1; i < count; ++i) lines += Utf8(words[i]) + "\n";
+    for (int i = 1; i < count; ++i) lines += platform::Utf8FromWide(words[i]) + "\n";
     wchar_t folder[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, folder);
-    lines += Utf8(folder) + "\n";
+    lines += platform::Utf8FromWide(folder) + "\n";
 
     const std::wstring part = std::wstring(record) + L".part";
     HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
