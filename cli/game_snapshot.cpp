@@ -100,7 +100,7 @@ bool RestoreOriginal(const platform::FolderLock& lock, const fs::path& file, pla
     auto kept = platform::BinaryFile::OpenRead(original);
     // A damaged copy of an archive would break the game.
     if (platform::EndsWithIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), ".wad"))
-        installer::ReadCheckedDirectory(kept);
+        wad::ReadCheckedDirectory(kept);
     if (platform::FileExists(file)) {
         auto current = platform::BinaryFile::OpenRead(file);
         if (current.Length() == kept.Length() && platform::EqualBytes(current, 0, kept, 0, kept.Length())) return false;

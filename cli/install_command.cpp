@@ -150,7 +150,7 @@ void RunInstall(const InstallOptions& options) {
         installer::InstallPackage(model, gameFolder, progress, messages);
     }
     for (const auto& target : model.targets) {
-        const std::string name = Shown(installer::FieldText(target.archiveName));
+        const std::string name = Shown(wad::FieldText(target.archiveName));
         std::cout << name << ": " << target.entryCount << " entries; the archive as it was is kept as " << name
                   << ".bak\n";
     }

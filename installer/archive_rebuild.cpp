@@ -33,7 +33,7 @@ platform::BinaryFile OpenSource(std::string_view source) {
 
 void MergePackageFiles(PackageTarget& target, ArchiveEntryList& entries, ProgressSink& progress) {
     // The model keeps its entry names as the archive stores them.
-    for (std::uint32_t k = 0; k < target.fileCount; ++k) LowerCaseName(target.EntryNameSlot(k));
+    for (std::uint32_t k = 0; k < target.fileCount; ++k) wad::LowerCaseName(target.EntryNameSlot(k));
     MergePairs(
         target, entries, target.entryCount, [&](std::uint32_t k) { return SourceLength(target.SourceName(k)); },
         [&](std::uint32_t, const MergedPair&) { progress.Step(); });
@@ -77,11 +77,11 @@ private:
 }  // namespace
 
 std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
-    return std::string(gameFolder) + platform::AnsiToUtf8(FieldText(target.archiveName));
+    return std::string(gameFolder) + platform::AnsiToUtf8(wad::FieldText(target.archiveName));
 }
 
 void CheckArchiveName(const PackageTarget& target) {
-    const std::string_view name = FieldText(target.archiveName);
+    const std::string_view name = wad::FieldText(target.archiveName);
     if (LeavesFolder(platform::AnsiToUtf8(name))) throw RefusedArchiveName(platform::AnsiToUtf8Escaped(name));
 }
 
@@ -123,7 +123,7 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
     std::int64_t total = 0;
     for (const PackageTarget& target : model.targets) {
         auto archive = platform::BinaryFile::OpenRead(ArchivePath(target, gameFolder));
-        total += ReadCheckedDirectory(archive) + 2 * std::int64_t{target.fileCount};
+        total += wad::ReadCheckedDirectory(archive) + 2 * std::int64_t{target.fileCount};
         for (std::uint32_t k = 0; k < target.fileCount; ++k) SourceLength(target.SourceName(k));
     }
     // The meter's range is a signed 32-bit number.
@@ -158,7 +158,7 @@ void RebuildArchive(PackageTarget& target, std::string_view gameFolder, Progress
                 continue;
             }
             oldData.Flush();
-            auto source = OpenSource(FieldText(entry.source));
+            auto source = OpenSource(wad::FieldText(entry.source));
             platform::CopyBytes(source, 0, entry.size, out);
             progress.Step();
         }

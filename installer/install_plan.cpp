@@ -22,7 +22,7 @@ struct PlannedArchive {
 PlannedPair& MeasurePair(const PackageTarget& target, std::uint32_t k, PlannedTarget& planned) {
     PlannedPair& pair = planned.pairs.emplace_back();
     pair.source = std::string(target.SourceName(k));
-    pair.entryName = std::string(FieldText(StoredEntryName(target, k)));
+    pair.entryName = std::string(wad::FieldText(StoredEntryName(target, k)));
     pair.change = PairChange::Unknown;
     try {
         pair.newSize = SourceLength(pair.source);
@@ -66,7 +66,7 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
     std::map<std::filesystem::path, PlannedArchive> archives;
     for (const PackageTarget& target : model.targets) {
         PlannedTarget planned;
-        planned.archiveName = std::string(FieldText(target.archiveName));
+        planned.archiveName = std::string(wad::FieldText(target.archiveName));
         planned.archivePath = ArchivePathText(target, gameFolder);
         PlannedArchive* archive = nullptr;
         try {
