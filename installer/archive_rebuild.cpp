@@ -49,6 +49,7 @@ public:
         : old_(old), out_(out), progress_(progress) {}
 
     void Add(std::uint64_t offset, std::uint64_t size) {
+        // Data that does not go on where the range so far ends starts a new one.
         if (offset != offset_ + size_) Flush();
         if (size_ == 0) offset_ = offset;
         size_ += size;
@@ -58,7 +59,6 @@ public:
 
     void Flush() {
         if (size_ > 0) platform::CopyBytes(old_, offset_, size_, out_);
-        offset_ += size_;
         size_ = 0;
         for (; entries_ > 0; --entries_) progress_.Step();
     }
