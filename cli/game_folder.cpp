@@ -42,9 +42,13 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
 }
 
 void SuggestSnapshot(const std::filesystem::path& folder) {
+    SuggestSnapshot(game::GameFolder::FromText(platform::Utf8FromPath(folder)));
+}
+
+void SuggestSnapshot(const game::GameFolder& folder) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec) || game::HasSnapshot(folder)) return;
-    std::filesystem::path named = folder.lexically_normal();
+    if (!std::filesystem::is_directory(folder.Path(), ec) || game::HasSnapshot(folder)) return;
+    std::filesystem::path named = folder.Path().lexically_normal();
     if (!named.has_filename()) named = named.parent_path();
     const std::string text = platform::Utf8FromPath(named);
     std::fprintf(stderr,

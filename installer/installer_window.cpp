@@ -1,6 +1,8 @@
 #include "installer/installer_window.h"
 
-#include "installer/archive_rebuild.h"
+#include "game/install.h"
+#include "installer/install_errors.h"
+#include "installer/progress_sink.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
@@ -143,7 +145,7 @@ void Tmainform::btn_installClick() {
     MeterProgress progress(pb);
     ui::DesktopMessages messages(desktop_);
     try {
-        InstallPackage(model_, gameFolder_, progress, messages);
+        game::InstallPackage(model_, game::GameFolder::FromText(gameFolder_), progress, messages);
     } catch (const MissingArchive& missing) {
         desktop_.ShowMessage(kMissingFileText + platform::ShownPath(missing.ArchivePath()));
         desktop_.EndProgram(0);

@@ -4,7 +4,10 @@
 // and the turning of Windows-style path texts into native paths.
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -41,5 +44,42 @@ bool StartsWithDriveLetter(std::string_view text);
 // component that matches nothing is kept as written, so the result names the
 // file that would be created there. The text is UTF-8.
 std::filesystem::path ResolveWindowsPath(std::string_view text);
+
+// Resolves path texts as ResolveWindowsPath does, but reads the names of
+// each folder at most once: a run that works out the paths of its game
+// files, their backups and what an interrupted run may have left beside
+// them reads the game folder once, not once per name. Names made in a folder
+// after it was read are not seen, so a resolver lives only while a run
+// works out its paths.
+class PathResolver {
+public:
+    std::filesystem::path Resolve(std::string_view text);
+
+    // As Resolve for a path text below `folder` ("cars.wad", "data\cars.wad"),
+    // with each component spelt as the folder that holds it spells it, even
+    // on a file system that finds a name in any case itself: two texts that
+    // name one file give one path.
+    std::filesystem::path ResolveBelow(const std::filesystem::path& folder, std::string_view text);
+
+    // The file beside `file` whose name is `file`'s followed by `suffix`
+    // (".bak", ".new"), matched and spelt as ResolveBelow does; `file`'s
+    // spelling with the suffix as given when there is none.
+    std::filesystem::path Beside(const std::filesystem::path& file, std::string_view suffix);
+
+    // The names of `folder`'s entries (UTF-8 on Windows, the bytes of the
+    // file system elsewhere), read once; none for a folder that cannot be
+    // read.
+    const std::vector<std::string>& NamesIn(const std::filesystem::path& folder);
+
+private:
+    // `listed`: matched against the folder's names even when `name` is
+    // there as written.
+    std::filesystem::path Match(const std::filesystem::path& folder, const std::string& name, bool listed);
+    std::filesystem::path MatchComponents(std::filesystem::path result, const std::vector<std::string>& components,
+                                          bool listed);
+
+    // The names of each folder read so far.
+    std::map<std::filesystem::path, std::vector<std::string>> names_;
+};
 
 }  // namespace platform

@@ -216,10 +216,3 @@ TEST(ReplaceFile, AFailureWhileWritingNamesTheTargetAndLeavesItAsItWas) {
         EXPECT_EQ(Contents(folder.path()), before);
     }
 }
-
-TEST(ReplaceFileKeepingBackup, TheOldFileBecomesTheBackupAndNothingIsLeftBeside) {
-    TempFolder folder;
-    Lay(folder, {{"cars.wad", "old"}, {"cars.wad.bak", "older"}});
-    platform::ReplaceFileKeepingBackup(folder / "cars.wad", folder / "cars.wad.bak", Writes("new"));
-    EXPECT_EQ(Contents(folder.path()), (Files{{"cars.wad", "new"}, {"cars.wad.bak", "old"}}));
-}

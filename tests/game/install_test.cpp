@@ -1,9 +1,9 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
-#include "installer/archive_rebuild.h"
+#include "game/install.h"
 #include "installer/install_plan.h"
-#include "platform/replace_file.h"
+#include "platform/file_commit.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,7 +27,7 @@ using fixtures::PutU32;
 using fixtures::WadEntryAt;
 using fixtures::WadOffsetAt;
 using fixtures::WadSizeAt;
-using installer::InstallPackage;
+using game::InstallPackage;
 using installer::LoadPackage;
 using installer::PackageFile;
 using installer::PackageTarget;
@@ -82,7 +82,7 @@ public:
 
     void Install() {
         WorkingFolder here(packFolder_);
-        InstallPackage(model, gameFolder_.string() + "\\", progress, messages);
+        InstallPackage(model, game::GameFolder::FromText(gameFolder_.string() + "\\"), progress, messages);
     }
 
     Files Game() const { return test_support::ReadTree(gameFolder_); }
@@ -238,19 +238,24 @@ TEST(InstallPackage, RebuildsEachArchiveAndKeepsItsBackup) {
          {"maximum 5", "reset after 5 steps"},
          {4},
          {{"x"}}},
-        {"an archive named twice is rebuilt twice, in order",
-         {{"cars.wad", kCars}, {"maps.wad", kMaps}},
+        // Without the mend, the second pass made the first one's result the
+        // backup, and the archive as it was was lost.
+        {"an archive named twice, in another case and through the other separator, is rebuilt once from its "
+         "targets' pairs in order, and its backup is the archive as it was",
+         {{"data/cars.wad", kCars}, {"maps.wad", kMaps}},
          {{"extra.bin", kExtra}, {"new.tex", kNewTex}},
          {"t",
           "a",
-          {{"cars.wad", {{"extra.bin", "x"}}}, {"maps.wad", {{"new.tex", "MAP.DAT"}}}, {"CARS.wad", {{"new.tex", "X"}}}},
+          {{"data\\cars.wad", {{"extra.bin", "x"}}},
+           {"maps.wad", {{"new.tex", "MAP.DAT"}}},
+           {"DATA/CARS.wad", {{"new.tex", "X"}}}},
           ""},
-         {{"cars.wad", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kNewTex}})},
-          {"cars.wad.bak", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kExtra}})},
+         {{"data/cars.wad", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kNewTex}})},
+          {"data/cars.wad.bak", kCars},
           {"maps.wad", MakeWad({{"map.dat", kNewTex}})},
           {"maps.wad.bak", kMaps}},
-         // The pre-pass counts the archive as it was, twice.
-         {"maximum 13", "reset after 12 steps"},
+         // Each archive counts once: its entries and twice its pairs.
+         {"maximum 10", "reset after 8 steps"},
          {4, 1, 4},
          {{"x"}, {"map.dat"}, {"x"}}},
         {"the later of two pairs with one entry name wins",
@@ -304,7 +309,9 @@ TEST(InstallPackage, RebuildsEachArchiveAndKeepsItsBackup) {
          {{"Data/Cars.wad", kCars}, {"Data/Cars.wad.new", Bytes{9, 9}}, {"Data/cars.WAD.bak.new", Bytes{8}}},
          {},
          {"t", "a", {{"DATA\\\\cars.WAD", {}}}, ""},
-         {{"Data/Cars.wad", kCarsTidy}, {"Data/cars.WAD.bak", kCars}},
+         // The backup is spelt as its archive is; the junk left where the
+         // old archive takes its second name is no copy of it, and is set aside.
+         {{"Data/Cars.wad", kCarsTidy}, {"Data/Cars.wad.bak", kCars}, {"Data/cars.WAD.bak.new.set-aside", Bytes{8}}},
          {"maximum 3", "reset after 3 steps"},
          {3},
          {{}}},
@@ -397,21 +404,22 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
     }
 }
 
-TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesTheArchivesRebuilt) {
-    const Files game = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak", Bytes{7, 7, 7}}};
-    const Files firstRebuilt = {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps},
-                                {"maps.wad.bak", Bytes{7, 7, 7}}};
-    // A folder in the backup's place: the last rename fails, after the new
-    // archive is already in place, so the run has to put the old one back.
+// All or nothing: a failure at the second archive leaves the first one
+// and its backup as they were too. Without the mend the first archive stayed
+// installed, and running the install again made it its own backup.
+TEST(InstallPackage, AFailureAtALaterArchiveLeavesEveryArchiveAndBackupAsTheyWere) {
+    const Files game = {{"cars.wad", kCars}, {"cars.wad.bak", Bytes{6}}, {"maps.wad", kMaps},
+                        {"maps.wad.bak", Bytes{7, 7, 7}}};
+    // A folder in the backup's place: it could never become the backup.
     const Files backupBlocked = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}};
     const PackageLayout package{
         "t", "a", {{"cars.wad", {}}, {"maps.wad", {{"extra.bin", "new.bin"}, {"source.bin", "map.dat"}}}}, ""};
+    const std::string unchanged = "; cars.wad, maps.wad and their backups are as they were";
     struct Case {
         std::string label;
         Files game;
         std::function<void(InstallRun&)> arrange;
         std::function<std::string(const InstallRun&)> failure;
-        Files gameAfter;
     };
     const Case cases[] = {
         {"a source that shrinks before its data is copied", game,
@@ -421,11 +429,10 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
                  if (step == 5) fs::resize_file(run.PackPath("source.bin"), 10);
              };
          },
-         [](const InstallRun& run) {
+         [&](const InstallRun& run) {
              return run.GamePath("maps.wad").string() + ": " + run.PackPath("source.bin").string() +
-                    ": read past the end of the file; it and its backup are as they were";
-         },
-         firstRebuilt},
+                    ": read past the end of the file" + unchanged;
+         }},
 #ifndef _WIN32
         // Windows has no limit of this kind to stand in for a full disk.
         {"a write that fails as on a full disk", game,
@@ -434,18 +441,14 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
                  if (step == 5) FileSizeLimit::Set(100);
              };
          },
-         [](const InstallRun& run) {
-             return run.GamePath("maps.wad").string() + ": " + platform::DescribeErrno(EFBIG) +
-                    "; it and its backup are as they were";
-         },
-         firstRebuilt},
+         [&](const InstallRun& run) {
+             return run.GamePath("maps.wad").string() + ": " + platform::DescribeErrno(EFBIG) + unchanged;
+         }},
 #endif
         {"a backup that cannot be replaced", backupBlocked, nullptr,
-         [](const InstallRun& run) {
-             return run.GamePath("maps.wad.bak").string() +
-                    ": cannot be replaced: is a folder, not a file; maps.wad and its backup are as they were";
-         },
-         {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}}},
+         [&](const InstallRun& run) {
+             return run.GamePath("maps.wad.bak").string() + ": is a folder, so it cannot become the backup" + unchanged;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -457,12 +460,10 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
         try {
             run.Install();
             ADD_FAILURE() << "no error";
-        } catch (const installer::PartlyInstalled& e) {
-            EXPECT_EQ(e.what(), c.failure(run) +
-                                    "\nArchives this run had already rebuilt (each keeps its old content as .bak):\n  " +
-                                    run.GamePath("cars.wad").string());
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.what(), c.failure(run));
         }
-        EXPECT_EQ(run.Game(), c.gameAfter);
+        EXPECT_EQ(run.Game(), c.game);
         EXPECT_EQ(run.progress.log, std::vector<std::string>{"maximum 8"});
     }
 }
@@ -570,7 +571,7 @@ TEST(InstallPackage, AnArchiveThatWouldPass4GiBIsRefusedByTheInstallAndItsDryRun
 
     const installer::InstallPlan plan = [&] {
         WorkingFolder here(run.PackPath(""));
-        return installer::PlanInstall(run.model, run.GameText());
+        return game::PlanInstall(run.model, game::GameFolder::FromText(run.GameText()));
     }();
     ASSERT_EQ(plan.targets.size(), 1u);
     EXPECT_EQ(plan.targets[0].problem, refusal);

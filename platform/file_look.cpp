@@ -1,0 +1,61 @@
+#include "platform/file_look.h"
+
+#include "platform/file_error.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace platform {
+
+FileLook LookAt(const std::filesystem::path& path) {
+    FileLook look;
+#ifdef _WIN32
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return look;
+        throw FileError(path, "cannot be looked at: " + DescribeSystemError(error, path));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool got = GetFileInformationByHandle(file, &info);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!got) throw FileError(path, "cannot be looked at: " + DescribeSystemError(error, path));
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        look.kind = FileLook::Kind::Link;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        look.kind = FileLook::Kind::Folder;
+    else
+        look.kind = FileLook::Kind::Regular;
+    look.id = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    look.links = info.nNumberOfLinks;
+    look.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+#else
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return look;
+        throw FileError(path, "cannot be looked at: " + DescribeErrno(error));
+    }
+    if (S_ISREG(info.st_mode))
+        look.kind = FileLook::Kind::Regular;
+    else if (S_ISDIR(info.st_mode))
+        look.kind = FileLook::Kind::Folder;
+    else if (S_ISLNK(info.st_mode))
+        look.kind = FileLook::Kind::Link;
+    else
+        look.kind = FileLook::Kind::Other;
+    look.id = static_cast<std::uint64_t>(info.st_ino);
+    look.links = static_cast<std::uint64_t>(info.st_nlink);
+    look.size = static_cast<std::uint64_t>(info.st_size);
+#endif
+    return look;
+}
+
+}  // namespace platform

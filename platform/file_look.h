@@ -1,0 +1,30 @@
+#pragma once
+
+// What the file system tells of the entry at a path without opening it for
+// reading or following a link there: what it is, which file it is, how many
+// names it has and how long it is. Two names of one file (hard links) give
+// the same id: the inode on Linux, the file ID on Windows.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace platform {
+
+struct FileLook {
+    enum class Kind { Missing, Regular, Folder, Link, Other };
+    Kind kind = Kind::Missing;
+    std::uint64_t id = 0;
+    std::uint64_t links = 0;
+    std::uint64_t size = 0;
+
+    bool IsRegular() const { return kind == Kind::Regular; }
+    bool Exists() const { return kind != Kind::Missing; }
+    // The same file as `other`, under this name or another.
+    bool SameFile(const FileLook& other) const { return Exists() && other.Exists() && id == other.id; }
+};
+
+// Throws FileError when the entry is there but cannot be looked at, or a
+// folder on the way cannot be searched; a missing entry is Kind::Missing.
+FileLook LookAt(const std::filesystem::path& path);
+
+}  // namespace platform
