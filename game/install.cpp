@@ -80,7 +80,9 @@ void InstallPackage(installer::PackageFile& model, const GameFolder& folder, ins
     // The meter's range is a signed 32-bit number.
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
 
-    platform::FileCommit commit(locks, watch);
+    std::vector<platform::CommitFile> changing;
+    for (const Rebuild& rebuild : rebuilds) changing.push_back({rebuild.archive.path, rebuild.archive.backup});
+    platform::FileCommit commit(locks, changing, watch);
     for (Rebuild& rebuild : rebuilds) {
         commit.Stage({rebuild.archive.path, rebuild.archive.backup}, [&](platform::BinaryFile& out) {
             auto base = platform::BinaryFile::OpenRead(rebuild.archive.path);

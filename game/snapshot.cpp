@@ -170,7 +170,8 @@ std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform:
     if (files.empty()) throw platform::FileError(folder.Path(), "has no kept originals (NAME.orig beside its files)");
     const auto locks = LockGameFiles(folder, WithOriginals(folder, files), "putting back the kept originals", messages);
     std::vector<RestoreStep> steps;
-    platform::FileCommit commit(locks);
+    std::vector<platform::CommitFile> changing;
+    std::vector<platform::ContentWriter> writers;
     for (const fs::path& file : files) {
         const fs::path original = KeptCopyOf(file);
         if (!IsSave(file) || !platform::FileExists(file)) {
@@ -178,7 +179,8 @@ std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform:
                 steps.push_back({file, Restored::AsKeptAlready});
                 continue;
             }
-            commit.Stage({file, {}}, CopyOf(original));
+            changing.push_back({file, {}});
+            writers.push_back(CopyOf(original));
             steps.push_back({file, Restored::Whole});
             continue;
         }
@@ -193,17 +195,21 @@ std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform:
             steps.push_back({file, Restored::AsKeptAlready});
             continue;
         }
-        commit.Stage({file, {}}, [&](platform::BinaryFile& out) {
+        changing.push_back({file, {}});
+        writers.push_back([file, codes = *kept](platform::BinaryFile& out) {
             {
                 auto in = platform::BinaryFile::OpenRead(file);
                 platform::CopyBytes(in, 0, in.Length(), out);
             }
             out.Seek(patcher::kSaveCodeOffset);
-            out.Write(kept->data(), kept->size());
+            out.Write(codes.data(), codes.size());
             patcher::WriteSaveChecksum(out);
         });
         steps.push_back({file, Restored::TyreCodes});
     }
+    // All of them at once, or none.
+    platform::FileCommit commit(locks, changing);
+    for (std::size_t i = 0; i < changing.size(); ++i) commit.Stage(changing[i], writers[i]);
     commit.Commit();
     return steps;
 }

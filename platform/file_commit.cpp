@@ -143,7 +143,8 @@ struct Intent {
 };
 
 std::string LookText(const FileLook& look) {
-    return look.Exists() ? std::to_string(look.id) + " " + std::to_string(look.size) : std::string("-");
+    return look.Exists() ? std::to_string(look.id) + " " + std::to_string(look.size) + " " + std::to_string(look.modified)
+                         : std::string("-");
 }
 
 std::string IntentText(const Intent& intent, const fs::path& base) {
@@ -201,7 +202,10 @@ private:
 
     std::string Line(std::istream& lines) {
         std::string line;
-        if (!std::getline(lines, line)) Fail("it ends early");
+        if (!std::getline(lines, line)) {
+            number_ = 0;
+            Fail("it ends early, without its \"end\" line");
+        }
         ++number_;
         return line;
     }
@@ -226,11 +230,14 @@ private:
         FileLook look;
         if (text == "-") return look;
         unsigned long long id = 0, size = 0;
+        long long modified = 0;
         char rest = 0;
-        if (std::sscanf(text.c_str(), "%llu %llu%c", &id, &size, &rest) != 2) Fail("a file's number and size expected");
+        if (std::sscanf(text.c_str(), "%llu %llu %lld%c", &id, &size, &modified, &rest) != 3)
+            Fail("a file's number, size and time expected");
         look.kind = FileLook::Kind::Regular;
         look.id = id;
         look.size = size;
+        look.modified = modified;
         return look;
     }
 
@@ -259,64 +266,77 @@ std::vector<fs::path> FoldersOf(const std::vector<Staged>& files) {
 }
 
 // What is left as it was, after a failure while `files` were staged or
-// committed; `named` is the path the error names.
-std::string UnchangedText(const std::vector<const Staged*>& files, const fs::path& named) {
-    if (files.size() == 1) {
-        const Staged& f = *files.front();
-        const std::string who = named == f.file.target ? "it" : NameOf(f.file.target);
-        if (f.KeepsBackup()) return who + " and its backup are as they were";
-        return who + (f.old.Exists() ? " is as it was" : " was not made");
+// committed, with the files still to be staged; `named` is the path the
+// error names.
+std::string UnchangedText(const std::vector<const Staged*>& files, const std::vector<CommitFile>& coming,
+                          const fs::path& named) {
+    struct Named {
+        fs::path target;
+        bool backup;
+        bool existed;
+    };
+    std::vector<Named> all;
+    for (const Staged* f : files) all.push_back({f->file.target, f->KeepsBackup(), f->old.Exists()});
+    for (const CommitFile& file : coming)
+        if (std::none_of(all.begin(), all.end(), [&](const Named& n) { return n.target == file.target; }))
+            all.push_back({file.target, !file.backup.empty(), true});
+    if (all.size() == 1) {
+        const Named& f = all.front();
+        const std::string who = named == f.target ? "it" : NameOf(f.target);
+        if (f.backup) return who + " and its backup are as they were";
+        return who + (f.existed ? " is as it was" : " was not made");
     }
     std::string names;
     bool backups = false;
-    for (const Staged* f : files) {
-        names += (names.empty() ? "" : ", ") + NameOf(f->file.target);
-        backups = backups || f->KeepsBackup();
+    for (const Named& f : all) {
+        names += (names.empty() ? "" : ", ") + NameOf(f.target);
+        backups = backups || f.backup;
     }
     return names + (backups ? " and their backups are as they were" : " are as they were");
 }
 
 // Puts one file of a change cut off before it took effect back as it was,
-// by what its names hold now; doing it again does nothing more. `step`
-// sees each change before it is made.
-void RollBack(const Staged& f, const std::function<void(CommitStep::Kind, const fs::path&, const fs::path&)>& step) {
+// by what its names hold now; doing it again does nothing more. A file at
+// one of the change's names that is not what the change put there is moved
+// aside, and said in `notes`.
+void RollBack(const Staged& f, RecoveryNotes& notes) {
     const FileLook now = LookAt(f.file.target);
-    if (now.SameFile(f.fresh)) {
+    if (now.SameUnchanged(f.fresh)) {
         if (f.old.Exists()) {
             // The old content waits under its second name, or has become the
             // backup already.
             fs::path source;
-            if (LookAt(f.Kept()).SameFile(f.kept)) source = f.Kept();
-            else if (f.KeepsBackup() && LookAt(f.file.backup).SameFile(f.kept)) source = f.file.backup;
+            if (LookAt(f.Kept()).SameUnchanged(f.kept)) source = f.Kept();
+            else if (f.KeepsBackup() && LookAt(f.file.backup).SameUnchanged(f.kept)) source = f.file.backup;
             if (source.empty())
                 throw FileError(f.file.target, "holds the new content of a change that was cut off, but what it held "
                                                "before is no longer where that change kept it; it is left as it is");
-            step(CommitStep::Kind::Rename, source, f.file.target);
             RenamePath(source, f.file.target);
         } else {
-            step(CommitStep::Kind::Remove, f.file.target, {});
             RemoveFile(f.file.target);
         }
     }
-    if (const FileLook fresh = LookAt(f.Fresh()); fresh.Exists() && fresh.SameFile(f.fresh)) {
-        step(CommitStep::Kind::Remove, f.Fresh(), {});
-        RemoveFile(f.Fresh());
-    }
-    if (f.old.Exists() && LookAt(f.Kept()).SameFile(f.kept)) {
-        step(CommitStep::Kind::Remove, f.Kept(), {});
+    const auto ours = [&](const fs::path& name, const FileLook& made, const std::string& what) {
+        const FileLook look = LookAt(name);
+        if (!look.Exists()) return false;
+        if (look.SameUnchanged(made)) return true;
+        const fs::path aside = SetAside(name);
+        notes.push_back("Moved " + Utf8FromPath(name) + " aside as " + NameOf(aside) + ": it is not " + what +
+                        " that an interrupted change left there.");
+        return false;
+    };
+    if (ours(f.Fresh(), f.fresh, "the new content of " + NameOf(f.file.target))) RemoveFile(f.Fresh());
+    if (f.old.Exists() && ours(f.Kept(), f.kept, "what " + NameOf(f.file.target) + " held"))
         RemoveFile(f.Kept());
-    }
-    if (f.KeepsBackup() && f.older.Exists() && LookAt(f.Older()).SameFile(f.older)) {
-        step(CommitStep::Kind::Rename, f.Older(), f.file.backup);
+    if (f.KeepsBackup() && f.older.Exists() &&
+        ours(f.Older(), f.older, "the backup " + NameOf(f.file.backup) + " as it was"))
         MoveOver(f.Older(), f.file.backup);
-    }
 }
-
-void NoStep(CommitStep::Kind, const fs::path&, const fs::path&) {}
 
 }  // namespace
 
-FileCommit::FileCommit(const FolderLocks& locks, CommitWatch watch) : locks_(locks), watch_(std::move(watch)) {}
+FileCommit::FileCommit(const FolderLocks& locks, std::vector<CommitFile> coming, CommitWatch watch)
+    : locks_(locks), coming_(std::move(coming)), watch_(std::move(watch)) {}
 
 FileCommit::~FileCommit() {
     if (!done_ && !cutOff_) RemoveStaged();
@@ -339,8 +359,8 @@ void FileCommit::Step(CommitStep::Kind kind, const fs::path& path, const fs::pat
 void FileCommit::RemoveStaged() noexcept {
     for (const Staged& f : files_) {
         try {
-            if (LookAt(f.Fresh()).SameFile(f.fresh)) RemoveQuietly(f.Fresh());
-            if (f.old.Exists() && LookAt(f.Kept()).SameFile(f.kept)) RemoveQuietly(f.Kept());
+            if (LookAt(f.Fresh()).SameUnchanged(f.fresh)) RemoveQuietly(f.Fresh());
+            if (f.old.Exists() && LookAt(f.Kept()).SameUnchanged(f.kept)) RemoveQuietly(f.Kept());
         } catch (const std::exception&) {
             // Left for the next run, which removes what a staged change leaves.
         }
@@ -360,7 +380,7 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
     // Nothing staged is left after a failure, and the error says that every
     // file is as it was.
     const auto fail = [&](const fs::path& named, const std::string& problem) {
-        FileError error(named, problem + "; " + UnchangedText(all, named));
+        FileError error(named, problem + "; " + UnchangedText(all, coming_, named));
         RemoveStaged();
         done_ = true;
         return error;
@@ -372,7 +392,7 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
     try {
         s.old = LookAt(file.target);
         for (const Staged& f : files_)
-            if (f.file.target == file.target || s.old.SameFile(LookAt(f.file.target)))
+            if (f.file.target == file.target)
                 throw std::logic_error("FileCommit: one file staged twice");
         if (s.KeepsBackup() && !s.old.Exists()) throw std::logic_error("FileCommit: a backup of a file that is not there");
         if (s.KeepsBackup()) s.older = LookAt(file.backup);
@@ -402,9 +422,15 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
     }
     if (!refusal.empty()) throw fail(refused, refusal);
 
-    Step(CommitStep::Kind::Write, s.Fresh());
     try {
-        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, file.target));
+        Step(CommitStep::Kind::Write, s.Fresh());
+    } catch (const FileError& e) {
+        throw fail(file.target, e.path() == s.Fresh() ? e.problem() : std::string(e.what()));
+    } catch (const std::exception& e) {
+        throw fail(file.target, e.what());
+    }
+    try {
+        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, coming_, file.target));
     } catch (const std::exception&) {
         RemoveStaged();
         done_ = true;
@@ -455,7 +481,7 @@ void FileCommit::Commit() {
     intent.files = files_;
     std::vector<fs::path> written;
     const auto undoStaged = [&](const FileError& e) {
-        FileError error(e.path(), e.problem() + "; " + UnchangedText(all, e.path()));
+        FileError error(e.path(), e.problem() + "; " + UnchangedText(all, coming_, e.path()));
         for (const fs::path& made : written) RemoveQuietly(made);
         RemoveStaged();
         done_ = true;
@@ -508,7 +534,8 @@ void FileCommit::Commit() {
         const fs::path named = error ? error->path() : files_.front().file.target;
         const std::string problem = error ? error->problem() : std::string(failure.what());
         try {
-            for (auto f = files_.rbegin(); f != files_.rend(); ++f) RollBack(*f, NoStep);
+            RecoveryNotes unexpected;
+            for (auto f = files_.rbegin(); f != files_.rend(); ++f) RollBack(*f, unexpected);
             for (const fs::path& folder : folders) SyncFolder(folder);
             for (auto path = written.rbegin(); path != written.rend(); ++path) RemoveFile(*path);
         } catch (const std::exception& undo) {
@@ -522,26 +549,30 @@ void FileCommit::Commit() {
                                        " back as they were");
         }
         for (const fs::path& folder : folders) SyncFolder(folder);
-        throw FileError(named, problem + "; " + UnchangedText(all, named));
+        throw FileError(named, problem + "; " + UnchangedText(all, coming_, named));
     }
     SyncFolder(folders[0]);
     done_ = true;
 
     // The change has taken effect. What is left are names nobody needs; a
     // failure here leaves them for the next run, which removes them.
-    for (std::size_t i = 1; i < folders.size(); ++i) {
-        step(CommitStep::Kind::RemoveIntent, IntentPathIn(folders[i]), {});
-        RemoveQuietly(IntentPathIn(folders[i]));
-    }
-    for (const Staged& f : files_) {
-        if (f.KeepsBackup() && f.older.Exists()) {
-            step(CommitStep::Kind::Remove, f.Older(), {});
-            RemoveQuietly(f.Older());
+    try {
+        for (std::size_t i = 1; i < folders.size(); ++i) {
+            step(CommitStep::Kind::RemoveIntent, IntentPathIn(folders[i]), {});
+            RemoveQuietly(IntentPathIn(folders[i]));
         }
-        if (!f.KeepsBackup() && f.old.Exists()) {
-            step(CommitStep::Kind::Remove, f.Kept(), {});
-            RemoveQuietly(f.Kept());
+        for (const Staged& f : files_) {
+            if (f.KeepsBackup() && f.older.Exists()) {
+                step(CommitStep::Kind::Remove, f.Older(), {});
+                RemoveQuietly(f.Older());
+            }
+            if (!f.KeepsBackup() && f.old.Exists()) {
+                step(CommitStep::Kind::Remove, f.Kept(), {});
+                RemoveQuietly(f.Kept());
+            }
         }
+    } catch (const std::exception&) {
+        // Left for the next run.
     }
     for (const fs::path& folder : folders) SyncFolder(folder);
 }
@@ -582,7 +613,8 @@ RecoveryNotes RecoverCommits(FolderLocks& locks) {
         for (const fs::path& other : FoldersOf(intent.files))
             if (other != primaryFolder) intents.insert(intents.begin(), IntentPathIn(other));
 
-        for (auto f = intent.files.rbegin(); f != intent.files.rend(); ++f) RollBack(*f, NoStep);
+        RecoveryNotes asides;
+        for (auto f = intent.files.rbegin(); f != intent.files.rend(); ++f) RollBack(*f, asides);
         for (const fs::path& other : FoldersOf(intent.files)) SyncFolder(other);
         // The main intent goes last: until then the change is undone again.
         for (std::size_t i = 0; i + 1 < intents.size(); ++i) RemoveQuietly(intents[i]);
@@ -600,6 +632,7 @@ RecoveryNotes RecoverCommits(FolderLocks& locks) {
                         (names.size() == 1 ? std::string(backups ? "it and its backup are" : "it is")
                                            : std::string(backups ? "they and their backups are" : "they are")) +
                         " as they were before that run.");
+        notes.insert(notes.end(), asides.begin(), asides.end());
     }
     return notes;
 }

@@ -57,8 +57,10 @@ using CommitWatch = std::function<void(const CommitStep&)>;
 
 class FileCommit {
 public:
-    // Every file must lie in a folder that `locks` holds.
-    explicit FileCommit(const FolderLocks& locks, CommitWatch watch = {});
+    // Every file must lie in a folder that `locks` holds. `coming` names the
+    // files the change will stage, so that a failure before the last is
+    // staged says that all of them are as they were.
+    explicit FileCommit(const FolderLocks& locks, std::vector<CommitFile> coming = {}, CommitWatch watch = {});
     FileCommit(const FileCommit&) = delete;
     FileCommit& operator=(const FileCommit&) = delete;
     // What was staged and not committed is removed again.
@@ -89,6 +91,7 @@ private:
     void RemoveStaged() noexcept;
 
     const FolderLocks& locks_;
+    std::vector<CommitFile> coming_;
     CommitWatch watch_;
     std::vector<Staged> files_;
     bool done_ = false;

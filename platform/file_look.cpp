@@ -36,6 +36,10 @@ FileLook LookAt(const std::filesystem::path& path) {
     look.id = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     look.links = info.nNumberOfLinks;
     look.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    // 100-nanosecond ticks since 1601.
+    const auto ticks = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                 info.ftLastWriteTime.dwLowDateTime);
+    look.modified = (ticks - 116444736000000000LL) / 10;
 #else
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
@@ -54,6 +58,7 @@ FileLook LookAt(const std::filesystem::path& path) {
     look.id = static_cast<std::uint64_t>(info.st_ino);
     look.links = static_cast<std::uint64_t>(info.st_nlink);
     look.size = static_cast<std::uint64_t>(info.st_size);
+    look.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000 + info.st_mtim.tv_nsec / 1000;
 #endif
     return look;
 }

@@ -16,11 +16,19 @@ struct FileLook {
     std::uint64_t id = 0;
     std::uint64_t links = 0;
     std::uint64_t size = 0;
+    // When the file was last written, in microseconds since 1970: what
+    // both systems tell alike of one file.
+    std::int64_t modified = 0;
 
     bool IsRegular() const { return kind == Kind::Regular; }
     bool Exists() const { return kind != Kind::Missing; }
     // The same file as `other`, under this name or another.
     bool SameFile(const FileLook& other) const { return Exists() && other.Exists() && id == other.id; }
+    // The same file as `other`, unchanged since: a number a deleted file
+    // had can be given to a new one, its length and time not as well.
+    bool SameUnchanged(const FileLook& other) const {
+        return SameFile(other) && size == other.size && modified == other.modified;
+    }
 };
 
 // Throws FileError when the entry is there but cannot be looked at, or a
