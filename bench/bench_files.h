@@ -81,7 +81,7 @@ inline double TimedInstall(const std::filesystem::path& package, const std::file
         void Show(const std::string& text) override { std::printf("%s\n", text.c_str()); }
     } messages;
     const auto start = std::chrono::steady_clock::now();
-    game::InstallPackage(model, game::GameFolder::FromText(gameFolder.string()), progress, messages);
+    const auto installed = game::InstallPackage(model, game::GameFolder::FromText(gameFolder.string()), progress, messages);
     return SecondsSince(start);
 }
 

@@ -164,16 +164,19 @@ void RunInstall(const InstallOptions& options) {
         std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
     std::cout.flush();
 
+    platform::CommitReceipt installed;
     {
         TerminalProgress progress("Installing...");
         StdoutMessages messages;
-        game::InstallPackage(model, folder, progress, messages);
+        installed = game::InstallPackage(model, folder, progress, messages);
     }
     PrintInstalled(model, folder);
     std::cout << "Installation Done!\n";
     if (!model.command.empty()) std::cout << "Follow-up command (not started): " << Shown(model.command) << '\n';
     installer::ReleaseTargets(model);
     std::cout.flush();
+    // Told: a run that comes next installs anew.
+    installed = {};
     SuggestSnapshot(folder);
 }
 

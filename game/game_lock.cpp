@@ -24,13 +24,14 @@ std::string ArchiveProblem(const std::filesystem::path& file) {
 }  // namespace
 
 platform::FolderLocks LockGameFiles(const GameFolder& folder, const std::vector<GameFile>& files,
-                                    std::string_view doing, platform::MessageSink& messages) {
+                                    std::string_view doing, platform::MessageSink& messages,
+                                    std::vector<std::string>* finished) {
     std::vector<std::filesystem::path> folders;
     for (const GameFile& file : files) folders.push_back(file.path.parent_path());
     platform::FolderLocks locks = platform::FolderLocks::Take(folders, doing);
 
     // Changes of several files cut off before they took effect.
-    for (const std::string& note : platform::RecoverCommits(locks)) messages.ShowRecovery(note);
+    for (const std::string& note : platform::RecoverCommits(locks, finished)) messages.ShowRecovery(note);
     // In-place patches of GP4.exe, cars.wad and f1gstate.sav cut off part way
     // are rolled back here, under the same locks, before anything else.
     for (const GameFile& file : files) {

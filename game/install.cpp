@@ -6,10 +6,12 @@
 #include "installer/wad_archive.h"
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
+#include "platform/file_look.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace game {
@@ -40,19 +42,40 @@ std::vector<Rebuild> RebuildsOf(installer::PackageFile& model, const GameFolder&
     return rebuilds;
 }
 
+// The install in words that tell it from any other: the package and where
+// its sources are, how long they are and when they were last written.
+std::string Described(const installer::PackageFile& model, const std::vector<Rebuild>& rebuilds) {
+    std::string text = model.title + '\0' + model.author + '\0' + model.command + '\0';
+    for (const Rebuild& rebuild : rebuilds) {
+        text += platform::Utf8FromPath(rebuild.archive.path) + '\0';
+        for (const installer::EntryPair& pair : rebuild.pairs) {
+            const platform::FileLook source = platform::LookAt(pair.source);
+            text += std::string(wad::FieldText(pair.entryName)) + '\0' + platform::Utf8FromPath(pair.source) + '\0' +
+                    std::to_string(source.size) + ' ' + std::to_string(source.modified) + '\0';
+        }
+    }
+    // FNV-1a, 64 bits.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("installing a package, ") + hex;
+}
+
 }  // namespace
 
 GameFile ArchiveOf(const PackageTarget& target, const GameFolder& folder) {
     return folder.File(platform::AnsiToUtf8(wad::FieldText(target.archiveName)));
 }
 
-void InstallPackage(installer::PackageFile& model, const GameFolder& folder, installer::ProgressSink& progress,
-                    platform::MessageSink& messages, const platform::CommitWatch& watch) {
+platform::CommitReceipt InstallPackage(installer::PackageFile& model, const GameFolder& folder,
+                                       installer::ProgressSink& progress, platform::MessageSink& messages,
+                                       const platform::CommitWatch& watch) {
     // A package without targets changes no file, not even the lock file.
     if (model.targets.empty()) {
         progress.SetMaximum(0);
         progress.Reset();
-        return;
+        return {};
     }
     // A package that names what is not there ends the run before the folder
     // is locked; so does a source that would hold the run up.
@@ -67,7 +90,24 @@ void InstallPackage(installer::PackageFile& model, const GameFolder& folder, ins
 
     std::vector<GameFile> archives;
     for (const Rebuild& rebuild : rebuilds) archives.push_back(rebuild.archive);
-    const auto locks = LockGameFiles(folder, archives, "installing a package", messages);
+    const std::string what = Described(model, rebuilds);
+    std::vector<std::string> finished;
+    const auto locks = LockGameFiles(folder, archives, "installing a package", messages, &finished);
+    if (std::find(finished.begin(), finished.end(), what) != finished.end()) {
+        // This very install took effect in a run cut off before it said so:
+        // installing it again would make the installed archives their own
+        // backups.
+        messages.ShowRecovery("That run was this install: nothing more is done.");
+        for (Rebuild& rebuild : rebuilds) {
+            auto archive = platform::BinaryFile::OpenRead(rebuild.archive.path);
+            const std::uint32_t count = wad::ReadCheckedDirectory(archive);
+            for (auto& target : rebuild.targets) target.first->entryCount = count;
+        }
+        for (PackageTarget& target : model.targets) installer::LowerEntryNames(target);
+        progress.SetMaximum(0);
+        progress.Reset();
+        return {};
+    }
 
     // Nothing changes until every archive and every source has been checked.
     std::int64_t total = 0;
@@ -98,9 +138,10 @@ void InstallPackage(installer::PackageFile& model, const GameFolder& folder, ins
             base.Close();
         });
     }
-    commit.Commit();
+    platform::CommitReceipt receipt = commit.Commit(what);
     for (PackageTarget& target : model.targets) installer::LowerEntryNames(target);
     progress.Reset();
+    return receipt;
 }
 
 installer::InstallPlan PlanInstall(const installer::PackageFile& model, const GameFolder& folder) {

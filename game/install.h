@@ -24,10 +24,14 @@ namespace game {
 // count and twice the pairs. Any failure leaves every archive and every
 // backup as it was, and the error says so. Afterwards each target's
 // `entryCount` is its archive's count once its pairs are merged, and its
-// entry names are lower-cased. `watch` sees each step of the commit (for
-// tests).
-void InstallPackage(installer::PackageFile& model, const GameFolder& folder, installer::ProgressSink& progress,
-                    platform::MessageSink& messages, const platform::CommitWatch& watch = {});
+// entry names are lower-cased. Until the receipt goes (once the user has
+// been told), a run that finds the install cut off after it took effect
+// knows it was made: the same install run again then changes nothing
+// more, so that no installed archive becomes its own backup. `watch` sees
+// each step of the commit (for tests).
+[[nodiscard]] platform::CommitReceipt InstallPackage(installer::PackageFile& model, const GameFolder& folder,
+                                                     installer::ProgressSink& progress, platform::MessageSink& messages,
+                                                     const platform::CommitWatch& watch = {});
 
 // What InstallPackage would do, without changing any file.
 installer::InstallPlan PlanInstall(const installer::PackageFile& model, const GameFolder& folder);

@@ -144,14 +144,16 @@ void Tmainform::lbl_gp4pathChange() { gameFolder_ = lbl_gp4path.Text() + '\\'; }
 void Tmainform::btn_installClick() {
     MeterProgress progress(pb);
     ui::DesktopMessages messages(desktop_);
+    platform::CommitReceipt installed;
     try {
-        game::InstallPackage(model_, game::GameFolder::FromText(gameFolder_), progress, messages);
+        installed = game::InstallPackage(model_, game::GameFolder::FromText(gameFolder_), progress, messages);
     } catch (const MissingArchive& missing) {
         desktop_.ShowMessage(kMissingFileText + platform::ShownPath(missing.ArchivePath()));
         desktop_.EndProgram(0);
         return;
     }
     desktop_.ShowMessage("Installation Done!");
+    installed = {};
 
     // The command comes from a downloaded package: the user sees it and
     // decides whether it runs.

@@ -35,6 +35,8 @@ fs::path WithEnding(const fs::path& path, std::string_view ending) {
 
 fs::path IntentPathIn(const fs::path& folder) { return (folder.empty() ? fs::path(".") : folder) / std::string(kIntentFileName); }
 
+fs::path DonePathIn(const fs::path& folder) { return (folder.empty() ? fs::path(".") : folder) / std::string(kDoneFileName); }
+
 // "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string>& names) {
     std::string text;
@@ -75,38 +77,50 @@ std::string KindOf(const FileLook& look) {
     }
 }
 
-// A path as the intent keeps it: every byte of its name, in the generic
-// form, with control characters and "%" as %XX so that it stays on its line.
-std::string EncodePath(const fs::path& path) {
-    const auto bytes = path.generic_u8string();
+// A text as the intent keeps it, each byte as it is, with control
+// characters and "%" as %XX so that it stays on its line.
+std::string EncodeText(std::string_view bytes) {
     std::string text;
-    for (char8_t c : bytes) {
+    for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || byte == '%') {
             char escaped[4];
             std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
             text += escaped;
         } else {
-            text += static_cast<char>(byte);
+            text += c;
         }
     }
     return text;
 }
 
-std::optional<fs::path> DecodePath(std::string_view text) {
-    std::u8string bytes;
+std::optional<std::string> DecodeText(std::string_view text) {
+    std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
-            bytes += static_cast<char8_t>(text[i]);
+            bytes += text[i];
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
         unsigned value = 0;
         if (std::sscanf(std::string(text.substr(i + 1, 2)).c_str(), "%2x", &value) != 1) return std::nullopt;
-        bytes += static_cast<char8_t>(value);
+        bytes += static_cast<char>(value);
         i += 2;
     }
-    return fs::path(bytes);
+    return bytes;
+}
+
+// A path as the intent keeps it: every byte of its name, in the generic
+// form, so that either system reads it.
+std::string EncodePath(const fs::path& path) {
+    const auto bytes = path.generic_u8string();
+    return EncodeText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<fs::path> DecodePath(std::string_view text) {
+    const auto bytes = DecodeText(text);
+    if (!bytes) return std::nullopt;
+    return fs::path(std::u8string(bytes->begin(), bytes->end()));
 }
 
 }  // namespace
@@ -138,6 +152,7 @@ using Staged = FileCommit::Staged;
 // folder that holds its main intent.
 struct Intent {
     std::string id;
+    std::string what;  // the caller's own words for the change; "" for none
     fs::path primary;  // in a second intent, the folder of the main one, relative to its own
     std::vector<Staged> files;
 };
@@ -148,7 +163,8 @@ std::string LookText(const FileLook& look) {
 }
 
 std::string IntentText(const Intent& intent, const fs::path& base) {
-    std::string text = std::string(kIntentHeader) + "\nid " + intent.id + "\nprimary " + EncodePath(intent.primary) + "\n";
+    std::string text = std::string(kIntentHeader) + "\nid " + intent.id + "\nprimary " + EncodePath(intent.primary) +
+                       "\nwhat " + EncodeText(intent.what) + "\n";
     for (const Staged& f : intent.files) {
         text += "file\ntarget " + EncodePath(f.file.target.lexically_relative(base)) + "\n";
         text += "backup " + (f.KeepsBackup() ? EncodePath(f.file.backup.lexically_relative(base)) : std::string()) + "\n";
@@ -171,6 +187,9 @@ public:
         const auto primary = DecodePath(Field(lines, "primary"));
         if (!primary) Fail("the folder of its main intent is not a path");
         intent.primary = *primary;
+        const auto what = DecodeText(Field(lines, "what"));
+        if (!what) Fail("its description is not text");
+        intent.what = *what;
         for (;;) {
             const std::string line = Line(lines);
             if (line == "end") break;
@@ -456,11 +475,27 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
     files_.push_back(std::move(s));
 }
 
-void FileCommit::Commit() {
+CommitReceipt& CommitReceipt::operator=(CommitReceipt&& other) noexcept {
+    if (this != &other) {
+        if (!mark_.empty()) RemoveQuietly(mark_);
+        mark_ = std::exchange(other.mark_, {});
+    }
+    return *this;
+}
+
+CommitReceipt::~CommitReceipt() {
+    if (mark_.empty()) return;
+    RemoveQuietly(mark_);
+    SyncFolder(mark_.parent_path());
+}
+
+void FileCommit::Commit() { (void)Commit(std::string_view()); }
+
+CommitReceipt FileCommit::Commit(std::string_view what) {
     if (done_) throw std::logic_error("FileCommit: committed twice");
     if (files_.empty()) {
         done_ = true;
-        return;
+        return {};
     }
     const auto step = [this](CommitStep::Kind kind, const fs::path& path, const fs::path& to) { Step(kind, path, to); };
     const std::vector<fs::path> folders = FoldersOf(files_);
@@ -479,6 +514,7 @@ void FileCommit::Commit() {
         intent.id = id;
     }
     intent.files = files_;
+    intent.what = std::string(what);
     std::vector<fs::path> written;
     const auto undoStaged = [&](const FileError& e) {
         FileError error(e.path(), e.problem() + "; " + UnchangedText(all, coming_, e.path()));
@@ -526,8 +562,11 @@ void FileCommit::Commit() {
             step(CommitStep::Kind::SyncFolder, folder, {});
             SyncFolder(folder);
         }
+        // The change takes effect. A described one leaves its mark until
+        // its user has been told.
         step(CommitStep::Kind::RemoveIntent, IntentPathIn(folders[0]), {});
-        RemoveFile(IntentPathIn(folders[0]));
+        if (what.empty()) RemoveFile(IntentPathIn(folders[0]));
+        else RenamePath(IntentPathIn(folders[0]), DonePathIn(folders[0]));
     } catch (const std::exception& failure) {
         done_ = true;
         const FileError* error = dynamic_cast<const FileError*>(&failure);
@@ -575,11 +614,22 @@ void FileCommit::Commit() {
         // Left for the next run.
     }
     for (const fs::path& folder : folders) SyncFolder(folder);
+    return what.empty() ? CommitReceipt() : CommitReceipt(DonePathIn(folders[0]));
 }
 
-RecoveryNotes RecoverCommits(FolderLocks& locks) {
+RecoveryNotes RecoverCommits(FolderLocks& locks, std::vector<std::string>* finished) {
     RecoveryNotes notes;
     for (const fs::path& folder : locks.Folders()) {
+        if (const fs::path done = DonePathIn(folder); LookAt(done).Exists()) {
+            const Intent change = IntentReader(done, folder).Read();
+            if (finished) finished->push_back(change.what);
+            RemoveFile(done);
+            SyncFolder(folder);
+            std::vector<std::string> names;
+            for (const Staged& f : change.files) names.push_back(Utf8FromPath(f.file.target));
+            notes.push_back("An interrupted run had finished its change of " + Listed(names) +
+                            " but was cut off before it could say so; the change stands.");
+        }
         const fs::path path = IntentPathIn(folder);
         if (const fs::path fresh = WithEnding(path, kNewEnding); LookAt(fresh).Exists()) {
             RemoveFile(fresh);

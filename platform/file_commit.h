@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -55,6 +57,24 @@ struct CommitStep {
 // as a crash would (nothing is cleaned up).
 using CommitWatch = std::function<void(const CommitStep&)>;
 
+// A change that has taken effect, while its user has not yet been told: as
+// long as it lives, a mark beside the files says so, and a run that finds
+// the mark knows that the change was made by a run cut off before it could
+// say so (RecoverCommits). It removes the mark when it goes.
+class CommitReceipt {
+public:
+    CommitReceipt() = default;
+    explicit CommitReceipt(std::filesystem::path mark) : mark_(std::move(mark)) {}
+    CommitReceipt(CommitReceipt&& other) noexcept : mark_(std::exchange(other.mark_, {})) {}
+    CommitReceipt& operator=(CommitReceipt&& other) noexcept;
+    CommitReceipt(const CommitReceipt&) = delete;
+    CommitReceipt& operator=(const CommitReceipt&) = delete;
+    ~CommitReceipt();
+
+private:
+    std::filesystem::path mark_;
+};
+
 class FileCommit {
 public:
     // Every file must lie in a folder that `locks` holds. `coming` names the
@@ -80,6 +100,9 @@ public:
     // intent stays for the next run to undo the change, and the error says
     // that.
     void Commit();
+    // As Commit, for a change described by `what` (the caller's words, which
+    // a later run compares): its mark stays until the receipt goes.
+    [[nodiscard]] CommitReceipt Commit(std::string_view what);
 
     // The files staged so far.
     std::size_t Size() const;
@@ -106,9 +129,12 @@ using RecoveryNotes = std::vector<std::string>;
 // Undoes each change whose intent lies in a folder that `locks` holds and
 // that was cut off before it took effect, taking the locks of its other
 // folders as well (FolderBusy when another run holds one of them). A
-// change that had taken effect only has its intent removed. An intent that
-// cannot be read stops the run with a FileError, nothing changed.
-RecoveryNotes RecoverCommits(FolderLocks& locks);
+// change that had taken effect only has its intent removed. The marks of
+// changes that took effect while their runs were cut off before they told
+// their users go, and `finished`, when given, receives what described them.
+// An intent that cannot be read stops the run with a FileError, nothing
+// changed.
+RecoveryNotes RecoverCommits(FolderLocks& locks, std::vector<std::string>* finished = nullptr);
 
 // Tells whether a file may become a backup: "" when it may, else why not
 // ("its directory runs past the end of the file").
@@ -141,5 +167,8 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
 
 // The file every change writes into each folder it changes.
 inline constexpr std::string_view kIntentFileName = "gp4tools.intent";
+// What the intent becomes once a described change has taken effect, until
+// its user has been told.
+inline constexpr std::string_view kDoneFileName = "gp4tools.done";
 
 }  // namespace platform

@@ -85,7 +85,8 @@ public:
 
     void Install(const platform::CommitWatch& watch = {}) {
         WorkingFolder here(packFolder_);
-        InstallPackage(model, game::GameFolder::FromText(gameFolder_.string() + "\\"), progress, messages, watch);
+        const auto installed =
+            InstallPackage(model, game::GameFolder::FromText(gameFolder_.string() + "\\"), progress, messages, watch);
     }
 
     // The package loaded anew, as the player who runs the install again
@@ -643,12 +644,20 @@ TEST(InstallPackage, RunAgainAfterACrashEveryBackupHoldsTheArchiveAsItWas) {
         PackageLayout package;
         platform::CommitStep::Kind kind;
         std::string name;  // of the step's file; "" for the first step of its kind
+        std::string said;  // the start of what the second run says first
     };
+    const std::string undone = "An interrupted run had begun to change";
+    const std::string stands = "An interrupted run had finished its change of";
     const Row rows[] = {
-        {"two archives, cut off once the first is in place", two, platform::CommitStep::Kind::Rename, "cars.wad.bak.new"},
-        {"two archives, cut off once both are in place", two, platform::CommitStep::Kind::RemoveIntent, ""},
-        {"one archive, cut off after its rename", one, platform::CommitStep::Kind::Rename, "cars.wad.bak.new"},
-        {"one archive, cut off before its backup is made", one, platform::CommitStep::Kind::RemoveIntent, ""},
+        {"two archives, cut off once the first is in place", two, platform::CommitStep::Kind::Rename,
+         "cars.wad.bak.new", undone},
+        {"two archives, cut off once both are in place", two, platform::CommitStep::Kind::RemoveIntent, "", undone},
+        {"two archives, cut off once the install took effect, before it said so", two,
+         platform::CommitStep::Kind::Remove, "", stands},
+        {"one archive, cut off after its rename", one, platform::CommitStep::Kind::Rename, "cars.wad.bak.new", undone},
+        {"one archive, cut off before its backup is made", one, platform::CommitStep::Kind::RemoveIntent, "", undone},
+        {"one archive, cut off once the install took effect, before it said so", one,
+         platform::CommitStep::Kind::Remove, "", stands},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -667,7 +676,7 @@ TEST(InstallPackage, RunAgainAfterACrashEveryBackupHoldsTheArchiveAsItWas) {
         run.Install();
         EXPECT_EQ(run.Game(), after);
         ASSERT_FALSE(run.messages.shown.empty());
-        EXPECT_TRUE(run.messages.shown[0].starts_with("An interrupted run had begun to change")) << run.messages.shown[0];
+        EXPECT_TRUE(run.messages.shown[0].starts_with(row.said)) << run.messages.shown[0];
     }
 }
 

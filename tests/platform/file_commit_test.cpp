@@ -412,7 +412,7 @@ TEST(RecoverCommits, TakesNothingThatIsNotWhatTheChangeLeft) {
     }
 
     TempFolder damaged;
-    Lay(damaged, {{"cars.wad", "cars"}, {"gp4tools.intent", "gp4tools intent 1\nid 1\nprimary .\nfile\n"}});
+    Lay(damaged, {{"cars.wad", "cars"}, {"gp4tools.intent", "gp4tools intent 1\nid 1\nprimary .\nwhat \nfile\n"}});
     try {
         PutRight(damaged, {"."}, {});
         ADD_FAILURE() << "no error";
