@@ -92,7 +92,7 @@ platform::CommitReceipt InstallPackage(installer::PackageFile& model, const Game
     for (const Rebuild& rebuild : rebuilds) archives.push_back(rebuild.archive);
     const std::string what = Described(model, rebuilds);
     std::vector<std::string> finished;
-    const auto locks = LockGameFiles(folder, archives, "installing a package", messages, &finished);
+    auto locks = LockGameFiles(folder, archives, "installing a package", messages, &finished);
     if (std::find(finished.begin(), finished.end(), what) != finished.end()) {
         // This very install took effect in a run cut off before it said so:
         // installing it again would make the installed archives their own
@@ -139,6 +139,7 @@ platform::CommitReceipt InstallPackage(installer::PackageFile& model, const Game
         });
     }
     platform::CommitReceipt receipt = commit.Commit(what);
+    receipt.Hold(std::move(locks));
     for (PackageTarget& target : model.targets) installer::LowerEntryNames(target);
     progress.Reset();
     return receipt;

@@ -46,9 +46,12 @@ std::vector<fs::path> FilesOf(const fs::path& folder, bool (*keep)(std::string_v
     fs::directory_iterator it(folder, ec), end;
     if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
     for (; it != end; it.increment(ec)) {
-        if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
-        if (it->is_regular_file(ec) && keep(platform::Utf8FromPath(it->path().filename()))) files.push_back(it->path());
+        if (!keep(platform::Utf8FromPath(it->path().filename()))) continue;
+        // A file that cannot be looked at is not taken for one that is not there.
+        if (platform::FileExists(it->path())) files.push_back(it->path());
     }
+    // A folder that fails part way is not taken for one that ends there.
+    if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
     std::sort(files.begin(), files.end());
     return files;
 }

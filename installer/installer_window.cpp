@@ -152,8 +152,9 @@ void Tmainform::btn_installClick() {
         desktop_.EndProgram(0);
         return;
     }
-    desktop_.ShowMessage("Installation Done!");
+    // The box may stay open for long: the game folder is let go as it shows.
     installed = {};
+    desktop_.ShowMessage("Installation Done!");
 
     // The command comes from a downloaded package: the user sees it and
     // decides whether it runs.

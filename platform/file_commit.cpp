@@ -475,19 +475,26 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
     files_.push_back(std::move(s));
 }
 
+void CommitReceipt::Release() noexcept {
+    if (!mark_.empty()) {
+        RemoveQuietly(mark_);
+        SyncFolder(mark_.parent_path());
+        mark_.clear();
+    }
+    locks_.reset();
+}
+
 CommitReceipt& CommitReceipt::operator=(CommitReceipt&& other) noexcept {
     if (this != &other) {
-        if (!mark_.empty()) RemoveQuietly(mark_);
+        Release();
         mark_ = std::exchange(other.mark_, {});
+        if (other.locks_) locks_.emplace(std::move(*other.locks_));
+        other.locks_.reset();
     }
     return *this;
 }
 
-CommitReceipt::~CommitReceipt() {
-    if (mark_.empty()) return;
-    RemoveQuietly(mark_);
-    SyncFolder(mark_.parent_path());
-}
+CommitReceipt::~CommitReceipt() { Release(); }
 
 void FileCommit::Commit() { (void)Commit(std::string_view()); }
 

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,14 +66,22 @@ class CommitReceipt {
 public:
     CommitReceipt() = default;
     explicit CommitReceipt(std::filesystem::path mark) : mark_(std::move(mark)) {}
-    CommitReceipt(CommitReceipt&& other) noexcept : mark_(std::exchange(other.mark_, {})) {}
+    CommitReceipt(CommitReceipt&& other) noexcept
+        : mark_(std::exchange(other.mark_, {})), locks_(std::move(other.locks_)) {}
     CommitReceipt& operator=(CommitReceipt&& other) noexcept;
     CommitReceipt(const CommitReceipt&) = delete;
     CommitReceipt& operator=(const CommitReceipt&) = delete;
     ~CommitReceipt();
 
+    // Keeps the locks of the change until the mark is gone, so that no other
+    // run finds it meanwhile.
+    void Hold(FolderLocks locks) { locks_.emplace(std::move(locks)); }
+
 private:
+    void Release() noexcept;
+
     std::filesystem::path mark_;
+    std::optional<FolderLocks> locks_;
 };
 
 class FileCommit {

@@ -25,7 +25,12 @@ namespace platform {
 
 bool FileExists(const std::filesystem::path& path) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    const bool regular = std::filesystem::is_regular_file(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory &&
+        ec != std::errc::permission_denied && ec != std::errc::too_many_symbolic_link_levels &&
+        ec != std::errc::filename_too_long)
+        throw FileError(path, "cannot be looked at: " + DescribeError(ec));
+    return regular;
 }
 
 void RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -63,18 +68,22 @@ std::filesystem::path ExpandPath(const std::filesystem::path& path) {
 
 namespace {
 
-// The names of `folder`'s entries; none for a folder that cannot be read.
+// The names of `folder`'s entries; none for a folder that cannot be opened.
+// One that fails part way throws FileError: a name it did not tell would be
+// taken for one that is not there.
 std::vector<std::string> ReadNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
+    if (ec) return names;
+    for (; it != end; it.increment(ec)) {
 #ifdef _WIN32
         names.push_back(Utf8FromPath(it->path().filename()));
 #else
         names.push_back(it->path().filename().native());
 #endif
     }
+    if (ec) throw FileError(folder, "cannot be read: " + DescribeError(ec));
     return names;
 }
 

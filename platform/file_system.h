@@ -11,7 +11,9 @@
 
 namespace platform {
 
-// True when a regular file (not a folder) exists at `path`.
+// True when a regular file (not a folder) exists at `path`. False as well
+// where the path leads nowhere or may not be looked at; a failure of the
+// disk itself throws FileError, so that it is never taken for a missing file.
 bool FileExists(const std::filesystem::path& path);
 
 // Renames `from` to `to`, replacing a file at `to` in one step. A failure
