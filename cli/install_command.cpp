@@ -76,7 +76,9 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     std::printf("Package: %s\n", Shown(model.title).c_str());
     for (const auto& target : plan.targets) {
         std::string line = Shown(target.archiveName);
-        if (!target.resolved.empty()) line += " (" + platform::Utf8FromPath(target.resolved) + ")";
+        if (!target.resolved.empty())
+            line += " (" + platform::Utf8FromPath(target.resolved) +
+                    (target.sameArchiveAsBefore ? ", rebuilt once with the target before it" : "") + ")";
         if (target.problem.empty())
             line += ": " + Counted(target.entriesBefore, "entry", "entries") + " now, " +
                     std::to_string(target.entriesAfter) + " after the install";
@@ -103,6 +105,7 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
         Json item{{"archive", AnsiToUtf8(target.archiveName)}};
         item["path"] = target.resolved.empty() ? Json(nullptr) : Json(platform::Utf8FromPath(target.resolved));
         item["problem"] = target.problem.empty() ? Json(nullptr) : Json(target.problem);
+        item["sameArchiveAsBefore"] = target.sameArchiveAsBefore;
         item["entriesBefore"] = target.entriesBefore;
         item["entriesAfter"] = target.entriesAfter;
         item["pairs"] = pairs;

@@ -61,8 +61,10 @@ platform::ContentWriter Writes(const std::string& text) {
 
 }  // namespace
 
-// Each layout is what a replacement keeping a backup leaves when the
-// process dies at one point of it: the old archive "old", its old backup
+// Each layout is what a replacement keeping a backup leaves, without an
+// intent, when the process dies at one point of it (an earlier version's
+// two renames, or a change that took effect before its old backup went), or
+// what someone planted there: the old archive "old", its old backup
 // "older", the new content "new".
 TEST(RecoverInterruptedReplacement, PutsRightWhatEachCrashPointLeaves) {
     struct Case {
