@@ -66,7 +66,8 @@ std::vector<GameFile> WithOriginals(const GameFolder& folder, const std::vector<
     std::vector<GameFile> both;
     for (const fs::path& file : files) {
         both.push_back(folder.File(platform::Utf8FromPath(file.filename())));
-        both.push_back({platform::Utf8FromPath(OriginalPathOf(file)), OriginalPathOf(file), {}});
+        const fs::path original = OriginalPathOf(file, folder.Names());
+        both.push_back({platform::Utf8FromPath(original), original, {}});
     }
     return both;
 }
@@ -99,8 +100,8 @@ std::optional<TyreCodes> TyreCodesOf(const fs::path& save) {
 
 // Checks the kept copy of `file` before anything is written from it: a
 // damaged copy of an archive would break the game.
-fs::path KeptCopyOf(const fs::path& file) {
-    const fs::path original = OriginalPathOf(file);
+fs::path KeptCopyOf(const GameFolder& folder, const fs::path& file) {
+    const fs::path original = OriginalPathOf(file, folder.Names());
     if (!platform::FileExists(original))
         throw platform::FileError(file, "has no kept original to go back to (" + platform::Utf8FromPath(original) +
                                             " not found); gp4mod snapshot keeps one");
@@ -113,8 +114,11 @@ fs::path KeptCopyOf(const fs::path& file) {
 
 }  // namespace
 
+fs::path OriginalPathOf(const fs::path& file, platform::PathResolver& names) { return names.Beside(file, kOriginalEnding); }
+
 fs::path OriginalPathOf(const fs::path& file) {
-    return platform::ResolveWindowsPath(platform::Utf8FromPath(file) + std::string(kOriginalEnding));
+    platform::PathResolver names;
+    return OriginalPathOf(file, names);
 }
 
 std::vector<fs::path> SnapshotFiles(const fs::path& folder) { return FilesOf(folder, IsGameFile); }
@@ -140,7 +144,7 @@ std::vector<SnapshotStep> TakeSnapshot(const GameFolder& folder, platform::Messa
     const auto locks = LockGameFiles(folder, WithOriginals(folder, files), "keeping the game files as they are", messages);
     std::vector<SnapshotStep> steps;
     for (const auto& file : files) {
-        const fs::path original = OriginalPathOf(file);
+        const fs::path original = OriginalPathOf(file, folder.Names());
         std::error_code ec;
         if (fs::exists(fs::symlink_status(original, ec))) {
             steps.push_back({file, false});
@@ -154,7 +158,7 @@ std::vector<SnapshotStep> TakeSnapshot(const GameFolder& folder, platform::Messa
 
 RestoreStep RestoreOriginal(const GameFolder& folder, const GameFile& file, platform::MessageSink& messages) {
     const auto locks = LockGameFiles(folder, WithOriginals(folder, {file.path}), "putting back a kept original", messages);
-    const fs::path original = KeptCopyOf(file.path);
+    const fs::path original = KeptCopyOf(folder, file.path);
     if (SameBytes(file.path, original)) return {file.path, Restored::AsKeptAlready};
     // The save as it is holds the player's progress since the snapshot: it
     // is kept as the backup before the kept save takes its place.
@@ -176,7 +180,7 @@ std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform:
     std::vector<platform::CommitFile> changing;
     std::vector<platform::ContentWriter> writers;
     for (const fs::path& file : files) {
-        const fs::path original = KeptCopyOf(file);
+        const fs::path original = KeptCopyOf(folder, file);
         if (!IsSave(file) || !platform::FileExists(file)) {
             if (SameBytes(file, original)) {
                 steps.push_back({file, Restored::AsKeptAlready});

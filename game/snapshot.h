@@ -17,7 +17,9 @@
 
 namespace game {
 
-// NAME.orig beside `file` (in another case when there is one in that case).
+// NAME.orig beside `file` (in another case when there is one in that case),
+// as `names` finds it.
+std::filesystem::path OriginalPathOf(const std::filesystem::path& file, platform::PathResolver& names);
 std::filesystem::path OriginalPathOf(const std::filesystem::path& file);
 
 // The files of `folder` a snapshot keeps, in name order.

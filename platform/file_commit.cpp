@@ -655,7 +655,8 @@ RecoveryNotes RecoverCommits(FolderLocks& locks, std::vector<std::string>* finis
                 // The main intent is gone: the change took effect.
                 RemoveFile(path);
                 SyncFolder(folder);
-                notes.push_back("Removed " + Utf8FromPath(path) + ", left by a change that had taken effect.");
+                notes.push_back("Removed " + Utf8FromPath(path) + ", left by an interrupted run: the change it named "
+                                "had taken effect, or had not begun.");
                 continue;
             }
             Intent main = IntentReader(primary, primaryFolder).Read();
