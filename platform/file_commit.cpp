@@ -542,14 +542,26 @@ CommitReceipt FileCommit::Commit(std::string_view what) {
             intent.primary = i == 0 ? fs::path(".") : folders[0].lexically_relative(folders[i]);
             const std::string text = IntentText(intent, folders[i]);
             step(CommitStep::Kind::WriteIntent, path, {});
+            // Written whole under a name of its own first: an intent is
+            // either there and complete, or not there.
             const fs::path fresh = WithEnding(path, kNewEnding);
-            WriteNewFile(path, fresh, [&](BinaryFile& out) { out.Write(text.data(), text.size()); }, "");
-            RenamePath(fresh, path);
+            try {
+                auto out = BinaryFile::CreateNew(fresh);
+                out.Write(text.data(), text.size());
+                out.FlushToDisk();
+                out.Close();
+                RenamePath(fresh, path);
+            } catch (const FileError&) {
+                RemoveQuietly(fresh);
+                throw;
+            }
             written.push_back(path);
             SyncFolder(folders[i]);
         }
     } catch (const FileError& e) {
         undoStaged(e);
+    } catch (const std::exception& e) {
+        undoStaged(FileError(files_.front().file.target, e.what()));
     }
 
     try {
