@@ -10,6 +10,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/rollback_journal.h"
 
 #include <cstdio>
 #include <memory>
@@ -48,17 +49,19 @@ void RestoreOriginalFile(const std::string& fileArgument) {
     const auto file = platform::ExpandPath(platform::ResolveWindowsPath(fileArgument));
     const auto lock = platform::FolderLock::Take(file.parent_path(), "putting back a kept original");
     StdoutMessages messages;
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     PrintRestored(file, platform::Utf8FromPath(file), RestoreOriginal(lock, file, messages));
 }
 
 void RestoreAllOriginals(const std::string& game) {
     const auto folder = platform::ResolveWindowsPath(game);
     const auto lock = platform::FolderLock::Take(folder, "putting back the kept originals");
+    StdoutMessages messages;
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     const auto files = KeptFiles(folder);
     if (files.empty())
         throw platform::FileError(folder, "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
                                               game + " keeps them");
-    StdoutMessages messages;
     std::size_t written = 0;
     for (const auto& file : files) {
         const bool changed = RestoreOriginal(lock, file, messages);

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 #include <cstdio>
 #include <memory>
@@ -26,6 +27,7 @@ void Snapshot(const std::string& game) {
         throw platform::FileError(folder, "holds no *.wad, GP4.exe or f1gstate.sav, so there is nothing to keep");
     const auto lock = platform::FolderLock::Take(folder, "keeping the game files as they are");
     StdoutMessages messages;
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     std::size_t copied = 0;
     for (const auto& step : TakeSnapshot(lock, messages)) {
         const std::string name = platform::Utf8FromPath(step.file.filename());

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 #include <algorithm>
 #include <string>
@@ -115,6 +116,7 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
             throw MissingArchive(ArchivePathText(target, gameFolder));
     }
     const auto lock = platform::FolderLock::Take(platform::ResolveWindowsPath(gameFolder), "installing a package");
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     for (const PackageTarget& target : model.targets)
         for (const std::string& note : platform::RecoverInterruptedReplacement(lock, ArchivePath(target, gameFolder)))
             messages.ShowRecovery(note);

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 namespace installer {
 
@@ -35,6 +36,7 @@ void RestoreArchive(const std::filesystem::path& archiveArgument, platform::Mess
         !platform::FileExists(platform::TemporaryPathFor(platform::BackupPathOf(archive))))
         throw missing();
     const auto lock = platform::FolderLock::Take(archive.parent_path(), "restoring an archive");
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     for (const std::string& note : platform::RecoverInterruptedReplacement(lock, archive)) messages.ShowRecovery(note);
     const auto backupPath = platform::BackupPathOf(archive);
     if (!platform::FileExists(backupPath)) throw missing();

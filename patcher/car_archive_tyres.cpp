@@ -1,6 +1,6 @@
 #include "patcher/car_archive_tyres.h"
 
-#include "platform/binary_file.h"
+#include "platform/buffered_reader.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
@@ -15,8 +15,8 @@ constexpr std::uint64_t kDirectoryEntrySize = 136;
 }  // namespace
 
 void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, platform::MessageSink& messages,
-                        std::vector<std::filesystem::path>& changed) {
-    auto wad = platform::BinaryFile::OpenReadWrite(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
+                        platform::InPlaceWrites& writes) {
+    auto wad = platform::BufferedReader::OpenRead(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
     const std::uint32_t count = wad.ReadU32();
     const std::uint64_t directoryEnd = kCountFieldSize + kDirectoryEntrySize * count;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -46,13 +46,8 @@ void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& setti
                           ".\r\n\r\nTyre Positions won't be updated.");
             return;
         }
-        changed.push_back(wad.path());
-        for (std::size_t k = 0; k < kTyreCount; ++k) {
-            wad.Seek(std::uint64_t{offset} + TyreRecordOffsets[k]);
-            wad.Write(settings.TyrePositions[k].data(), settings.TyrePositions[k].size());
-        }
-        wad.FlushToDisk();
-        wad.Close();
+        for (std::size_t k = 0; k < kTyreCount; ++k)
+            writes.Write(wad.path(), std::uint64_t{offset} + TyreRecordOffsets[k], settings.TyrePositions[k]);
         return;
     }
     messages.Show(std::string(kCollisionMeshNotFoundMessage));

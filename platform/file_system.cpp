@@ -45,6 +45,15 @@ void RemoveFile(const std::filesystem::path& path) {
     if (ec) throw FileError(path, "cannot be deleted: " + DescribeError(ec));
 }
 
+void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) noexcept {
+#ifndef _WIN32
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+#endif
+}
+
 void SyncFileSystem([[maybe_unused]] const std::filesystem::path& folder) {
 #ifndef _WIN32
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -18,6 +18,12 @@ void RenamePath(const std::filesystem::path& from, const std::filesystem::path& 
 // Deletes the file at `path`; a missing file is not an error.
 void RemoveFile(const std::filesystem::path& path);
 
+// Makes the names made, renamed and removed in `folder` durable (fsync of
+// the folder). Some file systems cannot sync a folder; the names are there
+// all the same, so this never fails. Windows renames with write-through, so
+// there is nothing to do there.
+void SyncFolder(const std::filesystem::path& folder) noexcept;
+
 // Pushes everything written to the file system that holds `folder` to the
 // disk, in one call for a run that wrote many files (syncfs). Windows has no
 // such call for a program without administrator rights; there the system
