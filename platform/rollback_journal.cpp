@@ -243,7 +243,6 @@ void PlaceJournal(const fs::path& folder, const std::vector<std::uint8_t>& bytes
         throw FileError(e.path(), e.problem() + "; nothing was changed");
     }
     SyncFolder(folder);
-    Step("journal named");
 }
 
 // Writes every range's `before` back into the open files and flushes them.
@@ -343,6 +342,7 @@ std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlace
     PlaceJournal(folder, Encode(files));
     const auto journal = folder / std::string(kJournalFileName);
     try {
+        Step("journal named");
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string name = NameOf(files[i].path);
             for (const ChangedRange& range : files[i].ranges) {
