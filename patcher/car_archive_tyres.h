@@ -25,9 +25,9 @@ inline constexpr std::string_view kCollisionMeshNotFoundMessage =
 
 // Adds to `writes` the four records of settings.TyrePositions, for the first
 // ".ct" entry of gameFolder + "\cars.wad"; only the directory is read. A
-// missing entry, or one whose data is
-// too short, starts inside the directory or lies past the end of the
-// archive, gives a message and writes nothing. A missing archive or a
+// missing entry, or one whose data is too short, starts inside the
+// directory or lies past the end of the archive, gives a message and adds
+// nothing. A missing archive or a
 // directory cut short throws platform::FileError.
 void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, platform::MessageSink& messages,
                         platform::InPlaceWrites& writes);

@@ -102,7 +102,8 @@ void RequireGameExecutable(platform::BinaryFile& exe) {
     RefuseKeptCopy(exe, of);
     if (IsWindowsExecutable(exe)) return;
     if (exe.Length() == 0) Refuse(exe, "is empty, not a Windows executable");
-    if (const auto entries = WadArchiveEntries(exe)) Refuse(exe, "is " + EntriesText(*entries) + ", not a Windows executable");
+    if (const auto entries = WadArchiveEntries(exe))
+        Refuse(exe, "is " + EntriesText(*entries) + ", not a Windows executable");
     if (StartsAsText(exe)) Refuse(exe, "is text, not a Windows executable");
     std::uint8_t mz[2] = {};
     exe.Seek(0);

@@ -177,7 +177,8 @@ std::vector<ChangedFile> Decode(std::span<const std::uint8_t> bytes, const fs::p
     for (std::uint32_t f = 0; f < count; ++f) {
         const auto nameBytes = in.Take(in.U16());
         const std::string name(nameBytes.begin(), nameBytes.end());
-        if (!IsPlainName(name)) throw Fault("it names \"" + AnsiToUtf8Escaped(name) + "\", which is no file of its folder");
+        if (!IsPlainName(name))
+            throw Fault("it names \"" + AnsiToUtf8Escaped(name) + "\", which is no file of its folder");
         for (const std::string& other : names)
             if (EqualIgnoringAsciiCase(other, name)) throw Fault("it names " + name + " twice");
         names.push_back(name);
@@ -427,9 +428,9 @@ std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock) {
     // Every file is judged before any is written.
     std::vector<fs::path> putBack, untouched;
     std::vector<std::string> leftAlone;
-    std::vector<ChangedFile> fitting;
+    std::vector<const ChangedFile*> toPutBack;
     std::vector<BinaryFile> open;
-    for (ChangedFile& file : files) {
+    for (const ChangedFile& file : files) {
         if (!FileExists(file.path)) {
             leftAlone.push_back(Utf8FromPath(file.path) + " is gone");
             continue;
@@ -455,18 +456,22 @@ std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock) {
                                 " neither what it held before that run nor what the run wrote");
             continue;
         }
-        (differs ? putBack : untouched).push_back(file.path);
-        fitting.push_back(std::move(file));
+        if (!differs) {
+            untouched.push_back(file.path);
+            continue;
+        }
+        putBack.push_back(file.path);
+        toPutBack.push_back(&file);
         open.push_back(std::move(f));
     }
-    for (std::size_t i = 0; i < fitting.size(); ++i) {
-        for (const ChangedRange& range : fitting[i].ranges) {
+    for (std::size_t i = 0; i < toPutBack.size(); ++i) {
+        for (const ChangedRange& range : toPutBack[i]->ranges) {
             open[i].Seek(range.offset);
             open[i].Write(range.before.data(), range.before.size());
         }
         open[i].FlushToDisk();
         open[i].Close();
-        Step(NameOf(fitting[i].path) + " put back");
+        Step(NameOf(toPutBack[i]->path) + " put back");
     }
     try {
         RemoveFile(journal);

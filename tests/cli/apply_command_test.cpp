@@ -206,7 +206,8 @@ TEST(Gp4modApply, FilesThatAreNotTheGamesAreRefusedAndEveryFileStaysAsItWas) {
          [&](const FakeGame& g, const TempFolder& w) {
              return apply((w / "classic.car").string(), g.folder.Write("GP4.exe.orig", g.exeBytes));
          },
-         "@/GP4.exe.orig: is a copy that a tool keeps (its name ends in .orig), not the game's executable; nothing was written"},
+         "@/GP4.exe.orig: is a copy that a tool keeps (its name ends in .orig), not the game's executable; nothing "
+         "was written"},
         {"text as GP4.exe, which takes the brand",
          [&](const FakeGame& g, const TempFolder& w) {
              const auto other = g.folder.Write("GP4 modded.exe", g.exeBytes);
@@ -241,12 +242,14 @@ TEST(Gp4modApply, FilesThatAreNotTheGamesAreRefusedAndEveryFileStaysAsItWas) {
          [](const FakeGame& g, const TempFolder&) {
              return std::vector<std::string>{"save", "fix", g.folder.Write("f1gstate.sav.bak", g.saveBytes).string()};
          },
-         "@/f1gstate.sav.bak: is a copy that a tool keeps (its name ends in .bak), not the game's save; nothing was written"},
+         "@/f1gstate.sav.bak: is a copy that a tool keeps (its name ends in .bak), not the game's save; nothing was "
+         "written"},
         {"save fix of a kept copy of an archive",
          [](const FakeGame& g, const TempFolder&) {
              return std::vector<std::string>{"save", "fix", g.folder.Write("tracks.wad.orig", g.wadBytes).string()};
          },
-         "@/tracks.wad.orig: is a copy that a tool keeps (its name ends in .orig), not the game's save; nothing was written"},
+         "@/tracks.wad.orig: is a copy that a tool keeps (its name ends in .orig), not the game's save; nothing was "
+         "written"},
     };
 #ifdef _WIN32
     // This very program: an executable as the system and the linker make it.

@@ -86,7 +86,8 @@ TEST(KilledRun, EveryWriteOfAnApplyEndsAllBeforeOrAllAfterOnceTheNextRunTakesThe
             EXPECT_EQ(Read(game), *after);
             break;
         }
-        const std::string step = killed.err.substr(at + kKilled.size(), killed.err.find('\n', at) - at - kKilled.size());
+        const auto from = at + kKilled.size();
+        const std::string step = killed.err.substr(from, killed.err.find('\n', from) - from);
         SCOPED_TRACE("killed after " + step);
         steps.push_back(step);
         EXPECT_EQ(killed.out.find("successfully installed"), std::string::npos);

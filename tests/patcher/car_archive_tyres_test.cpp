@@ -65,7 +65,8 @@ TEST(PatchTyrePositions, PatchesTheFirstEntryEndingInDotCt) {
         PatchTyrePositions(folder.path().string() + "\\", s, messages, writes);
         test_support::WriteAll(folder.path(), writes);
         const Bytes expected = c.meshAt ? test_support::WithTyreRecords(c.wad, *c.meshAt, s) : c.wad;
-        EXPECT_EQ(test_support::PlannedFiles(writes), c.meshAt ? std::vector<std::filesystem::path>{wad} : std::vector<std::filesystem::path>{});
+        EXPECT_EQ(test_support::PlannedFiles(writes),
+                  c.meshAt ? std::vector<std::filesystem::path>{wad} : std::vector<std::filesystem::path>{});
         if (c.meshAt) {
             EXPECT_TRUE(messages.shown.empty());
         } else {

@@ -181,8 +181,9 @@ TEST(PatchSaveAndBrand, BrandExecutableFailuresAreInputOutputErrors) {
         const char* problem;
     } cases[] = {
         {"missing GP4.exe", std::nullopt, "file not found"},
-        {"GP4.exe ending inside the brand field", 2374431, "is too short for a GP4 executable (2374431 bytes, the tyre brand field needs 2374432); nothing "
-         "was written"},
+        {"GP4.exe ending inside the brand field", 2374431,
+         "is too short for a GP4 executable (2374431 bytes, the tyre brand field needs 2374432); nothing was "
+         "written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -279,14 +279,22 @@ TEST(RollbackJournal, ADamagedOrHandMadeJournalIsRefusedAndChangesNothing) {
          "it names \"sub\\a.exe\", which is no file of its folder"},
         {"a file of a drive", with([](JournalBytes& j) { j.files[0].name = "C:a.exe"; }),
          "it names \"C:a.exe\", which is no file of its folder"},
-        {"the same file twice", with([&](JournalBytes& j) { j.files.push_back(j.files[0]); j.files[1].name = "A.EXE"; }),
+        {"the same file twice",
+         with([&](JournalBytes& j) {
+             j.files.push_back(j.files[0]);
+             j.files[1].name = "A.EXE";
+         }),
          "it names A.EXE twice"},
         {"a range past the file's end", with([](JournalBytes& j) { j.files[0].ranges[0].offset = 995; }),
          "its range at offset 995 of a.exe does not lie inside the file, after the range before it"},
         {"ranges that overlap",
          with([](JournalBytes& j) { j.files[0].ranges.push_back({105, Bytes(5, 0), Bytes(5, 1)}); }),
          "its range at offset 105 of a.exe does not lie inside the file, after the range before it"},
-        {"an empty range", with([](JournalBytes& j) { j.files[0].ranges[0].before.clear(); j.files[0].ranges[0].after.clear(); }),
+        {"an empty range",
+         with([](JournalBytes& j) {
+             j.files[0].ranges[0].before.clear();
+             j.files[0].ranges[0].after.clear();
+         }),
          "its range at offset 100 of a.exe does not lie inside the file, after the range before it"},
         {"more after the last file", trailing, "it holds more than the files it names"},
     };
@@ -355,8 +363,8 @@ TEST(RollbackJournal, AFileChangedSinceIsLeftAsItIsAndSaidSo) {
         std::string left = row.said;
         left.replace(left.find('@'), 1, At(image, "c.sav"));
         EXPECT_EQ(said, (std::vector<std::string>{
-                            "An interrupted run had begun changing " + At(image, "a.exe") + " and " + At(image, "b.wad") +
-                                " in place; put back as before that run.",
+                            "An interrupted run had begun changing " + At(image, "a.exe") + " and " +
+                                At(image, "b.wad") + " in place; put back as before that run.",
                             left + ": it has been changed since an interrupted run began changing it in place, and is "
                                    "left as it is now; the run's other files are as they were before it."}));
     }
