@@ -228,20 +228,21 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
         WriteWhole(target, offsets, settings);
 }
 
-SettingsRun PlanSettingsRun(const std::filesystem::path& exePath, const std::string& gameFolder,
-                            const TeamSettings& settings, platform::MessageSink& messages) {
+platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, const std::string& gameFolder,
+                                        const TeamSettings& settings, platform::MessageSink& messages) {
     const bool wholeWrite = !IsVersionedLayout(settings);
-    SettingsRun run;
+    platform::InPlaceWrites writes;
+    std::uint8_t version = 0;
     {
         auto exe = platform::BinaryFile::OpenRead(exePath);
         RequireGameExecutable(exe);
-        run.gameExeVersion = GameExeVersion(exe);
-        PatchExecutable(exe, run.gameExeVersion, settings, run.writes);
+        version = GameExeVersion(exe);
+        PatchExecutable(exe, version, settings, writes);
     }
     if (wholeWrite || settings.Checks.CarItemList.Holds(kTyrePositionsItem))
-        PatchTyrePositions(gameFolder, settings, messages, run.writes);
-    PatchSaveAndBrand(gameFolder, settings, run.gameExeVersion, wholeWrite, messages, run.writes);
-    return run;
+        PatchTyrePositions(gameFolder, settings, messages, writes);
+    PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages, writes);
+    return writes;
 }
 
 namespace {
@@ -272,8 +273,7 @@ void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gam
                              platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav"),
                              platform::ResolveWindowsPath(gameFolder + "\\GP4.exe")})
         for (const std::string& note : platform::RecoverInterruptedReplacement(lock, file)) messages.ShowRecovery(note);
-    const SettingsRun run = PlanSettingsRun(exePath, gameFolder, settings, messages);
-    platform::WriteAllOrNothing(lock, run.writes);
+    platform::WriteAllOrNothing(lock, PlanSettingsRun(exePath, gameFolder, settings, messages));
 }
 
 }  // namespace

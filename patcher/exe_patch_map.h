@@ -61,20 +61,14 @@ std::string GameFolderOf(std::string_view exePathText);
 void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, const TeamSettings& settings,
                      platform::InPlaceWrites& writes);
 
-// Every write of a settings run, planned before any is made.
-struct SettingsRun {
-    std::uint8_t gameExeVersion = 0;
-    platform::InPlaceWrites writes;
-};
-
-// Steps 2 to 6 of the patch run without a write: the blocks for the
+// Every write of steps 2 to 6 of the patch run, planned: the blocks for the
 // executable at `exePath` (refused when it is no Windows executable), then
 // the tyre positions in cars.wad and the save codes, the save's checksum and
 // the tyre brand, each file found in `gameFolder`. The steps' messages go to
 // `messages` as they are planned; a step that cannot be planned throws
 // platform::FileError. The caller holds the game folder's lock.
-SettingsRun PlanSettingsRun(const std::filesystem::path& exePath, const std::string& gameFolder,
-                            const TeamSettings& settings, platform::MessageSink& messages);
+platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, const std::string& gameFolder,
+                                        const TeamSettings& settings, platform::MessageSink& messages);
 
 // The patch run of the Install button, steps 1 to 7: the executable named by
 // `pathBoxText`, then cars.wad, then the save and tyre brand, then the final

@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint64_t kPeOffsetField = 0x3C;
 constexpr std::uint64_t kWadDirectoryEntrySize = 136;
 constexpr std::size_t kWadNameFieldSize = 128;
+constexpr std::size_t kEntriesPerRead = 64;
 // Enough of a file's start to tell text from binary values.
 constexpr std::size_t kTextSample = 512;
 
@@ -66,12 +67,17 @@ std::optional<std::uint32_t> WadArchiveEntries(platform::BinaryFile& file) {
     const std::uint32_t count = file.ReadU32();
     const std::uint64_t directoryEnd = 4 + kWadDirectoryEntrySize * count;
     if (count == 0 || directoryEnd > length) return std::nullopt;
-    std::vector<std::uint8_t> directory(static_cast<std::size_t>(directoryEnd - 4));
-    file.ReadExact(directory.data(), directory.size());
+    // Read a few entries at a time: the directory may be large.
+    std::vector<std::uint8_t> entries(kWadDirectoryEntrySize * kEntriesPerRead);
     std::uint64_t firstData = length;
     std::uint64_t lastEnd = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = directory.data() + kWadDirectoryEntrySize * i;
+        const std::size_t inBlock = i % kEntriesPerRead;
+        if (inBlock == 0) {
+            const std::size_t take = std::min<std::size_t>(kEntriesPerRead, count - i);
+            file.ReadExact(entries.data(), kWadDirectoryEntrySize * take);
+        }
+        const std::uint8_t* entry = entries.data() + kWadDirectoryEntrySize * inBlock;
         if (std::find(entry, entry + kWadNameFieldSize, 0) == entry + kWadNameFieldSize) return std::nullopt;
         const std::uint64_t offset = platform::LoadU32LE(entry + kWadNameFieldSize);
         const std::uint64_t end = offset + platform::LoadU32LE(entry + kWadNameFieldSize + 4);

@@ -27,8 +27,8 @@ bool IsWindowsExecutable(platform::BinaryFile& file);
 // and the last up to the file's end. Nothing for any other file.
 std::optional<std::uint32_t> WadArchiveEntries(platform::BinaryFile& file);
 
-// ".bak", ".orig" or ".new" (as the name spells it) when `path` names a copy
-// that a tool keeps beside a file; empty otherwise.
+// ".bak", ".orig" or ".new" when `path` names a copy that a tool keeps
+// beside a file (its name ends so, in any case); empty otherwise.
 std::string_view KeptCopyEnding(const std::filesystem::path& path);
 
 // True when every byte is printable text (of the ANSI code page too), a

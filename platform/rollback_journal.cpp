@@ -261,27 +261,27 @@ void WriteBefore(std::vector<ChangedFile>& files, std::vector<BinaryFile>& open)
 
 // ---- InPlaceWrites ----
 
-const InPlaceWrites::File* InPlaceWrites::Find(const fs::path& file) const {
-    for (const File& f : files_)
-        if (f.path == file) return &f;
-    for (const File& f : files_)
-        if (SameFile(f.path, file)) return &f;
-    return nullptr;
+std::size_t InPlaceWrites::IndexOf(const fs::path& file) const {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].path == file) return i;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (SameFile(files_[i].path, file)) return i;
+    return files_.size();
 }
 
 void InPlaceWrites::Write(const fs::path& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     if (offset > UINT64_MAX - bytes.size()) throw std::invalid_argument("a write past the largest file offset");
-    auto* target = const_cast<File*>(Find(file));
-    if (target == nullptr) target = &files_.emplace_back(File{file, {}});
-    target->pieces.push_back({offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    const std::size_t i = IndexOf(file);
+    if (i == files_.size()) files_.push_back({file, {}});
+    files_[i].pieces.push_back({offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
 }
 
 void InPlaceWrites::LayOver(const fs::path& file, std::uint64_t offset, std::span<std::uint8_t> block) const {
-    const File* f = Find(file);
-    if (f == nullptr) return;
+    const std::size_t i = IndexOf(file);
+    if (i == files_.size()) return;
     const std::uint64_t blockEnd = offset + block.size();
-    for (const Piece& piece : f->pieces) {
+    for (const Piece& piece : files_[i].pieces) {
         const std::uint64_t from = std::max(offset, piece.offset);
         const std::uint64_t to = std::min(blockEnd, piece.offset + piece.bytes.size());
         if (from >= to) continue;

@@ -70,7 +70,8 @@ private:
         std::filesystem::path path;
         std::vector<Piece> pieces;  // in the order they were written
     };
-    const File* Find(const std::filesystem::path& file) const;
+    // The index of the file that `file` names; files_.size() for none.
+    std::size_t IndexOf(const std::filesystem::path& file) const;
 
     std::vector<File> files_;
 };
