@@ -13,6 +13,7 @@
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
+#include "tests/ui/gridmender_install.h"
 #include "ui/window_size.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
     void Open() {
         form.reset();
         factory = std::make_unique<test_support::FakeFactory>();
-        form = std::make_unique<patcher::TForm1>(*factory, desktop);
+        form = std::make_unique<patcher::TForm1>(*factory, desktop, work.path());
     }
 
     template <typename Fake>
@@ -174,7 +175,7 @@ TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
                           Case{true, false, {"sub\\a.car", "sub\\deep.car\\b.car"}},
                           Case{false, true, {"sub\\a.car", "sub\\deep.car", "sub\\"}},
                           Case{true, true, {"sub\\a.car", "sub\\deep.car\\b.car", "sub\\deep.car\\", "sub\\"}}}) {
-        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders), c.expected)
+        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders, work.path()), c.expected)
             << "descend " << c.descend << ", include folders " << c.includeFolders;
     }
 }
@@ -523,6 +524,27 @@ TEST_F(GridmenderWindow, BrowseTakesTheDialogsNameEvenOnCancel) {
         EXPECT_EQ(dialog.InitialDir, "\\GP4.exe");
         EXPECT_EQ(dialog.Filter, "GP4 exe file|*.exe");
     }
+}
+
+// The system's open dialog may leave the working folder where the file was
+// chosen: the settings file is still read from the settings folder.
+TEST_F(GridmenderWindow, ADialogThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    const Bytes settings = test_support::SettingsForEveryGameFile();
+    work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
+    work.Write("b.car", settings);
+    Open();
+    test_support::InstallThroughTheCore((work.path() / "b.car").string(), 2, expected);
+
+    desktop.choosersMoveTo = game.folder.path();
+    desktop.fileAnswers = {game.ExeText()};
+    Click("LMDButton2");
+    ASSERT_EQ(std::filesystem::current_path(), std::filesystem::canonical(game.folder.path()));
+    SettingsBox().SetItemIndex(1);
+    Click("LMDExport");
+    EXPECT_EQ(desktop.Texts(), Lines{"Datas from b.car have been successfully installed."});
+    test_support::ExpectSameGameFiles(expected, game);
 }
 
 TEST_F(GridmenderWindow, BrowseStartsAtTheGameFound) {

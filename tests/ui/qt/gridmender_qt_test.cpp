@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<patcher::TForm1> form;
 
     void Open() {
-        form = std::make_unique<patcher::TForm1>(factory, desktop);
+        form = std::make_unique<patcher::TForm1>(factory, desktop, work.path());
         factory.ShowWindow();
     }
     QWidget& Window() const { return *factory.WindowWidget(); }

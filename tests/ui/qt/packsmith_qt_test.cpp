@@ -46,7 +46,7 @@ protected:
     }
 
     void Open() {
-        window = std::make_unique<installer::Tmainform>(factory, desktop);
+        window = std::make_unique<installer::Tmainform>(factory, desktop, work);
         factory.ShowWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     }
