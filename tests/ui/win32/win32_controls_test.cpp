@@ -21,6 +21,11 @@ protected:
     ui::Window* window;
 };
 
+int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
 // The forms' font is the system's own, not a stand-in the machine happens
 // to have, and the glyphs of the title bars' buttons are there.
 TEST_F(Win32ControlsTest, TheFormsFontAndTheTitleBarsGlyphsAreTheSystemsOwn) {
@@ -36,12 +41,7 @@ TEST_F(Win32ControlsTest, TheFormsFontAndTheTitleBarsGlyphsAreTheSystemsOwn) {
     marlett.lfCharSet = DEFAULT_CHARSET;
     wcscpy(marlett.lfFaceName, L"Marlett");
     bool found = false;
-    EnumFontFamiliesExW(
-        dc, &marlett, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(dc, &marlett, FontFound, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(made, dc);
     EXPECT_TRUE(found);
 }
