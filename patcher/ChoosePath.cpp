@@ -189,7 +189,7 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
         return;
     }
 
-    const TChecks& checks = TeamSettings.Checks;
+    const TChecks& checks = summarySettings_.Checks;
     auto addCount = [&lines](const tarray& list, const char* label) {
         if (list.Items.empty()) return;
         char line[128];
@@ -205,8 +205,8 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
             continue;
         }
         // The file the folder search found.
-        LoadSettingsFile(TeamSettings, listed.found, listedFiles_.size(), messages_);
-        if (!IsVersionedLayout(TeamSettings)) continue;
+        LoadSettingsFile(summarySettings_, listed.found, listedFiles_.size(), messages_);
+        if (!IsVersionedLayout(summarySettings_)) continue;
 
         lines.push_back("- " + file.substr(0, file.size() - 4) + " will install :");
         addCount(checks.CameraList, " Cameras");
@@ -224,7 +224,7 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
             default: break;
             }
         }
-        if (TeamSettings.Version == 4) {
+        if (summarySettings_.Version == 4) {
             addCount(checks.ExternalWheelList, " teams external steering wheel positions");
             addCount(checks.TeamNameList, " team names");
         }

@@ -88,6 +88,10 @@ private:
     ui::Align memoAlign_ = ui::Align::None;
     // In the order of ComboBox1's items.
     std::vector<Listed> listedFiles_;  // names in UTF-8, as shown
+    // What the summary loads, each file laid over the ones before.
+    patcher::TeamSettings summarySettings_;
+    // What the installs load, each laid over the earlier installs of this
+    // run; the summary's loads never reach it.
     patcher::TeamSettings TeamSettings;
     std::map<std::string, platform::FolderFiles> folders_;
     ui::DesktopMessages messages_{desktop_};

@@ -48,7 +48,7 @@ run_wine_suites() {
   echo "== Wine prefix $WINEPREFIX, display $DISPLAY"
   # One server for the whole run, so that each program starts fast.
   wineserver -p
-  /usr/lib/wine/wine64 wineboot --init
+  scripts/wine-prefix.sh
   for arch in x86_64 i686; do
     local dir=build-windows-$arch loader
     loader=$(sed -n 's/^GP4_WINE:FILEPATH=//p' "$dir/CMakeCache.txt")

@@ -7,6 +7,7 @@
 #include "fixtures/settings_file.h"
 #include "patcher/save_checksum.h"
 #include "fixtures/jpeg_file.h"
+#include "tests/cli/gp4mod_runner.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/registered_game.h"
@@ -441,6 +442,44 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
     const auto expectedSave = expected.Write("f1gstate.sav", save);
     patcher::SaveChecksum(expectedSave);
     EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expectedSave), test_support::ReadAll(game.save)));
+}
+
+// The summary loads every file without a description at start-up; what an
+// install writes is still what gp4mod apply writes of the files installed in
+// this run, in their order, and nothing of the summary's loads.
+TEST_F(GridmenderWindow, InstallsWriteWhatGp4modApplyOfTheFilesInstalledWrites) {
+    HeaderMasks tyres;
+    tyres.tyreType = 0x7FF;  // every team's tyre type: Michelin
+    ByteWriter season;
+    season.Raw(fixtures::VersionedHeader(3, tyres));
+    for (std::size_t team = 0; team < patcher::kTeamCount; ++team) season.U32(1);
+    work.Write("season.car", season.bytes());
+    HeaderMasks names;
+    names.teamName = 1;
+    work.Write("names.car", VersionedFile(4, names));
+    Open();
+    ASSERT_EQ(SettingsBox().items, (Lines{"names.car", "season.car"}));
+
+    // Each install, and one run of gp4mod apply with the files that lie in
+    // the window's model by then, on a game of its own.
+    struct Step {
+        int item;
+        std::vector<std::string> applied;
+    };
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    PathBox().SetText(game.ExeText());
+    for (const Step& step : {Step{0, {"names.car"}}, Step{1, {"season.car"}}, Step{0, {"season.car", "names.car"}}}) {
+        SCOPED_TRACE(testing::PrintToString(step.applied));
+        std::vector<std::string> arguments{"apply", "--exe", expected.ExeText()};
+        arguments.insert(arguments.end(), step.applied.begin(), step.applied.end());
+        const test_support::ProgramRun applied = test_support::RunGp4mod(work.path(), arguments);
+        ASSERT_EQ(applied.status, 0) << applied.err;
+
+        SettingsBox().SetItemIndex(step.item);
+        Click("LMDExport");
+        test_support::ExpectSameGameFiles(expected, game);
+    }
 }
 
 TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {

@@ -59,7 +59,7 @@ TEST_F(GridmenderQtTest, TheWindowStandsAsDesignedAroundItsPicture) {
     EXPECT_EQ(Window().objectName(), "Form1");
     EXPECT_EQ(Window().windowTitle(), "Gridmender 2.3");
     EXPECT_EQ(Window().font().family(), "MS Sans Serif");
-    EXPECT_EQ(Window().font().pointSize(), 8);
+    EXPECT_EQ(Window().font().pixelSize(), 11);
     EXPECT_EQ(Window().size(), QSize(540 - 8, 400 - 34));
     struct Control {
         const char* name;

@@ -21,6 +21,31 @@ protected:
     ui::Window* window;
 };
 
+int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// The forms' font is the system's own, not a stand-in the machine happens
+// to have, and the glyphs of the title bars' buttons are there.
+TEST_F(Win32ControlsTest, TheFormsFontAndTheTitleBarsGlyphsAreTheSystemsOwn) {
+    factory.MakeLabel(*window, {"label", {8, 8, 100, 13}, "File to install :"}, {});
+    const HWND made = test_support::HandleOf(factory, "label");
+    const HDC dc = GetDC(made);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(made, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    EXPECT_EQ(std::wstring(face), L"MS Sans Serif");
+    LOGFONTW marlett{};
+    marlett.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(marlett.lfFaceName, L"Marlett");
+    bool found = false;
+    EnumFontFamiliesExW(dc, &marlett, FontFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(made, dc);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Win32ControlsTest, AFixedHeaderSectionKeepsItsWidthAndAnotherMayChange) {
     auto& list = dynamic_cast<ui::win32::Win32ColumnListBox&>(factory.MakeColumnListBox(
         *window, {"list", {8, 8, 305, 121}, ""}, {15, 15, {{"Make a choice", 360, true}, {"filename", 50, false}}}));
