@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
@@ -150,7 +149,7 @@ void RunInstall(const InstallOptions& options) {
         installer::InstallPackage(model, gameFolder, progress, messages);
     }
     for (const auto& target : model.targets) {
-        const std::string name = Shown(installer::FieldText(target.archiveName));
+        const std::string name = Shown(wad::FieldText(target.archiveName));
         std::cout << name << ": " << target.entryCount << " entries; the archive as it was is kept as " << name
                   << ".bak\n";
     }

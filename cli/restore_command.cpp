@@ -3,9 +3,9 @@
 
 #include "cli/commands.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
+#include "game/snapshot.h"
 #include "installer/archive_restore.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -36,7 +36,7 @@ void RestoreFromBackup(const std::string& archive) {
 
 // `file` named as `name`.
 void PrintRestored(const std::filesystem::path& file, const std::string& name, bool written) {
-    const std::string original = platform::Utf8FromPath(OriginalPathOf(file).filename());
+    const std::string original = platform::Utf8FromPath(game::OriginalPathOf(file).filename());
     if (written)
         std::printf("%s: put back as kept in %s, which stays\n", name.c_str(), original.c_str());
     else
@@ -50,7 +50,7 @@ void RestoreOriginalFile(const std::string& fileArgument) {
     const auto lock = platform::FolderLock::Take(file.parent_path(), "putting back a kept original");
     StdoutMessages messages;
     for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
-    PrintRestored(file, platform::Utf8FromPath(file), RestoreOriginal(lock, file, messages));
+    PrintRestored(file, platform::Utf8FromPath(file), game::RestoreOriginal(lock, file, messages));
 }
 
 void RestoreAllOriginals(const std::string& game) {
@@ -58,13 +58,13 @@ void RestoreAllOriginals(const std::string& game) {
     const auto lock = platform::FolderLock::Take(folder, "putting back the kept originals");
     StdoutMessages messages;
     for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
-    const auto files = KeptFiles(folder);
+    const auto files = game::KeptFiles(folder);
     if (files.empty())
         throw platform::FileError(folder, "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
                                               game + " keeps them");
     std::size_t written = 0;
     for (const auto& file : files) {
-        const bool changed = RestoreOriginal(lock, file, messages);
+        const bool changed = game::RestoreOriginal(lock, file, messages);
         written += changed;
         // The folder is named once, below.
         PrintRestored(file, platform::Utf8FromPath(file.filename()), changed);

@@ -42,7 +42,7 @@ void RestoreArchive(const std::filesystem::path& archiveArgument, platform::Mess
     if (!platform::FileExists(backupPath)) throw missing();
     auto backup = platform::BinaryFile::OpenRead(backupPath);
     // A backup that is not a sound archive would break the game.
-    ReadCheckedDirectory(backup);
+    wad::ReadCheckedDirectory(backup);
 
     platform::ReplaceFile(archive, [&](platform::BinaryFile& out) {
         platform::CopyBytes(backup, 0, backup.Length(), out);

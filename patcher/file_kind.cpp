@@ -3,20 +3,16 @@
 #include "platform/ascii_case.h"
 #include "platform/code_page.h"
 #include "platform/file_error.h"
-#include "platform/le_fields.h"
+#include "wad/directory.h"
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace patcher {
 
 namespace {
 
 constexpr std::uint64_t kPeOffsetField = 0x3C;
-constexpr std::uint64_t kWadDirectoryEntrySize = 136;
-constexpr std::size_t kWadNameFieldSize = 128;
-constexpr std::size_t kEntriesPerRead = 64;
 // Enough of a file's start to tell text from binary values.
 constexpr std::size_t kTextSample = 512;
 
@@ -62,30 +58,22 @@ bool IsWindowsExecutable(platform::BinaryFile& file) {
 
 std::optional<std::uint32_t> WadArchiveEntries(platform::BinaryFile& file) {
     const std::uint64_t length = file.Length();
-    if (length < 4) return std::nullopt;
+    if (length < wad::kCountFieldSize) return std::nullopt;
     file.Seek(0);
     const std::uint32_t count = file.ReadU32();
-    const std::uint64_t directoryEnd = 4 + kWadDirectoryEntrySize * count;
+    const std::uint64_t directoryEnd = wad::DirectoryEnd(count);
     if (count == 0 || directoryEnd > length) return std::nullopt;
-    // Read a few entries at a time: the directory may be large.
-    std::vector<std::uint8_t> entries(kWadDirectoryEntrySize * kEntriesPerRead);
+    bool fits = true;
     std::uint64_t firstData = length;
     std::uint64_t lastEnd = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t inBlock = i % kEntriesPerRead;
-        if (inBlock == 0) {
-            const std::size_t take = std::min<std::size_t>(kEntriesPerRead, count - i);
-            file.ReadExact(entries.data(), kWadDirectoryEntrySize * take);
-        }
-        const std::uint8_t* entry = entries.data() + kWadDirectoryEntrySize * inBlock;
-        if (std::find(entry, entry + kWadNameFieldSize, 0) == entry + kWadNameFieldSize) return std::nullopt;
-        const std::uint64_t offset = platform::LoadU32LE(entry + kWadNameFieldSize);
-        const std::uint64_t end = offset + platform::LoadU32LE(entry + kWadNameFieldSize + 4);
-        if (offset < directoryEnd || end > length) return std::nullopt;
-        firstData = std::min(firstData, offset);
+    wad::ReadDirectoryRecords(file, count, [&](std::uint32_t, const wad::DirectoryRecord& record) {
+        const std::uint64_t end = std::uint64_t{record.offset} + record.size;
+        fits = fits && wad::FieldText(record.name).size() < wad::kNameFieldSize && record.offset >= directoryEnd &&
+               end <= length;
+        firstData = std::min<std::uint64_t>(firstData, record.offset);
         lastEnd = std::max(lastEnd, end);
-    }
-    if (firstData != directoryEnd || lastEnd != length) return std::nullopt;
+    });
+    if (!fits || firstData != directoryEnd || lastEnd != length) return std::nullopt;
     return count;
 }
 

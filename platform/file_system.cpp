@@ -146,12 +146,15 @@ std::pair<std::filesystem::path, std::size_t> RootOf(std::string_view text) {
 
 }  // namespace
 
+bool IsRelativePathText(std::string_view text) { return RootOf(text).first.empty(); }
+
 bool StartsWithDriveLetter(std::string_view text) {
     return text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0]);
 }
 
-std::filesystem::path ResolveWindowsPath(std::string_view text) {
+std::filesystem::path ResolveWindowsPath(std::string_view text, const std::filesystem::path& base) {
     auto [result, at] = RootOf(text);
+    if (result.empty()) result = base;
 
     std::vector<std::string> components;
     while (at <= text.size()) {

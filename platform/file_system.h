@@ -37,6 +37,11 @@ std::filesystem::path ExpandPath(const std::filesystem::path& path);
 // True when `text` starts with a drive letter and ":" ("C:\Games", "c:").
 bool StartsWithDriveLetter(std::string_view text);
 
+// True when the path text `text` names no root of its own (no drive letter
+// that maps, no share, no leading separator), so that it counts from a
+// folder.
+bool IsRelativePathText(std::string_view text);
+
 // Turns a path text as the tools compose it ("C:\Games\GP4\\cars.wad",
 // "Grand Prix 4 Path...\cars.wad", "/home/me/gp4\cars.wad") into a native
 // path. "\" and "/" are separators and doubled separators count as one; a
@@ -45,7 +50,8 @@ bool StartsWithDriveLetter(std::string_view text);
 // A component with no such entry is also looked for as the Windows-1252
 // bytes of its UTF-8 text, as a folder unpacked byte for byte holds it. A
 // component that matches nothing is kept as written, so the result names the
-// file that would be created there. The text is UTF-8.
-std::filesystem::path ResolveWindowsPath(std::string_view text);
+// file that would be created there. The text is UTF-8. A relative text
+// counts from `base`, or from the working folder when `base` is empty.
+std::filesystem::path ResolveWindowsPath(std::string_view text, const std::filesystem::path& base = {});
 
 }  // namespace platform

@@ -7,12 +7,14 @@
 #include "fixtures/settings_file.h"
 #include "patcher/save_checksum.h"
 #include "fixtures/jpeg_file.h"
+#include "tests/cli/gp4mod_runner.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/registered_game.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
+#include "tests/ui/gridmender_install.h"
 #include "ui/window_size.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +78,7 @@ protected:
     void Open() {
         form.reset();
         factory = std::make_unique<test_support::FakeFactory>();
-        form = std::make_unique<patcher::TForm1>(*factory, desktop);
+        form = std::make_unique<patcher::TForm1>(*factory, desktop, work.path());
     }
 
     template <typename Fake>
@@ -174,7 +176,7 @@ TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
                           Case{true, false, {"sub\\a.car", "sub\\deep.car\\b.car"}},
                           Case{false, true, {"sub\\a.car", "sub\\deep.car", "sub\\"}},
                           Case{true, true, {"sub\\a.car", "sub\\deep.car\\b.car", "sub\\deep.car\\", "sub\\"}}}) {
-        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders), c.expected)
+        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders, work.path()), c.expected)
             << "descend " << c.descend << ", include folders " << c.includeFolders;
     }
 }
@@ -442,6 +444,44 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
     EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expectedSave), test_support::ReadAll(game.save)));
 }
 
+// The summary loads every file without a description at start-up; what an
+// install writes is still what gp4mod apply writes of the files installed in
+// this run, in their order, and nothing of the summary's loads.
+TEST_F(GridmenderWindow, InstallsWriteWhatGp4modApplyOfTheFilesInstalledWrites) {
+    HeaderMasks tyres;
+    tyres.tyreType = 0x7FF;  // every team's tyre type: Michelin
+    ByteWriter season;
+    season.Raw(fixtures::VersionedHeader(3, tyres));
+    for (std::size_t team = 0; team < patcher::kTeamCount; ++team) season.U32(1);
+    work.Write("season.car", season.bytes());
+    HeaderMasks names;
+    names.teamName = 1;
+    work.Write("names.car", VersionedFile(4, names));
+    Open();
+    ASSERT_EQ(SettingsBox().items, (Lines{"names.car", "season.car"}));
+
+    // Each install, and one run of gp4mod apply with the files that lie in
+    // the window's model by then, on a game of its own.
+    struct Step {
+        int item;
+        std::vector<std::string> applied;
+    };
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    PathBox().SetText(game.ExeText());
+    for (const Step& step : {Step{0, {"names.car"}}, Step{1, {"season.car"}}, Step{0, {"season.car", "names.car"}}}) {
+        SCOPED_TRACE(testing::PrintToString(step.applied));
+        std::vector<std::string> arguments{"apply", "--exe", expected.ExeText()};
+        arguments.insert(arguments.end(), step.applied.begin(), step.applied.end());
+        const test_support::ProgramRun applied = test_support::RunGp4mod(work.path(), arguments);
+        ASSERT_EQ(applied.status, 0) << applied.err;
+
+        SettingsBox().SetItemIndex(step.item);
+        Click("LMDExport");
+        test_support::ExpectSameGameFiles(expected, game);
+    }
+}
+
 TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
     test_support::FakeGame game(0);
     work.Write("listed.car", VersionedFile(3, HeaderMasks{}));
@@ -570,6 +610,27 @@ TEST_F(GridmenderWindow, BrowseTakesTheDialogsNameEvenOnCancel) {
         EXPECT_EQ(dialog.InitialDir, "\\GP4.exe");
         EXPECT_EQ(dialog.Filter, "GP4 exe file|*.exe");
     }
+}
+
+// The system's open dialog may leave the working folder where the file was
+// chosen: the settings file is still read from the settings folder.
+TEST_F(GridmenderWindow, ADialogThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    const Bytes settings = test_support::SettingsForEveryGameFile();
+    work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
+    work.Write("b.car", settings);
+    Open();
+    test_support::InstallThroughTheCore((work.path() / "b.car").string(), 2, expected);
+
+    desktop.choosersMoveTo = game.folder.path();
+    desktop.fileAnswers = {game.ExeText()};
+    Click("LMDButton2");
+    ASSERT_EQ(std::filesystem::current_path(), std::filesystem::canonical(game.folder.path()));
+    SettingsBox().SetItemIndex(1);
+    Click("LMDExport");
+    EXPECT_EQ(desktop.Texts(), Lines{"Datas from b.car have been successfully installed."});
+    test_support::ExpectSameGameFiles(expected, game);
 }
 
 TEST_F(GridmenderWindow, BrowseStartsAtTheGameFound) {

@@ -50,13 +50,6 @@ TEST(FileKind, TellsOnlyWhatAFilePlainlyIs) {
          false, std::nullopt},
         {"too short for the PE offset", {'M', 'Z', 0, 0}, false, std::nullopt},
         {"an archive", wad(), false, 2u},
-        {"an archive of more entries than one read takes",
-         [] {
-             std::vector<fixtures::WadEntry> entries;
-             for (int i = 0; i < 100; ++i) entries.push_back({"e" + std::to_string(i), Pattern(3, static_cast<std::uint32_t>(i))});
-             return fixtures::MakeWad(entries);
-         }(),
-         false, 100u},
         {"an archive without entries", fixtures::MakeWad({}), false, std::nullopt},
         {"an archive with bytes after its last entry",
          [&] {
