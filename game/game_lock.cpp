@@ -4,6 +4,7 @@
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
 #include "platform/file_commit.h"
+#include "platform/rollback_journal.h"
 #include "wad/directory.h"
 
 namespace game {
@@ -30,10 +31,12 @@ platform::FolderLocks LockGameFiles(const GameFolder& folder, const std::vector<
     for (const GameFile& file : files) folders.push_back(file.path.parent_path());
     platform::FolderLocks locks = platform::FolderLocks::Take(folders, doing);
 
-    // Changes of several files cut off before they took effect.
+    // In-place patches of GP4.exe, cars.wad and f1gstate.sav cut off part
+    // way are played back first, then changes of several files cut off
+    // before they took effect are undone.
+    for (const platform::FolderLock* lock : locks.Owned())
+        for (const std::string& note : platform::RecoverRollbackJournal(*lock)) messages.ShowRecovery(note);
     for (const std::string& note : platform::RecoverCommits(locks, finished)) messages.ShowRecovery(note);
-    // In-place patches of GP4.exe, cars.wad and f1gstate.sav cut off part way
-    // are rolled back here, under the same locks, before anything else.
     for (const GameFile& file : files) {
         const bool archive = platform::EndsWithIgnoringAsciiCase(platform::Utf8FromPath(file.path.filename()), ".wad");
         const platform::BackupCheck check = archive ? platform::BackupCheck(ArchiveProblem) : platform::BackupCheck();

@@ -37,7 +37,8 @@ std::vector<Rebuild> RebuildsOf(installer::PackageFile& model, const GameFolder&
                                  [&](const Rebuild& r) { return r.archive.path == archive.path; });
         if (same == rebuilds.end()) same = rebuilds.insert(rebuilds.end(), Rebuild{std::move(archive), {}, {}, 0});
         same->targets.emplace_back(&target, same->pairs.size());
-        for (std::uint32_t k = 0; k < target.fileCount; ++k) same->pairs.push_back(installer::PairOf(target, k));
+        for (std::uint32_t k = 0; k < target.fileCount; ++k)
+            same->pairs.push_back(installer::PairOf(target, k, model.sourceFolder));
     }
     return rebuilds;
 }

@@ -34,9 +34,10 @@ PlannedPair& MeasurePair(const EntryPair& pair, PlannedTarget& planned) {
 
 // The pairs merged into `archive` as the install merges them; with no
 // archive only the sources are measured.
-void PlanPairs(const PackageTarget& target, PlannedArchive* archive, PlannedTarget& planned) {
+void PlanPairs(const PackageTarget& target, PlannedArchive* archive, const std::filesystem::path& sourceFolder,
+               PlannedTarget& planned) {
     std::vector<EntryPair> pairs;
-    for (std::uint32_t k = 0; k < target.fileCount; ++k) pairs.push_back(PairOf(target, k));
+    for (std::uint32_t k = 0; k < target.fileCount; ++k) pairs.push_back(PairOf(target, k, sourceFolder));
     if (!archive) {
         for (const EntryPair& pair : pairs) MeasurePair(pair, planned);
         return;
@@ -98,7 +99,7 @@ InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArch
             }
         }
         if (archive) planned.entriesBefore = archive->count;
-        PlanPairs(target, archive, planned);
+        PlanPairs(target, archive, model.sourceFolder, planned);
         if (archive) {
             planned.entriesAfter = archive->count;
             try {

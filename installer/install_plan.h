@@ -54,7 +54,8 @@ struct TargetArchive {
 // Works out the install of `model` as the run takes it, every target of one
 // archive (`archiveOf` finds it) in one rebuild, the later working from the
 // earlier ones' result. Sources are measured before anything would change,
-// as the run measures them. Reads archives and measures sources; writes
+// as the run measures them; relative source paths count from the model's
+// source folder. Reads archives and measures sources; writes
 // nothing and leaves `model` as it is. Every problem is found, not only the
 // first.
 InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArchive(const PackageTarget&)>& archiveOf);

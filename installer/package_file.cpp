@@ -115,18 +115,20 @@ void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
     model.command = std::string(wad::FieldText(command));
 }
 
-std::filesystem::path SourcePath(std::string_view source) {
-    return platform::ResolveWindowsPath(platform::AnsiToUtf8(source));
+std::filesystem::path SourcePath(std::string_view source, const std::filesystem::path& sourceFolder) {
+    return platform::ResolveWindowsPath(platform::AnsiToUtf8(source), sourceFolder);
 }
 
-bool SourceExists(std::string_view source) { return platform::FileExists(SourcePath(source)); }
+bool SourceExists(std::string_view source, const std::filesystem::path& sourceFolder) {
+    return platform::FileExists(SourcePath(source, sourceFolder));
+}
 
 std::vector<std::string> FindMissingSources(const PackageFile& model) {
     std::vector<std::string> missing;
     for (const PackageTarget& target : model.targets) {
         for (std::uint32_t k = 0; k < target.fileCount; ++k) {
             std::string_view source = target.SourceName(k);
-            if (!SourceExists(source)) {
+            if (!SourceExists(source, model.sourceFolder)) {
                 missing.emplace_back(source);
                 break;
             }

@@ -16,12 +16,12 @@ ArchiveEntry* FindEntry(ArchiveEntryList& entries, std::string_view name) {
 
 }  // namespace
 
-EntryPair PairOf(const PackageTarget& target, std::uint32_t k) {
+EntryPair PairOf(const PackageTarget& target, std::uint32_t k, const std::filesystem::path& sourceFolder) {
     EntryPair pair;
     pair.entryName = wad::MakeNameField(target.EntryName(k));
     wad::LowerCaseName(pair.entryName);
     pair.sourceText = std::string(target.SourceName(k));
-    pair.source = platform::ExpandPath(SourcePath(pair.sourceText));
+    pair.source = platform::ExpandPath(SourcePath(pair.sourceText, sourceFolder));
     return pair;
 }
 

@@ -25,8 +25,9 @@ struct EntryPair {
     std::filesystem::path source;  // the source file, in full
 };
 
-// Pair k of `target`; a relative source counts from the working folder.
-EntryPair PairOf(const PackageTarget& target, std::uint32_t k);
+// Pair k of `target`; a relative source counts from `sourceFolder` (the
+// package's; empty: the working folder).
+EntryPair PairOf(const PackageTarget& target, std::uint32_t k, const std::filesystem::path& sourceFolder);
 
 enum class PairChange {
     Replaced,

@@ -11,8 +11,8 @@
 namespace patcher {
 
 void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, platform::MessageSink& messages,
-                        std::vector<std::filesystem::path>& changed) {
-    auto archive = platform::BinaryFile::OpenReadWrite(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
+                        platform::InPlaceWrites& writes) {
+    auto archive = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
     // The first entry whose name ends in ".ct": its name, offset and size.
     std::string name;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> mesh;
@@ -48,13 +48,8 @@ void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& setti
                       ".\r\n\r\nTyre Positions won't be updated.");
         return;
     }
-    changed.push_back(archive.path());
-    for (std::size_t k = 0; k < kTyreCount; ++k) {
-        archive.Seek(std::uint64_t{offset} + TyreRecordOffsets[k]);
-        archive.Write(settings.TyrePositions[k].data(), settings.TyrePositions[k].size());
-    }
-    archive.FlushToDisk();
-    archive.Close();
+    for (std::size_t k = 0; k < kTyreCount; ++k)
+        writes.Write(archive.path(), std::uint64_t{offset} + TyreRecordOffsets[k], settings.TyrePositions[k]);
 }
 
 }  // namespace patcher

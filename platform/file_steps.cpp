@@ -10,7 +10,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -46,15 +45,6 @@ bool HardLink(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 }  // namespace
-
-void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) noexcept {
-#ifndef _WIN32
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-#endif
-}
 
 void RemoveQuietly(const std::filesystem::path& path) noexcept {
     std::error_code ec;

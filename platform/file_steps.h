@@ -12,11 +12,6 @@
 
 namespace platform {
 
-// Makes the names made and changed in `folder` durable. Some file systems
-// cannot sync a folder; the names are there all the same, so this never
-// fails. Windows renames with write-through, so there is nothing to do there.
-void SyncFolder(const std::filesystem::path& folder) noexcept;
-
 void RemoveQuietly(const std::filesystem::path& path) noexcept;
 
 // The file's name alone, as messages give it.

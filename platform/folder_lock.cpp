@@ -297,6 +297,13 @@ bool FolderLocks::Holds(const std::filesystem::path& folder) const {
     return false;
 }
 
+std::vector<const FolderLock*> FolderLocks::Owned() const {
+    std::vector<const FolderLock*> locks;
+    for (const Held& held : held_)
+        if (held.owned) locks.push_back(&*held.owned);
+    return locks;
+}
+
 std::vector<std::filesystem::path> FolderLocks::Folders() const {
     std::vector<std::filesystem::path> folders;
     for (const Held& held : held_) folders.push_back(held.folder);

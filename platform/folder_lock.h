@@ -81,6 +81,9 @@ public:
     // The folders held, in the order their locks were taken.
     std::vector<std::filesystem::path> Folders() const;
 
+    // The locks this set took itself, in that order.
+    std::vector<const FolderLock*> Owned() const;
+
 private:
     FolderLocks() = default;
 
