@@ -33,7 +33,9 @@ bool IsGameFile(std::string_view name) {
            platform::EqualIgnoringAsciiCase(name, kSaveName);
 }
 
-bool IsSave(const fs::path& file) { return platform::EqualIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), kSaveName); }
+bool IsSave(const fs::path& file) {
+    return platform::EqualIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), kSaveName);
+}
 
 bool IsArchive(const fs::path& file) {
     return platform::EndsWithIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), ".wad");

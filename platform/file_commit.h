@@ -58,6 +58,8 @@ struct CommitStep {
 // as a crash would (nothing is cleaned up).
 using CommitWatch = std::function<void(const CommitStep&)>;
 
+struct CommittedFile;
+
 // A change that has taken effect, while its user has not yet been told: as
 // long as it lives, a mark beside the files says so, and a run that finds
 // the mark knows that the change was made by a run cut off before it could
@@ -116,8 +118,6 @@ public:
     // The files staged so far.
     std::size_t Size() const;
 
-    struct Staged;
-
 private:
     void Step(CommitStep::Kind kind, const std::filesystem::path& path, const std::filesystem::path& to = {});
     void RemoveStaged() noexcept;
@@ -125,7 +125,7 @@ private:
     const FolderLocks& locks_;
     std::vector<CommitFile> coming_;
     CommitWatch watch_;
-    std::vector<Staged> files_;
+    std::vector<CommittedFile> files_;
     bool done_ = false;
     // A watch stopped the commit as a crash would: nothing is cleaned up.
     bool cutOff_ = false;

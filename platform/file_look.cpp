@@ -12,6 +12,15 @@
 
 namespace platform {
 
+std::string WhatItIs(const FileLook& look) {
+    switch (look.kind) {
+    case FileLook::Kind::Folder: return "a folder";
+    case FileLook::Kind::Link: return "a link";
+    case FileLook::Kind::Other: return "no plain file (a pipe or a device)";
+    default: return "a file";
+    }
+}
+
 FileLook LookAt(const std::filesystem::path& path) {
     FileLook look;
 #ifdef _WIN32

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -30,6 +31,10 @@ struct FileLook {
         return SameFile(other) && size == other.size && modified == other.modified;
     }
 };
+
+// What the entry is, as a message says it: "a file", "a folder", "a link",
+// "no plain file (a pipe or a device)".
+std::string WhatItIs(const FileLook& look);
 
 // Throws FileError when the entry is there but cannot be looked at, or a
 // folder on the way cannot be searched; a missing entry is Kind::Missing.

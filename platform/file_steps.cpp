@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_copy.h"
+#include "platform/file_look.h"
 #include "platform/file_system.h"
 
 #include <cerrno>
@@ -45,6 +46,14 @@ bool HardLink(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 }  // namespace
+
+void MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (LookAt(from).SameFile(LookAt(to))) {
+        RemoveFile(from);
+        return;
+    }
+    RenamePath(from, to);
+}
 
 void RemoveQuietly(const std::filesystem::path& path) noexcept {
     std::error_code ec;

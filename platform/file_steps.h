@@ -29,6 +29,11 @@ void WriteNewFile(const std::filesystem::path& target, const std::filesystem::pa
 // then holds the file's bytes as they are now, and is a name made for it.
 void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives `from` the name `to`. A second name of the file `to` names is
+// removed instead: a rename between two names of one file does nothing, and
+// would leave `from` behind for good.
+void MoveOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Windows renames no file over one that another program holds open without
 // leaving it to be deleted, as the running game holds its own files, and
 // deletes no second name of it either. Such a file is refused before
