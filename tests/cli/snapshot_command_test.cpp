@@ -155,6 +155,26 @@ TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
     EXPECT_EQ(game.Game(), expected);
 }
 
+// The whole kept save goes back only when asked for by name, and the save
+// as it was, the player's progress, is kept as its backup first, which a
+// restore puts back. Without the mend, restore --original threw it away.
+TEST(Snapshot, TheWholeKeptSaveGoesBackOnlyByNameAndTheSaveAsItWasIsKept) {
+    ShippedGame game;
+    ASSERT_EQ(game.Run({"snapshot", "game"}).status, 0);
+    game.folder.Write("game/f1gstate.sav", PlayedSave());
+    EXPECT_EQ(game.Run({"restore", "--original", "game/f1gstate.sav"}),
+              (Gp4modRun{0,
+                         AtFolder("@/game/f1gstate.sav: put back as kept in f1gstate.sav.orig, which stays; the save "
+                                  "as it was is kept as f1gstate.sav.bak\n",
+                                  game.folder.path()),
+                         ""}));
+    EXPECT_EQ(ReadAll(game.folder / "game/f1gstate.sav"), kSave);
+    EXPECT_EQ(ReadAll(game.folder / "game/f1gstate.sav.bak"), PlayedSave());
+    const Gp4modRun back = game.Run({"restore", "game/f1gstate.sav"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(ReadAll(game.folder / "game/f1gstate.sav"), PlayedSave());
+}
+
 // The game folder is found as the install finds it: names match apart from
 // case.
 TEST(Snapshot, TheFolderNamedApartFromCaseIsTheGame) {
