@@ -3,11 +3,11 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/jpeg_file.h"
-#include "patcher/ChoosePath.h"
+#include "apps/gridmender/gridmender_window.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
-#include "tests/ui/gridmender_install.h"
+#include "tests/apps/gridmender/gridmender_install.h"
 #include "ui/qt/qt_factory.h"
 
 #include <QApplication>

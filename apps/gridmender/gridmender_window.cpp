@@ -1,4 +1,4 @@
-#include "patcher/ChoosePath.h"
+#include "apps/gridmender/gridmender_window.h"
 
 #include "patcher/exe_patch_map.h"
 #include "platform/ascii_case.h"

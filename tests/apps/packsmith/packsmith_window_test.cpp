@@ -5,7 +5,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
-#include "installer/installer_window.h"
+#include "apps/packsmith/packsmith_window.h"
 #include "platform/code_page.h"
 #include "platform/folder_lock.h"
 #include "tests/platform/scoped_environment.h"

@@ -4,10 +4,10 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/jpeg_file.h"
-#include "patcher/ChoosePath.h"
+#include "apps/gridmender/gridmender_window.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
-#include "tests/ui/gridmender_install.h"
+#include "tests/apps/gridmender/gridmender_install.h"
 #include "tests/ui/win32/win32_driver.h"
 #include "platform/code_page.h"
 #include "ui/win32/win32_desktop.h"

@@ -4,7 +4,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
-#include "installer/installer_window.h"
+#include "apps/packsmith/packsmith_window.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
 #include "tests/ui/win32/win32_driver.h"

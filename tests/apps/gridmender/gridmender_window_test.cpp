@@ -1,7 +1,7 @@
 // Gridmender's window logic against fake controls and a fake desktop, with
 // the game files an install leaves checked byte for byte.
 
-#include "patcher/ChoosePath.h"
+#include "apps/gridmender/gridmender_window.h"
 
 #include "fixtures/bytes.h"
 #include "fixtures/settings_file.h"
@@ -14,7 +14,7 @@
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
-#include "tests/ui/gridmender_install.h"
+#include "tests/apps/gridmender/gridmender_install.h"
 #include "ui/window_size.h"
 
 #include <gtest/gtest.h>

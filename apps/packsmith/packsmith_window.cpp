@@ -1,4 +1,4 @@
-#include "installer/installer_window.h"
+#include "apps/packsmith/packsmith_window.h"
 
 #include "installer/archive_rebuild.h"
 #include "platform/code_page.h"
