@@ -111,8 +111,8 @@ int ShowWindowIn(const std::string& program, const fs::path& folder, const std::
                  char** argv) {
     fs::current_path(folder);
     const Clock::time_point at{Clock::duration(std::stoll(launched))};
-    if (program == "packsmith") return ShowWindow<installer::Tmainform>(argc, argv, at);
-    if (program == "Gridmender") return ShowWindow<patcher::TForm1>(argc, argv, at);
+    if (program == "packsmith") return ShowWindow<packsmith::PacksmithWindow>(argc, argv, at);
+    if (program == "Gridmender") return ShowWindow<gridmender::GridmenderWindow>(argc, argv, at);
     throw std::invalid_argument("no window " + program);
 }
 

@@ -13,7 +13,7 @@
 
 namespace ui {
 
-class TOpenDialog;
+class OpenDialog;
 
 class Desktop {
 public:
@@ -31,7 +31,7 @@ public:
     virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
     // The system's open-file dialog with the dialog's filter, opened at its
     // initial folder; the file confirmed, or nothing when the user cancels.
-    virtual std::optional<std::string> ChooseFileToOpen(const TOpenDialog& dialog) = 0;
+    virtual std::optional<std::string> ChooseFileToOpen(const OpenDialog& dialog) = 0;
 
     // The size of the screen's area that windows may take: the screen
     // without the panels and task bars that stay on it.

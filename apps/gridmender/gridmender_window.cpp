@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <map>
 
-namespace patcher {
+namespace gridmender {
 
 namespace {
 
@@ -24,7 +24,7 @@ using ui::Rect;
 
 constexpr ui::WindowBorder kBorder = ui::WindowBorder::Sizeable;
 
-const ui::WindowDesign kForm1{"Form1", "Gridmender 2.3", {393, 290}, kBorder, true, {"MS Sans Serif", 8}};
+const ui::WindowDesign kWindowDesign{"Form1", "Gridmender 2.3", {393, 290}, kBorder, true, {"MS Sans Serif", 8}};
 
 const char* const kNoSettingsFileLine = "No setting files is present in the Gridmender's folder.";
 const char* const kCountLinePattern = "  - %d %s";
@@ -53,46 +53,49 @@ std::vector<std::string> ReadTextLines(const std::filesystem::path& path) {
 
 }  // namespace
 
-TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path settingsFolder)
+GridmenderWindow::GridmenderWindow(ui::ControlFactory& factory, ui::Desktop& desktop,
+                                   std::filesystem::path settingsFolder)
     : desktop_(desktop),
       settingsFolder_(std::move(settingsFolder)),
-      Form1(factory.MakeWindow(kForm1)),
-      Image1(factory.MakePicture(Form1, {"Image1", Rect{8, 8, 169, 209}, ""})),
-      Memo1(factory.MakeMemo(Form1, {"Memo1", Rect{184, 8, 201, 209}, ""})),
-      GroupBox1(factory.MakeGroupBox(Form1, {"GroupBox1", Rect{0, 224, 393, 66}, "Please choose your GP4.exe file"})),
-      Label2(factory.MakeLabel(GroupBox1, {"Label2", Rect{8, 20, 63, 13}, "File to install :"}, {.autoSize = true})),
-      ComboBox1(factory.MakeComboBox(GroupBox1, {"ComboBox1", Rect{80, 16, 211, 21}, "ComboBox1"})),
-      Label1(factory.MakeLabel(GroupBox1, {"Label1", Rect{8, 42, 52, 13}, "GP4 Path :"}, {.autoSize = true})),
-      LMDEdit(factory.MakeEdit(GroupBox1, {"LMDEdit", Rect{80, 40, 172, 19}, ""})),
-      Panel1(factory.MakePanel(GroupBox1, {"Panel1", Rect{251, 15, 140, 49}, ""})),
-      LMDExport(factory.MakeButton(Panel1, {"LMDExport", Rect{52, 0, 81, 21}, "Install"})),
-      LMDButton2(factory.MakeButton(Panel1, {"LMDButton2", Rect{0, 25, 41, 19}, "Browse"})),
-      LMDButton1(factory.MakeButton(Panel1, {"LMDButton1", Rect{51, 24, 81, 21}, "Close"})) {
-    OpenDialog1.Filter = "GP4 exe file|*.exe";
-    LMDExport.onClick = ui::Guarded(desktop_, [this] { LMDExportClick(); });
-    LMDButton2.onClick = ui::Guarded(desktop_, [this] { BrowseClick(); });
-    LMDButton1.onClick = ui::Guarded(desktop_, [this] { LMDButton1Click(); });
-    Form1.onResize = [this] { RealignControls(); };
+      window_(factory.MakeWindow(kWindowDesign)),
+      picture_(factory.MakePicture(window_, {"Image1", Rect{8, 8, 169, 209}, ""})),
+      summary_(factory.MakeMemo(window_, {"Memo1", Rect{184, 8, 201, 209}, ""})),
+      choiceGroup_(
+          factory.MakeGroupBox(window_, {"GroupBox1", Rect{0, 224, 393, 66}, "Please choose your GP4.exe file"})),
+      settingsLabel_(
+          factory.MakeLabel(choiceGroup_, {"Label2", Rect{8, 20, 63, 13}, "File to install :"}, {.autoSize = true})),
+      settingsBox_(factory.MakeComboBox(choiceGroup_, {"ComboBox1", Rect{80, 16, 211, 21}, "ComboBox1"})),
+      exePathLabel_(factory.MakeLabel(choiceGroup_, {"Label1", Rect{8, 42, 52, 13}, "GP4 Path :"}, {.autoSize = true})),
+      exePathBox_(factory.MakeEdit(choiceGroup_, {"LMDEdit", Rect{80, 40, 172, 19}, ""})),
+      buttonPanel_(factory.MakePanel(choiceGroup_, {"Panel1", Rect{251, 15, 140, 49}, ""})),
+      installButton_(factory.MakeButton(buttonPanel_, {"LMDExport", Rect{52, 0, 81, 21}, "Install"})),
+      browseButton_(factory.MakeButton(buttonPanel_, {"LMDButton2", Rect{0, 25, 41, 19}, "Browse"})),
+      closeButton_(factory.MakeButton(buttonPanel_, {"LMDButton1", Rect{51, 24, 81, 21}, "Close"})) {
+    exeDialog_.filter = "GP4 exe file|*.exe";
+    installButton_.onClick = ui::Guarded(desktop_, [this] { InstallClicked(); });
+    browseButton_.onClick = ui::Guarded(desktop_, [this] { BrowseClicked(); });
+    closeButton_.onClick = ui::Guarded(desktop_, [this] { CloseClicked(); });
+    window_.onResize = [this] { RealignControls(); };
     // The file to install is the first choice; the summary comes last.
-    Form1.SetActiveControl(ComboBox1);
+    window_.SetActiveControl(settingsBox_);
     RealignControls();
-    ui::RunGuarded(desktop_, [this] { FormCreate(); });
+    ui::RunGuarded(desktop_, [this] { StartUp(); });
     // What the folders held at start-up is of no use later.
     folders_.clear();
 }
 
-void TForm1::FormCreate() {
-    LMDEdit.SetText(platform::ShownPath(FindGameFolder() + "\\GP4.exe"));
+void GridmenderWindow::StartUp() {
+    exePathBox_.SetText(platform::ShownPath(FindGameFolder() + "\\GP4.exe"));
 
-    listedFiles_ = ListEntriesEx("", "*.car", true, false, settingsFolder_);
+    listedFiles_ = ListEntries("", "*.car", true, false, settingsFolder_);
     std::stable_sort(listedFiles_.begin(), listedFiles_.end(),
                      [](const Listed& a, const Listed& b) { return platform::LessIgnoringAsciiCase(a.name, b.name); });
     std::vector<std::string> names;
     for (const Listed& file : listedFiles_) names.push_back(file.name);
-    ComboBox1.AddItems(names);
-    if (!listedFiles_.empty()) ComboBox1.SetItemIndex(0);
+    settingsBox_.AddItems(names);
+    if (!listedFiles_.empty()) settingsBox_.SetItemIndex(0);
 
-    Displaytext();
+    FillSummary();
 
     // A damaged picture is reported and the window stays as designed.
     if (FileExistsAt("GP4Image.jpg")) ui::RunGuarded(desktop_, [this] { ShowPicture(); });
@@ -100,10 +103,10 @@ void TForm1::FormCreate() {
     memoAlign_ = ui::Align::Client;
     RealignControls();
 
-    Form1.PinSize();
+    window_.PinSize();
 }
 
-void TForm1::ShowPicture() {
+void GridmenderWindow::ShowPicture() {
     const platform::JpegPicture picture =
         platform::DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg", settingsFolder_));
     const int w = picture.width;
@@ -115,48 +118,49 @@ void TForm1::ShowPicture() {
     // not fit along its edge, shown from its top left corner.
     const ui::Size area = desktop_.AvailableArea();
     const ui::Size outer{std::min(wanted.width, area.width), std::min(wanted.height, area.height)};
-    const Rect designed = Image1.Bounds();
-    Image1.SetBounds({designed.left, designed.top, std::max(0, w - (wanted.width - outer.width)),
+    const Rect designed = picture_.Bounds();
+    picture_.SetBounds({designed.left, designed.top, std::max(0, w - (wanted.width - outer.width)),
                       std::max(0, h - (wanted.height - outer.height))});
     imageAlign_ = wide ? ui::Align::Top : ui::Align::Left;
-    ui::SetOuterSize(Form1, kBorder, outer);
+    ui::SetOuterSize(window_, kBorder, outer);
     RealignControls();
-    const int groupWidth = GroupBox1.Bounds().width;
-    Rect edit = LMDEdit.Bounds();
+    const int groupWidth = choiceGroup_.Bounds().width;
+    Rect edit = exePathBox_.Bounds();
     edit.width = groupWidth - 219;
-    LMDEdit.SetBounds(edit);
-    Rect box = ComboBox1.Bounds();
+    exePathBox_.SetBounds(edit);
+    Rect box = settingsBox_.Bounds();
     box.width = groupWidth - 181;
-    ComboBox1.SetBounds(box);
+    settingsBox_.SetBounds(box);
 
-    Image1.ShowPixels(w, h, picture.rgb);
+    picture_.ShowPixels(w, h, picture.rgb);
 }
 
-void TForm1::RealignControls() {
-    const ui::Size client = Form1.ClientSize();
+void GridmenderWindow::RealignControls() {
+    const ui::Size client = window_.ClientSize();
     const ui::Aligned inWindow[] = {
-        {GroupBox1, ui::Align::Bottom}, {Image1, imageAlign_}, {Memo1, memoAlign_}};
+        {choiceGroup_, ui::Align::Bottom}, {picture_, imageAlign_}, {summary_, memoAlign_}};
     ui::ArrangeAligned({0, 0, client.width, client.height}, inWindow);
-    const ui::Aligned inGroupBox[] = {{Panel1, ui::Align::Right}};
-    ui::ArrangeAligned(ui::GroupBoxClientArea(GroupBox1.Bounds().GetSize()), inGroupBox);
+    const ui::Aligned inGroupBox[] = {{buttonPanel_, ui::Align::Right}};
+    ui::ArrangeAligned(ui::GroupBoxClientArea(choiceGroup_.Bounds().GetSize()), inGroupBox);
 }
 
-std::vector<std::string> TForm1::ListFilesEx(const std::string& prefix, const std::string& mask, bool descend,
+std::vector<std::string> GridmenderWindow::ListFiles(const std::string& prefix, const std::string& mask, bool descend,
                                              bool includeFolders, const std::filesystem::path& base) {
     std::vector<std::string> names;
-    for (Listed& entry : ListEntriesEx(prefix, mask, descend, includeFolders, base))
+    for (Listed& entry : ListEntries(prefix, mask, descend, includeFolders, base))
         names.push_back(std::move(entry.name));
     return names;
 }
 
-std::vector<TForm1::Listed> TForm1::ListEntriesEx(const std::string& prefix, const std::string& mask, bool descend,
-                                                  bool includeFolders, const std::filesystem::path& base) {
+std::vector<GridmenderWindow::Listed> GridmenderWindow::ListEntries(const std::string& prefix, const std::string& mask,
+                                                                    bool descend, bool includeFolders,
+                                                                    const std::filesystem::path& base) {
     std::vector<Listed> found;
     for (platform::FoundEntry& entry : platform::FindEntries(prefix + mask, base)) {
         if (!entry.isFolder) {
             found.push_back({prefix + entry.name, std::move(entry.path)});
         } else if (descend) {
-            auto inner = ListEntriesEx(prefix + entry.name + "\\", mask, descend, includeFolders, base);
+            auto inner = ListEntries(prefix + entry.name + "\\", mask, descend, includeFolders, base);
             found.insert(found.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
         } else if (includeFolders) {
             found.push_back({prefix + entry.name, std::move(entry.path)});
@@ -166,31 +170,31 @@ std::vector<TForm1::Listed> TForm1::ListEntriesEx(const std::string& prefix, con
     return found;
 }
 
-std::string TForm1::FindGameFolder() { return platform::RegisteredGameFolderWithExe(); }
+std::string GridmenderWindow::FindGameFolder() { return platform::RegisteredGameFolderWithExe(); }
 
-void TForm1::Displaytext() {
+void GridmenderWindow::FillSummary() {
     // A load that stops the summary half way leaves the lines made so far.
     std::vector<std::string> lines;
     try {
         AddSummaryLines(lines);
     } catch (...) {
-        Memo1.SetLines(lines);
+        summary_.SetLines(lines);
         throw;
     }
-    Memo1.SetLines(lines);
+    summary_.SetLines(lines);
 }
 
-void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
+void GridmenderWindow::AddSummaryLines(std::vector<std::string>& lines) {
     if (FileExistsAt("Main.txt"))
         for (std::string& line : ReadTextLines(platform::ResolveWindowsPath("Main.txt", settingsFolder_)))
             lines.push_back(std::move(line));
-    if (ComboBox1.ItemCount() == 0) {
+    if (settingsBox_.ItemCount() == 0) {
         lines.push_back(kNoSettingsFileLine);
         return;
     }
 
-    const TChecks& checks = summarySettings_.Checks;
-    auto addCount = [&lines](const tarray& list, const char* label) {
+    const patcher::TChecks& checks = summarySettings_.Checks;
+    auto addCount = [&lines](const patcher::tarray& list, const char* label) {
         if (list.Items.empty()) return;
         char line[128];
         std::snprintf(line, sizeof line, kCountLinePattern, static_cast<int>(list.Items.size()), label);
@@ -205,8 +209,8 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
             continue;
         }
         // The file the folder search found.
-        LoadSettingsFile(summarySettings_, listed.found, listedFiles_.size(), messages_);
-        if (!IsVersionedLayout(summarySettings_)) continue;
+        patcher::LoadSettingsFile(summarySettings_, listed.found, listedFiles_.size(), messages_);
+        if (!patcher::IsVersionedLayout(summarySettings_)) continue;
 
         lines.push_back("- " + file.substr(0, file.size() - 4) + " will install :");
         addCount(checks.CameraList, " Cameras");
@@ -217,10 +221,10 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
         addCount(checks.TyreTypeList, " teams tyre types");
         for (std::uint16_t item : checks.CarItemList.Items) {
             switch (item) {
-            case kChaseCamerasItem: lines.push_back("  - Chase Cameras"); break;
-            case kCockpitWheelItem: lines.push_back("  - Cockpit Steering Wheel position"); break;
-            case kDashBoardItem: lines.push_back("  - Dash Board Position"); break;
-            case kTyrePositionsItem: lines.push_back("  - Tyres Positions"); break;
+            case patcher::kChaseCamerasItem: lines.push_back("  - Chase Cameras"); break;
+            case patcher::kCockpitWheelItem: lines.push_back("  - Cockpit Steering Wheel position"); break;
+            case patcher::kDashBoardItem: lines.push_back("  - Dash Board Position"); break;
+            case patcher::kTyrePositionsItem: lines.push_back("  - Tyres Positions"); break;
             default: break;
             }
         }
@@ -231,7 +235,7 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
     }
 }
 
-bool TForm1::FileExistsAt(const std::string& pathText) {
+bool GridmenderWindow::FileExistsAt(const std::string& pathText) {
     // Most settings files have no description: each folder is read once to
     // tell so, rather than once for each name it lacks.
     const std::size_t cut = pathText.find_last_of("\\/") + 1;  // 0 without a folder part
@@ -242,31 +246,32 @@ bool TForm1::FileExistsAt(const std::string& pathText) {
     return listed->second.HoldsFile(std::string_view(pathText).substr(cut));
 }
 
-void TForm1::Importcols(const std::string& path) {
-    LoadSettingsFile(TeamSettings, platform::ResolveWindowsPath(path, settingsFolder_),
-                     static_cast<std::size_t>(ComboBox1.ItemCount()), messages_);
+void GridmenderWindow::LoadSettings(const std::string& path) {
+    patcher::LoadSettingsFile(installSettings_, platform::ResolveWindowsPath(path, settingsFolder_),
+                     static_cast<std::size_t>(settingsBox_.ItemCount()), messages_);
 }
 
-void TForm1::Exportcols() {
+void GridmenderWindow::InstallSettings() {
     // A path typed without a folder names a file of the settings folder, as
     // it did at start-up, wherever the working folder is now.
-    std::string exe = LMDEdit.Text();
-    if (platform::IsRelativePathText(exe)) exe = platform::Utf8FromPath(platform::ResolveWindowsPath(exe, settingsFolder_));
-    patcher::Exportcols(exe, ComboBox1.Text(), TeamSettings, messages_);
+    std::string exe = exePathBox_.Text();
+    if (platform::IsRelativePathText(exe))
+        exe = platform::Utf8FromPath(platform::ResolveWindowsPath(exe, settingsFolder_));
+    patcher::Exportcols(exe, settingsBox_.Text(), installSettings_, messages_);
 }
 
-void TForm1::LMDExportClick() {
-    if (ComboBox1.ItemCount() == 0) return;
-    Importcols(ComboBox1.Text());
-    Exportcols();
+void GridmenderWindow::InstallClicked() {
+    if (settingsBox_.ItemCount() == 0) return;
+    LoadSettings(settingsBox_.Text());
+    InstallSettings();
 }
 
-void TForm1::BrowseClick() {
-    OpenDialog1.InitialDir = FindGameFolder() + "\\GP4.exe";
-    OpenDialog1.Execute(desktop_);
-    LMDEdit.SetText(OpenDialog1.FileName);
+void GridmenderWindow::BrowseClicked() {
+    exeDialog_.initialFolder = FindGameFolder() + "\\GP4.exe";
+    exeDialog_.Execute(desktop_);
+    exePathBox_.SetText(exeDialog_.fileName);
 }
 
-void TForm1::LMDButton1Click() { Form1.Close(); }
+void GridmenderWindow::CloseClicked() { window_.Close(); }
 
-}  // namespace patcher
+}  // namespace gridmender

@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
-namespace patcher {
+namespace gridmender {
 
-class TForm1 {
+class GridmenderWindow {
 public:
-    // Makes the window as designed and runs FormCreate; an error of the
+    // Makes the window as designed and runs StartUp; an error of the
     // start-up is shown and the window opens anyway. `settingsFolder` is the
     // folder of the settings files, their texts and the picture: the working
     // folder at the program's start, which a dialog may change later.
-    TForm1(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path settingsFolder);
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
+    GridmenderWindow(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path settingsFolder);
+    GridmenderWindow(const GridmenderWindow&) = delete;
+    GridmenderWindow& operator=(const GridmenderWindow&) = delete;
 
     // The names of the entries matching `mask` in the folder `prefix` (a
     // folder path ending in "\", or empty for `base`; a relative prefix
@@ -37,30 +37,31 @@ public:
     // are searched with the same mask when `descend` is set, else listed
     // when `includeFolders` is set; with `includeFolders` the prefix itself
     // comes last.
-    static std::vector<std::string> ListFilesEx(const std::string& prefix, const std::string& mask, bool descend,
-                                                bool includeFolders, const std::filesystem::path& base);
+    static std::vector<std::string> ListFiles(const std::string& prefix, const std::string& mask, bool descend,
+                                              bool includeFolders, const std::filesystem::path& base);
     // The same, each name with the entry found for it.
     struct Listed {
         std::string name;
         std::filesystem::path found;
     };
-    static std::vector<Listed> ListEntriesEx(const std::string& prefix, const std::string& mask, bool descend,
-                                             bool includeFolders, const std::filesystem::path& base);
+    static std::vector<Listed> ListEntries(const std::string& prefix, const std::string& mask, bool descend,
+                                           bool includeFolders, const std::filesystem::path& base);
     // The game's folder without a trailing "\", or empty when the registry
     // names none or no GP4.exe lies there.
     static std::string FindGameFolder();
 
-    void Displaytext();
-    void Importcols(const std::string& path);
-    void Exportcols();
-
-    ui::TOpenDialog OpenDialog1;
-
 private:
-    void FormCreate();
-    void LMDExportClick();
-    void BrowseClick();
-    void LMDButton1Click();
+    void StartUp();
+    void InstallClicked();
+    void BrowseClicked();
+    void CloseClicked();
+
+    void FillSummary();
+    // Loads the settings file the settings box names, or is typed into it,
+    // into the installs' model.
+    void LoadSettings(const std::string& path);
+    // The patch run of the installs' model into the game of the path box.
+    void InstallSettings();
 
     void ShowPicture();
     void RealignControls();
@@ -71,30 +72,31 @@ private:
 
     ui::Desktop& desktop_;
     const std::filesystem::path settingsFolder_;
-    ui::Window& Form1;
-    ui::Picture& Image1;
-    ui::Memo& Memo1;
-    ui::GroupBox& GroupBox1;
-    ui::Label& Label2;
-    ui::ComboBox& ComboBox1;
-    ui::Label& Label1;
-    ui::Edit& LMDEdit;
-    ui::Panel& Panel1;
-    ui::Button& LMDExport;
-    ui::Button& LMDButton2;
-    ui::Button& LMDButton1;
+    ui::Window& window_;
+    ui::Picture& picture_;
+    ui::Memo& summary_;
+    ui::GroupBox& choiceGroup_;
+    ui::Label& settingsLabel_;
+    ui::ComboBox& settingsBox_;
+    ui::Label& exePathLabel_;
+    ui::Edit& exePathBox_;
+    ui::Panel& buttonPanel_;
+    ui::Button& installButton_;
+    ui::Button& browseButton_;
+    ui::Button& closeButton_;
+    ui::OpenDialog exeDialog_;
 
     ui::Align imageAlign_ = ui::Align::None;
     ui::Align memoAlign_ = ui::Align::None;
-    // In the order of ComboBox1's items.
+    // In the order of settingsBox_'s items.
     std::vector<Listed> listedFiles_;  // names in UTF-8, as shown
     // What the summary loads, each file laid over the ones before.
     patcher::TeamSettings summarySettings_;
     // What the installs load, each laid over the earlier installs of this
     // run; the summary's loads never reach it.
-    patcher::TeamSettings TeamSettings;
+    patcher::TeamSettings installSettings_;
     std::map<std::string, platform::FolderFiles> folders_;
     ui::DesktopMessages messages_{desktop_};
 };
 
-}  // namespace patcher
+}  // namespace gridmender

@@ -4,4 +4,6 @@
 #include "apps/gridmender/gridmender_window.h"
 #include "ui/qt/qt_program.h"
 
-int main(int argc, char** argv) { return ui::qt::RunProgram<patcher::TForm1>(argc, argv, "Gridmender 2.3"); }
+int main(int argc, char** argv) {
+    return ui::qt::RunProgram<gridmender::GridmenderWindow>(argc, argv, "Gridmender 2.3");
+}

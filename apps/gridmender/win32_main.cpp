@@ -4,4 +4,4 @@
 #include "apps/gridmender/gridmender_window.h"
 #include "ui/win32/win32_program.h"
 
-int main() { return ui::win32::RunProgram<patcher::TForm1>("Gridmender 2.3"); }
+int main() { return ui::win32::RunProgram<gridmender::GridmenderWindow>("Gridmender 2.3"); }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace installer {
+namespace packsmith {
 
 namespace {
 
@@ -28,10 +28,10 @@ constexpr int kRowHeight = 15;
 constexpr int kListingFrame = 43;
 constexpr ui::Size kChosenSize{593, 164};
 
-const ui::WindowDesign kMainform{"mainform", "Packsmith", {585, 137}, kBorder, false, {"MS Sans Serif", 8}};
+const ui::WindowDesign kWindowDesign{"mainform", "Packsmith", {585, 137}, kBorder, false, {"MS Sans Serif", 8}};
 
 // The meter as the install run drives it.
-class MeterProgress : public ProgressSink {
+class MeterProgress : public installer::ProgressSink {
 public:
     explicit MeterProgress(ui::ProgressMeter& meter) : meter_(meter) {}
     void SetMaximum(std::int32_t maximum) override { meter_.SetMaximum(maximum); }
@@ -44,41 +44,41 @@ private:
 
 }  // namespace
 
-Tmainform::Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path packageFolder)
+PacksmithWindow::PacksmithWindow(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path packageFolder)
     : desktop_(desktop),
       packageFolder_(std::move(packageFolder)),
-      mainform(factory.MakeWindow(kMainform)),
-      tex_instype(factory.MakeColumnListBox(
-          mainform, {"tex_instype", Rect{8, 8, 305, 121}, ""},
+      window_(factory.MakeWindow(kWindowDesign)),
+      packageList_(factory.MakeColumnListBox(
+          window_, {"tex_instype", Rect{8, 8, 305, 121}, ""},
           {15, kRowHeight, {{"Make a choice", 360, true}, {"filename", 50, false}}})),
-      lbl_author(factory.MakeLabel(mainform, {"lbl_author", Rect{8, 8, 569, 57}, ""}, {.wordWrap = true})),
-      lbl_gp4path(factory.MakePathBox(mainform, {"lbl_gp4path", Rect{8, 72, 569, 17}, "Grand Prix 4 Path..."})),
-      pb(factory.MakeProgressMeter(mainform, {"pb", Rect{8, 96, 464, 17}, ""})),
-      btn_install(factory.MakeButton(mainform, {"btn_install", Rect{480, 96, 97, 17}, "Install"})),
-      lbl_web(factory.MakeLabel(
-          mainform,
+      authorLabel_(factory.MakeLabel(window_, {"lbl_author", Rect{8, 8, 569, 57}, ""}, {.wordWrap = true})),
+      gamePathBox_(factory.MakePathBox(window_, {"lbl_gp4path", Rect{8, 72, 569, 17}, "Grand Prix 4 Path..."})),
+      progressMeter_(factory.MakeProgressMeter(window_, {"pb", Rect{8, 96, 464, 17}, ""})),
+      installButton_(factory.MakeButton(window_, {"btn_install", Rect{480, 96, 97, 17}, "Install"})),
+      creditLabel_(factory.MakeLabel(
+          window_,
           {"lbl_web", Rect{8, 120, 569, 17},
            "Packsmith installs Grand Prix 4 mod packages - keep the .bak files to undo an install"},
           {.centred = true})),
-      app(desktop) {
+      followUpProgram_(desktop) {
     // Set after the controls are made, so that the design's text is no
     // change of the path box.
-    tex_instype.onClick = ui::Guarded(desktop_, [this] { tex_instypeClick(); });
-    lbl_gp4path.onChange = ui::Guarded(desktop_, [this] { lbl_gp4pathChange(); });
-    lbl_gp4path.onBrowse = ui::Guarded(desktop_, [this] {
-        if (const std::optional<std::string> folder = desktop_.ChooseFolder(lbl_gp4path.Text()))
-            lbl_gp4path.SetText(*folder);
+    packageList_.onClick = ui::Guarded(desktop_, [this] { PackagePicked(); });
+    gamePathBox_.onChange = ui::Guarded(desktop_, [this] { GamePathChanged(); });
+    gamePathBox_.onBrowse = ui::Guarded(desktop_, [this] {
+        if (const std::optional<std::string> folder = desktop_.ChooseFolder(gamePathBox_.Text()))
+            gamePathBox_.SetText(*folder);
     });
-    btn_install.onClick = ui::Guarded(desktop_, [this] { btn_installClick(); });
-    mainform.onShown = ui::Guarded(desktop_, [this] { AddWaitingTitles(); });
+    installButton_.onClick = ui::Guarded(desktop_, [this] { InstallClicked(); });
+    window_.onShown = ui::Guarded(desktop_, [this] { AddWaitingTitles(); });
 
-    ui::RunGuarded(desktop_, [this] { FormCreate(); });
+    ui::RunGuarded(desktop_, [this] { StartUp(); });
 }
 
-void Tmainform::FormCreate() {
+void PacksmithWindow::StartUp() {
     ShowChosenControls(false);
 
-    if (const std::optional<std::string> folder = platform::RegisteredGameFolder()) lbl_gp4path.SetText(*folder);
+    if (const std::optional<std::string> folder = platform::RegisteredGameFolder()) gamePathBox_.SetText(*folder);
 
     std::vector<platform::FoundEntry> packageFiles;
     for (platform::FoundEntry& entry : platform::FindEntries("*.wii", packageFolder_))
@@ -89,66 +89,70 @@ void Tmainform::FormCreate() {
         return;
     }
 
-    tex_instype.Clear();
+    packageList_.Clear();
     // The rows the list shows at first get their titles now; the others
     // wait, named by their files, until the window has been painted.
     const int shownRows = (ListHeight(static_cast<int>(packageFiles.size())) - 32 + kRowHeight - 1) / kRowHeight;
     auto file = packageFiles.begin();
-    for (; file != packageFiles.end() && tex_instype.RowCount() < shownRows; ++file) AddPackageRow(*file);
-    firstWaitingRow_ = tex_instype.RowCount();
+    for (; file != packageFiles.end() && packageList_.RowCount() < shownRows; ++file) AddPackageRow(*file);
+    firstWaitingRow_ = packageList_.RowCount();
     for (; file != packageFiles.end(); ++file) {
-        tex_instype.AddRow(ui::WithColumn(file->name, 1, file->name));
+        packageList_.AddRow(ui::WithColumn(file->name, 1, file->name));
         waitingTitles_.push_back(std::move(*file));
     }
-    tex_instype.SetItemIndex(-1);
-    ShowListing(tex_instype.RowCount());
+    packageList_.SetItemIndex(-1);
+    ShowListing(packageList_.RowCount());
 }
 
-void Tmainform::AddPackageRow(const platform::FoundEntry& file) {
+void PacksmithWindow::AddPackageRow(const platform::FoundEntry& file) {
     // A damaged package file is reported and left out; the others still
     // get their rows.
     ui::RunGuarded(desktop_, [&] {
-        tex_instype.AddRow(ui::WithColumn(platform::AnsiToUtf8(ReadPackageTitle(file.path)), 1, file.name));
+        packageList_.AddRow(ui::WithColumn(platform::AnsiToUtf8(installer::ReadPackageTitle(file.path)), 1, file.name));
     });
 }
 
-void Tmainform::AddWaitingTitles() {
+void PacksmithWindow::AddWaitingTitles() {
     // The waiting rows lie below the list's height, which stays as it is.
     int row = firstWaitingRow_;
     for (const platform::FoundEntry& file : waitingTitles_) {
         const bool read = ui::RunGuarded(desktop_, [&] {
-            tex_instype.SetRowText(row, ui::WithColumn(platform::AnsiToUtf8(ReadPackageTitle(file.path)), 1, file.name));
+            packageList_.SetRowText(
+                row, ui::WithColumn(platform::AnsiToUtf8(installer::ReadPackageTitle(file.path)), 1, file.name));
         });
-        if (read) ++row;
-        else tex_instype.RemoveRow(row);
+        if (read)
+            ++row;
+        else
+            packageList_.RemoveRow(row);
     }
     waitingTitles_.clear();
 }
 
-void Tmainform::tex_instypeClick() {
-    LoadPackage(platform::ResolveWindowsPath(tex_instype.Column(tex_instype.ItemIndex(), 1), packageFolder_), model_);
+void PacksmithWindow::PackagePicked() {
+    installer::LoadPackage(
+        platform::ResolveWindowsPath(packageList_.Column(packageList_.ItemIndex(), 1), packageFolder_), model_);
     model_.sourceFolder = packageFolder_;
-    mainform.SetTitle(platform::AnsiToUtf8(model_.title));
-    lbl_author.SetText(platform::AnsiToUtf8(model_.author));
-    app.SetCommand(platform::AnsiToUtf8(model_.command));
+    window_.SetTitle(platform::AnsiToUtf8(model_.title));
+    authorLabel_.SetText(platform::AnsiToUtf8(model_.author));
+    followUpProgram_.SetCommand(platform::AnsiToUtf8(model_.command));
 
-    gameFolder_ = lbl_gp4path.Text() + '\\';
+    gameFolder_ = gamePathBox_.Text() + '\\';
 
-    for (const std::string& missing : FindMissingSources(model_))
-        desktop_.ShowMessage(kMissingFileText + platform::ShownPath(platform::AnsiToUtf8(missing)));
+    for (const std::string& missing : installer::FindMissingSources(model_))
+        desktop_.ShowMessage(installer::kMissingFileText + platform::ShownPath(platform::AnsiToUtf8(missing)));
 
     ShowChosen();
 }
 
-void Tmainform::lbl_gp4pathChange() { gameFolder_ = lbl_gp4path.Text() + '\\'; }
+void PacksmithWindow::GamePathChanged() { gameFolder_ = gamePathBox_.Text() + '\\'; }
 
-void Tmainform::btn_installClick() {
-    MeterProgress progress(pb);
+void PacksmithWindow::InstallClicked() {
+    MeterProgress progress(progressMeter_);
     ui::DesktopMessages messages(desktop_);
     try {
-        InstallPackage(model_, gameFolder_, progress, messages);
-    } catch (const MissingArchive& missing) {
-        desktop_.ShowMessage(kMissingFileText + platform::ShownPath(missing.ArchivePath()));
+        installer::InstallPackage(model_, gameFolder_, progress, messages);
+    } catch (const installer::MissingArchive& missing) {
+        desktop_.ShowMessage(installer::kMissingFileText + platform::ShownPath(missing.ArchivePath()));
         desktop_.EndProgram(0);
         return;
     }
@@ -156,40 +160,41 @@ void Tmainform::btn_installClick() {
 
     // The command comes from a downloaded package: the user sees it and
     // decides whether it runs.
-    if (!app.Command().empty() &&
-        desktop_.AskYesNo("The package asks to start this command:\n\n" + app.Command() +
+    if (!followUpProgram_.Command().empty() &&
+        desktop_.AskYesNo("The package asks to start this command:\n\n" + followUpProgram_.Command() +
                           "\n\nStart it now?"))
-        app.Execute();
+        followUpProgram_.Execute();
 
-    ReleaseTargets(model_);
+    installer::ReleaseTargets(model_);
 }
 
-void Tmainform::ShowChosenControls(bool visible) {
-    for (ui::Control* control : std::initializer_list<ui::Control*>{&btn_install, &lbl_author, &lbl_gp4path, &lbl_web, &pb})
+void PacksmithWindow::ShowChosenControls(bool visible) {
+    for (ui::Control* control : std::initializer_list<ui::Control*>{&installButton_, &authorLabel_, &gamePathBox_,
+                                                                    &creditLabel_, &progressMeter_})
         control->SetVisible(visible);
 }
 
-int Tmainform::ListHeight(int rows) {
+int PacksmithWindow::ListHeight(int rows) {
     // The window grows with the list up to the screen's height; a list of
     // more rows than that scrolls, so that no package lies off the screen.
     const int tallest = std::max(desktop_.AvailableArea().height - kListingFrame, kRowHeight + 32);
     return std::min(rows * kRowHeight + 32, tallest);
 }
 
-void Tmainform::ShowListing(int rows) {
+void PacksmithWindow::ShowListing(int rows) {
     const int listHeight = ListHeight(rows);
-    Rect list = tex_instype.Bounds();
+    Rect list = packageList_.Bounds();
     list.height = listHeight;
-    tex_instype.SetBounds(list);
-    ui::SetOuterSize(mainform, kBorder, {kListingWidth, listHeight + kListingFrame});
+    packageList_.SetBounds(list);
+    ui::SetOuterSize(window_, kBorder, {kListingWidth, listHeight + kListingFrame});
 }
 
-void Tmainform::ShowChosen() {
+void PacksmithWindow::ShowChosen() {
     ShowChosenControls(true);
-    tex_instype.SetVisible(false);
-    ui::SetOuterSize(mainform, kBorder, kChosenSize);
+    packageList_.SetVisible(false);
+    ui::SetOuterSize(window_, kBorder, kChosenSize);
     // The folder to check comes next, then its "..." and Install.
-    mainform.SetActiveControl(lbl_gp4path);
+    window_.SetActiveControl(gamePathBox_);
 }
 
-}  // namespace installer
+}  // namespace packsmith

@@ -15,27 +15,27 @@
 #include <string>
 #include <vector>
 
-namespace installer {
+namespace packsmith {
 
-class Tmainform {
+class PacksmithWindow {
 public:
-    // Makes the window as designed and runs FormCreate, which may end the
+    // Makes the window as designed and runs StartUp, which may end the
     // program before the window shows. `packageFolder` is the folder of the
     // package files and their sources: the working folder at the program's
     // start, which a dialog may change later.
-    Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path packageFolder);
-    Tmainform(const Tmainform&) = delete;
-    Tmainform& operator=(const Tmainform&) = delete;
+    PacksmithWindow(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path packageFolder);
+    PacksmithWindow(const PacksmithWindow&) = delete;
+    PacksmithWindow& operator=(const PacksmithWindow&) = delete;
 
     // The game folder the install puts in front of every archive name:
     // always the path box's text followed by "\".
     const std::string& GameFolder() const { return gameFolder_; }
 
 private:
-    void FormCreate();
-    void tex_instypeClick();
-    void lbl_gp4pathChange();
-    void btn_installClick();
+    void StartUp();
+    void PackagePicked();
+    void GamePathChanged();
+    void InstallClicked();
 
     // Adds the row of a package file, or reports why it could not be read.
     void AddPackageRow(const platform::FoundEntry& file);
@@ -49,20 +49,20 @@ private:
 
     ui::Desktop& desktop_;
     const std::filesystem::path packageFolder_;
-    ui::Window& mainform;
-    ui::ColumnListBox& tex_instype;
-    ui::Label& lbl_author;
-    ui::PathBox& lbl_gp4path;
-    ui::ProgressMeter& pb;
-    ui::Button& btn_install;
-    ui::Label& lbl_web;
-    ui::ProgramStarter app;
+    ui::Window& window_;
+    ui::ColumnListBox& packageList_;
+    ui::Label& authorLabel_;
+    ui::PathBox& gamePathBox_;
+    ui::ProgressMeter& progressMeter_;
+    ui::Button& installButton_;
+    ui::Label& creditLabel_;
+    ui::ProgramStarter followUpProgram_;
 
-    PackageFile model_;
+    installer::PackageFile model_;
     std::string gameFolder_;
     // Rows from firstWaitingRow_ on wait for these files' titles.
     int firstWaitingRow_ = 0;
     std::vector<platform::FoundEntry> waitingTitles_;
 };
 
-}  // namespace installer
+}  // namespace packsmith

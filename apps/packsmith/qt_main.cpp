@@ -4,4 +4,4 @@
 #include "apps/packsmith/packsmith_window.h"
 #include "ui/qt/qt_program.h"
 
-int main(int argc, char** argv) { return ui::qt::RunProgram<installer::Tmainform>(argc, argv, "Packsmith"); }
+int main(int argc, char** argv) { return ui::qt::RunProgram<packsmith::PacksmithWindow>(argc, argv, "Packsmith"); }

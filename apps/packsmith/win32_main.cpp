@@ -4,4 +4,4 @@
 #include "apps/packsmith/packsmith_window.h"
 #include "ui/win32/win32_program.h"
 
-int main() { return ui::win32::RunProgram<installer::Tmainform>("Packsmith"); }
+int main() { return ui::win32::RunProgram<packsmith::PacksmithWindow>("Packsmith"); }

@@ -155,7 +155,7 @@ std::optional<std::string> FakeDesktop::ChooseFolder(const std::string& start) {
     return Next(folderAnswers, std::optional<std::string>());
 }
 
-std::optional<std::string> FakeDesktop::ChooseFileToOpen(const ui::TOpenDialog& dialog) {
+std::optional<std::string> FakeDesktop::ChooseFileToOpen(const ui::OpenDialog& dialog) {
     dialogsSeen.push_back(dialog);
     if (choosersMoveTo) std::filesystem::current_path(*choosersMoveTo);
     return Next(fileAnswers, std::optional<std::string>());

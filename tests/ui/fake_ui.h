@@ -213,7 +213,7 @@ public:
     bool AskYesNo(const std::string& text) override;
     void ShowError(const std::string& text) override { Show({BoxKind::Error, text}); }
     std::optional<std::string> ChooseFolder(const std::string& start) override;
-    std::optional<std::string> ChooseFileToOpen(const ui::TOpenDialog& dialog) override;
+    std::optional<std::string> ChooseFileToOpen(const ui::OpenDialog& dialog) override;
     ui::Size AvailableArea() override { return availableArea; }
     void EndProgram(int status) override { ends.push_back(status); }
     void StartProgram(const std::string& command) override { started.push_back(command); }
@@ -231,7 +231,7 @@ public:
     // Where the choosers leave the working folder, as the system's may;
     // none: where it was.
     std::optional<std::filesystem::path> choosersMoveTo;
-    std::vector<ui::TOpenDialog> dialogsSeen;
+    std::vector<ui::OpenDialog> dialogsSeen;
     // A screen of 1280 x 1024 with a task bar.
     ui::Size availableArea{1280, 994};
     std::vector<int> ends;

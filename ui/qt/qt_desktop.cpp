@@ -114,9 +114,9 @@ std::optional<std::string> QtDesktop::ChooseFolder(const std::string& start) {
     return Chosen(QFileDialog::getExistingDirectory(owner_(), QString(), ToQt(start)));
 }
 
-std::optional<std::string> QtDesktop::ChooseFileToOpen(const TOpenDialog& dialog) {
-    const std::string start = platform::Utf8FromPath(platform::ResolveWindowsPath(dialog.InitialDir));
-    return Chosen(QFileDialog::getOpenFileName(owner_(), QString(), ToQt(start), QtFileFilter(dialog.Filter)));
+std::optional<std::string> QtDesktop::ChooseFileToOpen(const OpenDialog& dialog) {
+    const std::string start = platform::Utf8FromPath(platform::ResolveWindowsPath(dialog.initialFolder));
+    return Chosen(QFileDialog::getOpenFileName(owner_(), QString(), ToQt(start), QtFileFilter(dialog.filter)));
 }
 
 Size QtDesktop::AvailableArea() {

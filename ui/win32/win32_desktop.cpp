@@ -146,11 +146,11 @@ std::wstring DialogFilter(const std::string& filter) {
     return wide;
 }
 
-std::optional<std::string> Win32Desktop::ChooseFileToOpen(const TOpenDialog& dialog) {
-    const std::wstring filter = DialogFilter(dialog.Filter);
-    const std::wstring initialDir = platform::WideFromUtf8(dialog.InitialDir);
+std::optional<std::string> Win32Desktop::ChooseFileToOpen(const OpenDialog& dialog) {
+    const std::wstring filter = DialogFilter(dialog.filter);
+    const std::wstring initialDir = platform::WideFromUtf8(dialog.initialFolder);
     std::vector<wchar_t> file(MAX_PATH * 8, L'\0');
-    const std::wstring last = platform::WideFromUtf8(dialog.FileName);
+    const std::wstring last = platform::WideFromUtf8(dialog.fileName);
     if (last.size() < file.size()) std::copy(last.begin(), last.end(), file.begin());
     OPENFILENAMEW question{};
     question.lStructSize = sizeof question;

@@ -37,10 +37,10 @@ protected:
     test_support::WorkingFolder here{work.path()};
     test_support::FakeDesktop desktop;
     ui::qt::QtControlFactory factory;
-    std::unique_ptr<patcher::TForm1> form;
+    std::unique_ptr<gridmender::GridmenderWindow> form;
 
     void Open() {
-        form = std::make_unique<patcher::TForm1>(factory, desktop, work.path());
+        form = std::make_unique<gridmender::GridmenderWindow>(factory, desktop, work.path());
         factory.ShowWindow();
     }
     QWidget& Window() const { return *factory.WindowWidget(); }

@@ -33,10 +33,10 @@ protected:
     test_support::WorkingFolder here{work.path()};
     test_support::FakeDesktop desktop;
     ui::win32::Win32ControlFactory factory;
-    std::unique_ptr<patcher::TForm1> form;
+    std::unique_ptr<gridmender::GridmenderWindow> form;
 
     void Open() {
-        form = std::make_unique<patcher::TForm1>(factory, desktop, work.path());
+        form = std::make_unique<gridmender::GridmenderWindow>(factory, desktop, work.path());
         factory.ShowWindow();
         test_support::Pump();
     }
@@ -113,7 +113,7 @@ TEST_F(GridmenderWin32Test, BrowseThenInstallWritesWhatTheCoreWrites) {
 // The fake desktop, but with the system's own open-file dialog.
 class SystemFileDialog : public test_support::FakeDesktop {
 public:
-    std::optional<std::string> ChooseFileToOpen(const ui::TOpenDialog& dialog) override {
+    std::optional<std::string> ChooseFileToOpen(const ui::OpenDialog& dialog) override {
         return system_.ChooseFileToOpen(dialog);
     }
 
@@ -133,7 +133,7 @@ TEST(GridmenderWin32DialogTest, BrowseWithTheSystemsDialogThenInstall) {
     test_support::InstallThroughTheCore("classic.car", 1, expected);
     SystemFileDialog desktop;
     ui::win32::Win32ControlFactory factory;
-    patcher::TForm1 form(factory, desktop, work.path());
+    gridmender::GridmenderWindow form(factory, desktop, work.path());
     factory.ShowWindow();
     test_support::Pump();
 

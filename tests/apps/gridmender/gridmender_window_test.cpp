@@ -64,7 +64,7 @@ HeaderMasks OnlyCameraTwo() {
     return m;
 }
 
-class GridmenderWindow : public testing::Test {
+class GridmenderWindowTest : public testing::Test {
 protected:
     TempFolder work;
     TempFolder prefix;  // an empty Wine prefix: the game is found only when a test registers it
@@ -72,13 +72,13 @@ protected:
     test_support::WorkingFolder here{work.path()};
     test_support::FakeDesktop desktop;
     std::unique_ptr<test_support::FakeFactory> factory;
-    std::unique_ptr<patcher::TForm1> form;
+    std::unique_ptr<gridmender::GridmenderWindow> form;
 
     // A new window over new controls; the desktop's record goes on.
     void Open() {
         form.reset();
         factory = std::make_unique<test_support::FakeFactory>();
-        form = std::make_unique<patcher::TForm1>(*factory, desktop, work.path());
+        form = std::make_unique<gridmender::GridmenderWindow>(*factory, desktop, work.path());
     }
 
     template <typename Fake>
@@ -103,7 +103,7 @@ private:
     std::optional<test_support::RegisteredGame> registered_;
 };
 
-TEST_F(GridmenderWindow, TheFormStandsAsDesigned) {
+TEST_F(GridmenderWindowTest, TheFormStandsAsDesigned) {
     Open();
     const ui::WindowDesign& design = factory->windowDesign;
     EXPECT_EQ(design.name, "Form1");
@@ -119,12 +119,13 @@ TEST_F(GridmenderWindow, TheFormStandsAsDesigned) {
         ui::Rect bounds;
     };
     // Made in this order, which is also the order of the keyboard focus.
-    const Control controls[] = {{"Image1", "Form1", {8, 8, 169, 209}},      {"Memo1", "Form1", {184, 8, 201, 209}},
-                                {"GroupBox1", "Form1", {0, 224, 393, 66}},  {"Label2", "GroupBox1", {8, 20, 63, 13}},
-                                {"ComboBox1", "GroupBox1", {80, 16, 211, 21}}, {"Label1", "GroupBox1", {8, 42, 52, 13}},
-                                {"LMDEdit", "GroupBox1", {80, 40, 172, 19}}, {"Panel1", "GroupBox1", {251, 15, 140, 49}},
-                                {"LMDExport", "Panel1", {52, 0, 81, 21}},   {"LMDButton2", "Panel1", {0, 25, 41, 19}},
-                                {"LMDButton1", "Panel1", {51, 24, 81, 21}}};
+    const Control controls[] = {
+        {"Image1", "Form1", {8, 8, 169, 209}},         {"Memo1", "Form1", {184, 8, 201, 209}},
+        {"GroupBox1", "Form1", {0, 224, 393, 66}},     {"Label2", "GroupBox1", {8, 20, 63, 13}},
+        {"ComboBox1", "GroupBox1", {80, 16, 211, 21}}, {"Label1", "GroupBox1", {8, 42, 52, 13}},
+        {"LMDEdit", "GroupBox1", {80, 40, 172, 19}},   {"Panel1", "GroupBox1", {251, 15, 140, 49}},
+        {"LMDExport", "Panel1", {52, 0, 81, 21}},      {"LMDButton2", "Panel1", {0, 25, 41, 19}},
+        {"LMDButton1", "Panel1", {51, 24, 81, 21}}};
     std::vector<std::string> names;
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
@@ -143,12 +144,11 @@ TEST_F(GridmenderWindow, TheFormStandsAsDesigned) {
     EXPECT_EQ(Get<test_support::FakeButton>("LMDExport").text, "Install");
     EXPECT_EQ(Get<test_support::FakeButton>("LMDButton2").text, "Browse");
     EXPECT_EQ(Get<test_support::FakeButton>("LMDButton1").text, "Close");
-    EXPECT_EQ(form->OpenDialog1.Filter, "GP4 exe file|*.exe");
     // The file to install is the first choice.
     EXPECT_EQ(factory->window().activeControl, static_cast<ui::Control*>(&Get<test_support::FakeComboBox>("ComboBox1")));
 }
 
-TEST_F(GridmenderWindow, ListsSettingsFilesSortedWithoutCaseAndSelectsTheFirst) {
+TEST_F(GridmenderWindowTest, ListsSettingsFilesSortedWithoutCaseAndSelectsTheFirst) {
     for (const char* name : {"b", "A", "C"}) {
         work.Write(std::string(name) + ".car", "");
         work.Write(std::string(name) + ".txt", "");
@@ -164,7 +164,7 @@ TEST_F(GridmenderWindow, ListsSettingsFilesSortedWithoutCaseAndSelectsTheFirst) 
     EXPECT_TRUE(desktop.boxes.empty());
 }
 
-TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
+TEST_F(GridmenderWindowTest, ListFilesAddsFoldersAndThePrefixWhenAsked) {
     work.Write("sub/a.car", "");
     work.Write("sub/deep.car/b.car", "");
     work.Write("sub/plain/c.car", "");
@@ -176,7 +176,7 @@ TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
                           Case{true, false, {"sub\\a.car", "sub\\deep.car\\b.car"}},
                           Case{false, true, {"sub\\a.car", "sub\\deep.car", "sub\\"}},
                           Case{true, true, {"sub\\a.car", "sub\\deep.car\\b.car", "sub\\deep.car\\", "sub\\"}}}) {
-        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders, work.path()), c.expected)
+        EXPECT_EQ(gridmender::GridmenderWindow::ListFiles("sub\\", "*.car", c.descend, c.includeFolders, work.path()), c.expected)
             << "descend " << c.descend << ", include folders " << c.includeFolders;
     }
 }
@@ -189,7 +189,7 @@ struct SummaryCase {
 
 void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
 
-class Summary : public GridmenderWindow, public testing::WithParamInterface<SummaryCase> {};
+class Summary : public GridmenderWindowTest, public testing::WithParamInterface<SummaryCase> {};
 
 TEST_P(Summary, Lines) {
     for (const auto& [name, bytes] : GetParam().files) work.Write(name, bytes);
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "No setting files is present in the Gridmender's folder."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GridmenderWindow, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
+TEST_F(GridmenderWindowTest, UnreadableSettingsFileStopsStartUpButTheWindowOpens) {
     work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
     work.Write("bad.car", fixtures::FixedSettingsFile(100, 5));
     work.Write("c.car", VersionedFile(3, OnlyCameraTwo()));
@@ -303,7 +303,7 @@ struct PictureCase {
 
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
 
-class PictureSizes : public GridmenderWindow, public testing::WithParamInterface<PictureCase> {};
+class PictureSizes : public GridmenderWindowTest, public testing::WithParamInterface<PictureCase> {};
 
 TEST_P(PictureSizes, WindowFollowsThePicture) {
     const PictureCase& c = GetParam();
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PictureSizes,
                                          PictureCase{600, 1200, {940, 768}, {0, 0, 600, 668}, {1024, 768}},
                                          PictureCase{1200, 1600, {1024, 768}, {0, 0, 684, 668}, {1024, 768}}));
 
-TEST_F(GridmenderWindow, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTop) {
+TEST_F(GridmenderWindowTest, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTop) {
     Open();
     EXPECT_EQ(Outer(), (ui::Size{401, 324}));
     EXPECT_TRUE(factory->window().pinned);
@@ -360,7 +360,7 @@ TEST_F(GridmenderWindow, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTop) {
     EXPECT_EQ(SummaryLines(), Lines{"No setting files is present in the Gridmender's folder."});
 }
 
-TEST_F(GridmenderWindow, DamagedPictureIsReportedAndTheWindowStaysAsDesigned) {
+TEST_F(GridmenderWindowTest, DamagedPictureIsReportedAndTheWindowStaysAsDesigned) {
     Bytes picture = fixtures::MakeJpeg(400, 300, {0, 0, 255});
     picture.resize(picture.size() / 2);
     work.Write("GP4Image.jpg", picture);
@@ -373,7 +373,7 @@ TEST_F(GridmenderWindow, DamagedPictureIsReportedAndTheWindowStaysAsDesigned) {
     EXPECT_TRUE(factory->window().pinned);
 }
 
-TEST_F(GridmenderWindow, PathBoxFromTheRegistry) {
+TEST_F(GridmenderWindowTest, PathBoxFromTheRegistry) {
     TempFolder game;
     struct Case {
         const char* name;
@@ -394,7 +394,7 @@ TEST_F(GridmenderWindow, PathBoxFromTheRegistry) {
     }
 }
 
-TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
+TEST_F(GridmenderWindowTest, InstallWritesTheGameFiles) {
     test_support::FakeGame game(0);
     HeaderMasks m;
     m.camera = 2;    // camera 2
@@ -447,7 +447,7 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
 // The summary loads every file without a description at start-up; what an
 // install writes is still what gp4mod apply writes of the files installed in
 // this run, in their order, and nothing of the summary's loads.
-TEST_F(GridmenderWindow, InstallsWriteWhatGp4modApplyOfTheFilesInstalledWrites) {
+TEST_F(GridmenderWindowTest, InstallsWriteWhatGp4modApplyOfTheFilesInstalledWrites) {
     HeaderMasks tyres;
     tyres.tyreType = 0x7FF;  // every team's tyre type: Michelin
     ByteWriter season;
@@ -482,7 +482,7 @@ TEST_F(GridmenderWindow, InstallsWriteWhatGp4modApplyOfTheFilesInstalledWrites) 
     }
 }
 
-TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
+TEST_F(GridmenderWindowTest, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
     test_support::FakeGame game(0);
     work.Write("listed.car", VersionedFile(3, HeaderMasks{}));
     work.Write("typed.bin", VersionedFile(3, HeaderMasks{}));  // not in the list
@@ -508,7 +508,7 @@ TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
 }
 
 // Names unpacked from a Windows archive keep their ANSI bytes on disk.
-TEST_F(GridmenderWindow, NamesInAnsiAreShownAsSuchAndStillOpen) {
+TEST_F(GridmenderWindowTest, NamesInAnsiAreShownAsSuchAndStillOpen) {
     test_support::FakeGame game(0);
     work.Write("saison\xE9.car", VersionedFile(3, OnlyCameraTwo()));
     work.Write("caf\xE9.car", test_support::ToBytes("short"));  // never loaded: it has a description
@@ -525,7 +525,7 @@ TEST_F(GridmenderWindow, NamesInAnsiAreShownAsSuchAndStillOpen) {
     EXPECT_FALSE(test_support::SameBytes(game.exeBytes, test_support::ReadAll(game.exe)));
 }
 
-TEST_F(GridmenderWindow, InstallWithoutSettingsFilesDoesNothing) {
+TEST_F(GridmenderWindowTest, InstallWithoutSettingsFilesDoesNothing) {
     test_support::FakeGame game(0);
     Open();
     PathBox().SetText(game.ExeText());
@@ -535,7 +535,7 @@ TEST_F(GridmenderWindow, InstallWithoutSettingsFilesDoesNothing) {
     EXPECT_TRUE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
 }
 
-TEST_F(GridmenderWindow, GameNotFoundInstallFailsOpeningThePathBox) {
+TEST_F(GridmenderWindowTest, GameNotFoundInstallFailsOpeningThePathBox) {
     work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
     Open();
     ASSERT_EQ(PathBox().Text(), kNoGameExe);
@@ -545,7 +545,7 @@ TEST_F(GridmenderWindow, GameNotFoundInstallFailsOpeningThePathBox) {
     EXPECT_NE(desktop.boxes[0].text.find("GP4.exe"), std::string::npos) << desktop.boxes[0].text;
 }
 
-TEST_F(GridmenderWindow, BrowseTakesTheDialogsNameEvenOnCancel) {
+TEST_F(GridmenderWindowTest, BrowseTakesTheDialogsNameEvenOnCancel) {
     Open();
     desktop.fileAnswers = {std::nullopt, "/games/gp4/GP4.exe", std::nullopt};
 
@@ -559,15 +559,15 @@ TEST_F(GridmenderWindow, BrowseTakesTheDialogsNameEvenOnCancel) {
 
     // Each time from the registry, not from the path box.
     ASSERT_EQ(desktop.dialogsSeen.size(), 3u);
-    for (const ui::TOpenDialog& dialog : desktop.dialogsSeen) {
-        EXPECT_EQ(dialog.InitialDir, "\\GP4.exe");
-        EXPECT_EQ(dialog.Filter, "GP4 exe file|*.exe");
+    for (const ui::OpenDialog& dialog : desktop.dialogsSeen) {
+        EXPECT_EQ(dialog.initialFolder, "\\GP4.exe");
+        EXPECT_EQ(dialog.filter, "GP4 exe file|*.exe");
     }
 }
 
 // The system's open dialog may leave the working folder where the file was
 // chosen: the settings file is still read from the settings folder.
-TEST_F(GridmenderWindow, ADialogThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
+TEST_F(GridmenderWindowTest, ADialogThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
     const test_support::FakeGame game(0);
     const test_support::FakeGame expected(0);
     const Bytes settings = test_support::SettingsForEveryGameFile();
@@ -586,7 +586,7 @@ TEST_F(GridmenderWindow, ADialogThatMovesTheWorkingFolderChangesNothingOfTheInst
     test_support::ExpectSameGameFiles(expected, game);
 }
 
-TEST_F(GridmenderWindow, BrowseStartsAtTheGameFound) {
+TEST_F(GridmenderWindowTest, BrowseStartsAtTheGameFound) {
     TempFolder game;
     game.Write("GP4.exe", "MZ");
     RegisterGame(game.path().string());
@@ -594,10 +594,10 @@ TEST_F(GridmenderWindow, BrowseStartsAtTheGameFound) {
     PathBox().SetText("typed over");
     Click("LMDButton2");
     ASSERT_EQ(desktop.dialogsSeen.size(), 1u);
-    EXPECT_EQ(desktop.dialogsSeen[0].InitialDir, game.path().string() + "\\GP4.exe");
+    EXPECT_EQ(desktop.dialogsSeen[0].initialFolder, game.path().string() + "\\GP4.exe");
 }
 
-TEST_F(GridmenderWindow, CloseClosesTheWindow) {
+TEST_F(GridmenderWindowTest, CloseClosesTheWindow) {
     Open();
     EXPECT_FALSE(factory->window().closed);
     Click("LMDButton1");

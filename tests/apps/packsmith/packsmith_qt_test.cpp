@@ -47,7 +47,7 @@ protected:
     }
 
     void Open() {
-        window = std::make_unique<installer::Tmainform>(factory, desktop, work);
+        window = std::make_unique<packsmith::PacksmithWindow>(factory, desktop, work);
         factory.ShowWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     }
@@ -70,7 +70,7 @@ protected:
     const test_support::ScopedEnvironment wine{"WINEPREFIX", prefix.string()};
     test_support::FakeDesktop desktop;
     ui::qt::QtControlFactory factory;
-    std::unique_ptr<installer::Tmainform> window;
+    std::unique_ptr<packsmith::PacksmithWindow> window;
 
 private:
     std::optional<test_support::WorkingFolder> cwd_;

@@ -37,7 +37,7 @@ protected:
     }
 
     void Open() {
-        window = std::make_unique<installer::Tmainform>(factory, desktop, work);
+        window = std::make_unique<packsmith::PacksmithWindow>(factory, desktop, work);
         factory.ShowWindow();
         test_support::Pump();
     }
@@ -53,7 +53,7 @@ protected:
     const fs::path game = root / "game";
     test_support::FakeDesktop desktop;
     ui::win32::Win32ControlFactory factory;
-    std::unique_ptr<installer::Tmainform> window;
+    std::unique_ptr<packsmith::PacksmithWindow> window;
 
 private:
     std::optional<test_support::WorkingFolder> cwd_;

@@ -44,7 +44,7 @@ const std::string kShownSeparator = "\\";
 const std::string kShownSeparator = "/";
 #endif
 
-class InstallerWindowTest : public ::testing::Test {
+class PacksmithWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(work);
@@ -100,7 +100,7 @@ protected:
     void Open() {
         window.reset();
         factory = std::make_unique<test_support::FakeFactory>();
-        window = std::make_unique<installer::Tmainform>(*factory, desktop, work);
+        window = std::make_unique<packsmith::PacksmithWindow>(*factory, desktop, work);
     }
 
     test_support::FakeColumnListBox& List() const { return factory->Get<test_support::FakeColumnListBox>("tex_instype"); }
@@ -131,14 +131,14 @@ protected:
     const test_support::ScopedEnvironment wine{"WINEPREFIX", prefix.string()};
     test_support::FakeDesktop desktop;
     std::unique_ptr<test_support::FakeFactory> factory;
-    std::unique_ptr<installer::Tmainform> window;
+    std::unique_ptr<packsmith::PacksmithWindow> window;
 
 private:
     std::optional<test_support::WorkingFolder> cwd_;
     std::optional<test_support::RegisteredGame> registered_;
 };
 
-TEST_F(InstallerWindowTest, TheFormStandsAsDesigned) {
+TEST_F(PacksmithWindowTest, TheFormStandsAsDesigned) {
     AddPackage("p.wii", {"Pack", "", {}, ""});
     Open();
     const ui::WindowDesign& design = factory->windowDesign;
@@ -181,7 +181,7 @@ TEST_F(InstallerWindowTest, TheFormStandsAsDesigned) {
     EXPECT_TRUE(factory->labelStyles.at("lbl_author").wordWrap);
 }
 
-TEST_F(InstallerWindowTest, ThePackagesOfTheFolderAreListedByTitleAndTheListFitsThem) {
+TEST_F(PacksmithWindowTest, ThePackagesOfTheFolderAreListedByTitleAndTheListFitsThem) {
     struct Case {
         std::vector<std::string> names;
         int listHeight;
@@ -215,7 +215,7 @@ TEST_F(InstallerWindowTest, ThePackagesOfTheFolderAreListedByTitleAndTheListFits
 
 // The list grows by its rule until the window fills the screen's height;
 // beyond that the list keeps that height and scrolls.
-TEST_F(InstallerWindowTest, TheListGrowsUpToTheScreensHeight) {
+TEST_F(PacksmithWindowTest, TheListGrowsUpToTheScreensHeight) {
     struct Case {
         int screenHeight, rows, listHeight;
     };
@@ -234,7 +234,7 @@ TEST_F(InstallerWindowTest, TheListGrowsUpToTheScreensHeight) {
 
 // Rows below what the list shows at first wait for their titles until the
 // window has been painted; a damaged file among them is reported then.
-TEST_F(InstallerWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindowShows) {
+TEST_F(PacksmithWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindowShows) {
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) {
         const std::string file = std::string(name) + ".wii";
         if (file == "c.wii" || file == "i.wii") root.Write("work/" + file, Bytes{0xff, 0xff, 0xff, 0x7f, 'x'});
@@ -259,7 +259,7 @@ TEST_F(InstallerWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindo
     EXPECT_EQ(Window().Title(), "Title j");
 }
 
-TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
+TEST_F(PacksmithWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     root.Write("work/cars.wii.txt", "not a package");
     fs::create_directories(work / "folder.wii");
     Open();
@@ -268,7 +268,7 @@ TEST_F(InstallerWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     EXPECT_EQ(List().RowCount(), 0);
 }
 
-TEST_F(InstallerWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
+TEST_F(PacksmithWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
     AddPackage("jordan.wii", {"Jordan;Mugen;1998", "Team by J.", {}, ""});
     AddPackage("other.wii", {"Other", "", {}, ""});
     Open();
@@ -281,7 +281,7 @@ TEST_F(InstallerWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
     EXPECT_TRUE(desktop.boxes.empty());
 }
 
-TEST_F(InstallerWindowTest, PackageTextsAreShownAsWindows1252) {
+TEST_F(PacksmithWindowTest, PackageTextsAreShownAsWindows1252) {
     AddPackage("ligier.wii",
                {"\xC9quipe Ligier", "par l'\xE9quipe \x80 \x9F", {{"cars.wad", {{"\xE9t\xE9.tex", "a"}}}}, ""});
     Open();
@@ -292,7 +292,7 @@ TEST_F(InstallerWindowTest, PackageTextsAreShownAsWindows1252) {
     EXPECT_EQ(desktop.Texts(), Texts{kMissingFile + "\u00E9t\u00E9.tex"});
 }
 
-TEST_F(InstallerWindowTest, APackageThatNoLongerLoadsWhenPickedIsReportedAndTheListStays) {
+TEST_F(PacksmithWindowTest, APackageThatNoLongerLoadsWhenPickedIsReportedAndTheListStays) {
     const PackageLayout pack{"Pack", "by A", {{"cars.wad", {{"a.tex", "a"}}}}, ""};
     struct Case {
         const char* what;
@@ -328,7 +328,7 @@ TEST_F(InstallerWindowTest, APackageThatNoLongerLoadsWhenPickedIsReportedAndTheL
     }
 }
 
-TEST_F(InstallerWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall) {
+TEST_F(PacksmithWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall) {
     root.Write("work/here.tex", "x");
     AddPackage("p.wii", {"Pack",
                          "Author text",
@@ -350,7 +350,7 @@ TEST_F(InstallerWindowTest, AMissingSourceWarnsThenTheChosenLayoutOffersInstall)
     EXPECT_EQ(Window().Title(), "Pack");
 }
 
-TEST_F(InstallerWindowTest, ThePathBoxTakesTheRegistrysFolder) {
+TEST_F(PacksmithWindowTest, ThePathBoxTakesTheRegistrysFolder) {
     const fs::path registered = prefix / "drive_c/Games/GP4";
     fs::create_directories(registered);
     struct Case {
@@ -375,7 +375,7 @@ TEST_F(InstallerWindowTest, ThePathBoxTakesTheRegistrysFolder) {
     }
 }
 
-TEST_F(InstallerWindowTest, InstallRebuildsTheArchiveWithTheMeterPaintedAtEveryStep) {
+TEST_F(PacksmithWindowTest, InstallRebuildsTheArchiveWithTheMeterPaintedAtEveryStep) {
     fs::create_directories(prefix / "drive_c/Games/GP4");
     root.Write("prefix/drive_c/Games/GP4/cars.wad", OldCars());
     SetRegistry(RegisteredGameText());
@@ -404,7 +404,7 @@ TEST_F(InstallerWindowTest, InstallRebuildsTheArchiveWithTheMeterPaintedAtEveryS
     EXPECT_TRUE(desktop.ends.empty());
 }
 
-TEST_F(InstallerWindowTest, WithoutTheKeyThePlaceholderPathMissesTheArchiveAndEndsTheProgram) {
+TEST_F(PacksmithWindowTest, WithoutTheKeyThePlaceholderPathMissesTheArchiveAndEndsTheProgram) {
     root.Write("game/cars.wad", OldCars());
     AddPackage("red.wii", CarsPackage());
     Open();
@@ -418,7 +418,7 @@ TEST_F(InstallerWindowTest, WithoutTheKeyThePlaceholderPathMissesTheArchiveAndEn
     EXPECT_EQ(ListFolder(work), (std::vector<std::string>{"red.wii", "tex"}));
 }
 
-TEST_F(InstallerWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
+TEST_F(PacksmithWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
     const std::string folder = game.string();
     struct Case {
         const char* what;
@@ -462,7 +462,7 @@ TEST_F(InstallerWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
 
 // The system's chooser may leave the working folder where the user went:
 // the package's sources are still read from the package's folder.
-TEST_F(InstallerWindowTest, AChooserThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
+TEST_F(PacksmithWindowTest, AChooserThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
     root.Write("game/cars.wad", OldCars());
     AddPackage("red.wii", CarsPackage());
     Open();
@@ -476,7 +476,7 @@ TEST_F(InstallerWindowTest, AChooserThatMovesTheWorkingFolderChangesNothingOfThe
     EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
 }
 
-TEST_F(InstallerWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain) {
+TEST_F(PacksmithWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain) {
     root.Write("game/cars.wad", OldCars());
     AddPackage("red.wii", CarsPackage("setup.exe /quiet"));
     Open();
@@ -501,7 +501,7 @@ TEST_F(InstallerWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain
     EXPECT_EQ(texts[2], "Installation Done!");
 }
 
-TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
+TEST_F(PacksmithWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
     struct Case {
         std::string command;
         std::optional<bool> answer;  // none: no question expected
@@ -545,7 +545,7 @@ TEST_F(InstallerWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
     }
 }
 
-TEST_F(InstallerWindowTest, APackageWithoutTargetsChangesNothing) {
+TEST_F(PacksmithWindowTest, APackageWithoutTargetsChangesNothing) {
     root.Write("game/cars.wad", OldCars());
     AddPackage("empty.wii", {"Nothing", "", {}, ""});
     Open();
@@ -558,7 +558,7 @@ TEST_F(InstallerWindowTest, APackageWithoutTargetsChangesNothing) {
     EXPECT_EQ(Meter().Value(), 0);
 }
 
-TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn) {
+TEST_F(PacksmithWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn) {
     struct Case {
         const char* what;
         PackageLayout package;
@@ -598,7 +598,7 @@ TEST_F(InstallerWindowTest, ErrorsOfTheInstallEndInTheErrorBoxAndTheWindowGoesOn
     }
 }
 
-TEST_F(InstallerWindowTest, ADamagedPackageFileIsReportedAndTheOthersAreListed) {
+TEST_F(PacksmithWindowTest, ADamagedPackageFileIsReportedAndTheOthersAreListed) {
     root.Write("work/a_broken.wii", Bytes{0xff, 0xff, 0xff, 0x7f, 'x'});
     AddPackage("b.wii", {"Good", "", {}, ""});
     Open();
