@@ -153,7 +153,7 @@ void WriteWhole(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettin
 }
 
 void WriteSelective(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
-    const TChecks& c = s.Checks;
+    const CarriedLists& c = s.Carried;
     for (std::uint16_t item : c.CarItemList.Items) {
         if (item == kDashBoardItem) WriteDashBoard(exe, o, s);
         if (item == kCockpitWheelItem) WriteCockpitWheel(exe, o, s);
@@ -257,7 +257,7 @@ void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gam
         }
         exe.Close();
 
-        if (wholeWrite || settings.Checks.CarItemList.Holds(kTyrePositionsItem))
+        if (wholeWrite || settings.Carried.CarItemList.Holds(kTyrePositionsItem))
             PatchTyrePositions(gameFolder, settings, messages, changed);
 
         PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages, changed);
@@ -269,7 +269,7 @@ void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gam
 
 }  // namespace
 
-void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
+void ApplyTeamSettings(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
                 platform::MessageSink& messages) {
     const auto exePath = platform::ResolveWindowsPath(pathBoxText);
     // A path box that names no file ends the run before anything, the lock

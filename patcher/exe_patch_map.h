@@ -66,7 +66,7 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
 // changes is on the disk before the final message. An input/output failure
 // throws platform::FileError and ends the run; what was written stays
 // written, and the text then names the files already changed.
-void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
-                platform::MessageSink& messages);
+void ApplyTeamSettings(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
+                       platform::MessageSink& messages);
 
 }  // namespace patcher

@@ -193,8 +193,8 @@ void GridmenderWindow::AddSummaryLines(std::vector<std::string>& lines) {
         return;
     }
 
-    const patcher::TChecks& checks = summarySettings_.Checks;
-    auto addCount = [&lines](const patcher::tarray& list, const char* label) {
+    const patcher::CarriedLists& carried = summarySettings_.Carried;
+    auto addCount = [&lines](const patcher::NumberList& list, const char* label) {
         if (list.Items.empty()) return;
         char line[128];
         std::snprintf(line, sizeof line, kCountLinePattern, static_cast<int>(list.Items.size()), label);
@@ -213,13 +213,13 @@ void GridmenderWindow::AddSummaryLines(std::vector<std::string>& lines) {
         if (!patcher::IsVersionedLayout(summarySettings_)) continue;
 
         lines.push_back("- " + file.substr(0, file.size() - 4) + " will install :");
-        addCount(checks.CameraList, " Cameras");
-        addCount(checks.TCamList, " teams t-cam positions");
-        addCount(checks.HelmetList, " teams helmets positions");
-        addCount(checks.ArmColorList, " teams arms colors");
-        addCount(checks.RimColorList, " teams rims colors");
-        addCount(checks.TyreTypeList, " teams tyre types");
-        for (std::uint16_t item : checks.CarItemList.Items) {
+        addCount(carried.CameraList, " Cameras");
+        addCount(carried.TCamList, " teams t-cam positions");
+        addCount(carried.HelmetList, " teams helmets positions");
+        addCount(carried.ArmColorList, " teams arms colors");
+        addCount(carried.RimColorList, " teams rims colors");
+        addCount(carried.TyreTypeList, " teams tyre types");
+        for (std::uint16_t item : carried.CarItemList.Items) {
             switch (item) {
             case patcher::kChaseCamerasItem: lines.push_back("  - Chase Cameras"); break;
             case patcher::kCockpitWheelItem: lines.push_back("  - Cockpit Steering Wheel position"); break;
@@ -229,8 +229,8 @@ void GridmenderWindow::AddSummaryLines(std::vector<std::string>& lines) {
             }
         }
         if (summarySettings_.Version == 4) {
-            addCount(checks.ExternalWheelList, " teams external steering wheel positions");
-            addCount(checks.TeamNameList, " team names");
+            addCount(carried.ExternalWheelList, " teams external steering wheel positions");
+            addCount(carried.TeamNameList, " team names");
         }
     }
 }
@@ -257,7 +257,7 @@ void GridmenderWindow::InstallSettings() {
     std::string exe = exePathBox_.Text();
     if (platform::IsRelativePathText(exe))
         exe = platform::Utf8FromPath(platform::ResolveWindowsPath(exe, settingsFolder_));
-    patcher::Exportcols(exe, settingsBox_.Text(), installSettings_, messages_);
+    patcher::ApplyTeamSettings(exe, settingsBox_.Text(), installSettings_, messages_);
 }
 
 void GridmenderWindow::InstallClicked() {

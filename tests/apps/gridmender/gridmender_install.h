@@ -37,8 +37,8 @@ inline Bytes SettingsForEveryGameFile() {
 inline void InstallThroughTheCore(const std::string& settingsFile, std::size_t listed, const FakeGame& game) {
     patcher::TeamSettings model;
     RecordingSink messages;
-    patcher::Importcols(model, settingsFile, listed, messages);
-    patcher::Exportcols(game.ExeText(), settingsFile, model, messages);
+    patcher::LoadTeamSettings(model, settingsFile, listed, messages);
+    patcher::ApplyTeamSettings(game.ExeText(), settingsFile, model, messages);
 }
 
 // The three game files of `actual` hold the bytes of `expected`'s.
