@@ -93,13 +93,6 @@ std::uint32_t SourceLength(std::string_view source, const std::filesystem::path&
     return static_cast<std::uint32_t>(length);
 }
 
-PartlyInstalled::PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt)
-    : std::runtime_error([&] {
-          std::string text = failure + "\nArchives this run had already rebuilt (each keeps its old content as .bak):";
-          for (const std::string& archive : rebuilt) text += "\n  " + archive;
-          return text;
-      }()) {}
-
 void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress,
                     platform::MessageSink& messages) {
     // A package without targets changes no file, not even the lock file.

@@ -4,73 +4,17 @@
 // package's files replacing entries of the same name or added at the end,
 // and the archive as it was is kept beside it with ".bak" appended.
 
+#include "installer/install_errors.h"
 #include "installer/package_file.h"
+#include "installer/progress_sink.h"
 #include "platform/message_sink.h"
 
 #include <cstdint>
-#include <stdexcept>
+#include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace installer {
-
-// The progress meter the run drives: the window's, or gp4mod's on a terminal.
-class ProgressSink {
-public:
-    virtual ~ProgressSink() = default;
-    virtual void SetMaximum(std::int32_t maximum) = 0;
-    virtual void Step() = 0;
-    virtual void Reset() = 0;
-};
-
-// For a run that shows no progress.
-class NoProgress : public ProgressSink {
-public:
-    void SetMaximum(std::int32_t) override {}
-    void Step() override {}
-    void Reset() override {}
-};
-
-// What the path of a missing archive or source follows in a message.
-inline constexpr char kMissingFileText[] = "The required file doesn't exist:\n";
-
-// An archive of the package is not in the game folder. Nothing has been
-// changed; the installer shows the text and ends.
-class MissingArchive : public std::runtime_error {
-public:
-    explicit MissingArchive(const std::string& archivePath)
-        : std::runtime_error(kMissingFileText + archivePath), archivePath_(archivePath) {}
-
-    // The archive's path text, as composed from the game folder.
-    const std::string& ArchivePath() const { return archivePath_; }
-
-private:
-    std::string archivePath_;
-};
-
-// A source file of the package cannot be opened when its length is taken.
-class CannotOpenFile : public std::runtime_error {
-public:
-    explicit CannotOpenFile(const std::string& fullPath) : std::runtime_error("Cannot open file " + fullPath) {}
-};
-
-// An archive name that would lead out of the game folder. Nothing has been
-// changed.
-class RefusedArchiveName : public std::runtime_error {
-public:
-    explicit RefusedArchiveName(const std::string& archiveName)
-        : std::runtime_error("The package names an archive outside the game folder, so it is not installed: " +
-                             archiveName) {}
-};
-
-// An archive failed after earlier archives of the package were rebuilt. The
-// text is the failure's, which says that its archive is as it was, followed
-// by the archives this run did change.
-class PartlyInstalled : public std::runtime_error {
-public:
-    PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt);
-};
 
 // The path text of `target`'s archive: `gameFolder`, UTF-8 text ending in
 // "\", followed by the archive name decoded from the code page.
