@@ -1,6 +1,7 @@
 #include "ui/win32/win32_controls.h"
 
 #include "ui/column_text.h"
+#include "ui/placement.h"
 #include "platform/code_page.h"
 
 #include <commctrl.h>
@@ -100,11 +101,9 @@ void Win32Window::Show(bool centred) {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
         RECT window;
         GetWindowRect(hwnd_, &window);
-        const int width = window.right - window.left;
-        const int height = window.bottom - window.top;
-        SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2,
-                     area.top + (area.bottom - area.top - height) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const Rect place = CentredIn({window.right - window.left, window.bottom - window.top},
+                                     {area.left, area.top, area.right - area.left, area.bottom - area.top});
+        SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     // The window and its controls paint now, so that what follows its first

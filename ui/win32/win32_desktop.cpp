@@ -2,6 +2,7 @@
 
 #include "platform/desktop_open.h"
 #include "ui/open_dialog.h"
+#include "ui/placement.h"
 #include "platform/code_page.h"
 #include "ui/win32/win32_control.h"
 
@@ -31,10 +32,9 @@ thread_local std::optional<HWND> g_ownerOfBoxToPlace;
 void CentreOver(HWND box, RECT over) {
     RECT rect;
     GetWindowRect(box, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    SetWindowPos(box, nullptr, over.left + (over.right - over.left - width) / 2,
-                 over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect place = CentredIn({rect.right - rect.left, rect.bottom - rect.top},
+                                 {over.left, over.top, over.right - over.left, over.bottom - over.top});
+    SetWindowPos(box, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Widens `box` for its title, its contents kept in the middle.
@@ -78,10 +78,6 @@ LRESULT CALLBACK PlaceBox(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int BoxWidthForTitle(const std::wstring& title) {
-    // Under Wine the window manager draws the title bar, in a font of its
-    // own that runs up to half as wide again as the system's caption font;
-    // beside the text there is room for an icon, three buttons and the
-    // bar's margins.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -95,16 +91,17 @@ int BoxWidthForTitle(const std::wstring& title) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    return text.cx * 3 / 2 + 6 * line.tmHeight + 40;
+    // Under Wine the window manager draws the bar, in a font of its own that
+    // runs up to half as wide again as the system's caption font.
+    return ui::BoxWidthForTitle(text.cx * 3 / 2, line.tmHeight);
 }
 
 Win32Desktop::Win32Desktop(std::string title, std::function<HWND()> owner)
     : title_(platform::WideFromUtf8(title)), owner_(std::move(owner)) {}
 
 int Win32Desktop::Box(const std::string& text, UINT kind) const {
-    // A window not shown yet has no place to sit over.
-    HWND owner = owner_();
-    if (owner != nullptr && !IsWindowVisible(owner)) owner = nullptr;
+    const HWND window = owner_();
+    const HWND owner = BoxOwner(window, IsWindowVisible(window) != FALSE);
     const HHOOK hook = SetWindowsHookExW(WH_CBT, PlaceBox, nullptr, GetCurrentThreadId());
     g_ownerOfBoxToPlace = owner;
     const int answer = MessageBoxW(owner, platform::WideFromUtf8(text).c_str(), title_.c_str(), kind);
