@@ -6,7 +6,6 @@
 #include "platform/folder_search.h"
 #include "platform/game_install.h"
 #include "platform/native_folder.h"
-#include "ui/column_text.h"
 #include "ui/handler_guard.h"
 #include "ui/window_size.h"
 
@@ -63,7 +62,7 @@ PacksmithWindow::PacksmithWindow(ui::ControlFactory& factory, ui::Desktop& deskt
       followUpProgram_(desktop) {
     // Set after the controls are made, so that the design's text is no
     // change of the path box.
-    packageList_.onClick = ui::Guarded(desktop_, [this] { PackagePicked(); });
+    packageList_.onPick = [this](int row) { ui::RunGuarded(desktop_, [this, row] { PackagePicked(row); }); };
     gamePathBox_.onChange = ui::Guarded(desktop_, [this] { GamePathChanged(); });
     gamePathBox_.onBrowse = ui::Guarded(desktop_, [this] {
         if (const std::optional<std::string> folder = desktop_.ChooseFolder(gamePathBox_.Text()))
@@ -94,43 +93,46 @@ void PacksmithWindow::StartUp() {
     // wait, named by their files, until the window has been painted.
     const int shownRows = (ListHeight(static_cast<int>(packageFiles.size())) - 32 + kRowHeight - 1) / kRowHeight;
     auto file = packageFiles.begin();
-    for (; file != packageFiles.end() && packageList_.RowCount() < shownRows; ++file) AddPackageRow(*file);
+    for (; file != packageFiles.end() && packageList_.RowCount() < shownRows; ++file) AddPackageRow(std::move(*file));
     firstWaitingRow_ = packageList_.RowCount();
     for (; file != packageFiles.end(); ++file) {
-        packageList_.AddRow(ui::WithColumn(file->name, 1, file->name));
-        waitingTitles_.push_back(std::move(*file));
+        packageList_.AddRow({file->name, file->name});
+        packages_.push_back(std::move(*file));
     }
     packageList_.SetItemIndex(-1);
     ShowListing(packageList_.RowCount());
 }
 
-void PacksmithWindow::AddPackageRow(const platform::FoundEntry& file) {
+ui::ColumnListBox::Row PacksmithWindow::RowOf(const platform::FoundEntry& file) {
+    return {platform::AnsiToUtf8(installer::ReadPackageTitle(file.path)), file.name};
+}
+
+void PacksmithWindow::AddPackageRow(platform::FoundEntry file) {
     // A damaged package file is reported and left out; the others still
     // get their rows.
     ui::RunGuarded(desktop_, [&] {
-        packageList_.AddRow(ui::WithColumn(platform::AnsiToUtf8(installer::ReadPackageTitle(file.path)), 1, file.name));
+        packageList_.AddRow(RowOf(file));
+        packages_.push_back(std::move(file));
     });
 }
 
 void PacksmithWindow::AddWaitingTitles() {
     // The waiting rows lie below the list's height, which stays as it is.
-    int row = firstWaitingRow_;
-    for (const platform::FoundEntry& file : waitingTitles_) {
-        const bool read = ui::RunGuarded(desktop_, [&] {
-            packageList_.SetRowText(
-                row, ui::WithColumn(platform::AnsiToUtf8(installer::ReadPackageTitle(file.path)), 1, file.name));
-        });
-        if (read)
+    for (std::size_t row = static_cast<std::size_t>(firstWaitingRow_); row < packages_.size();) {
+        const int shown = static_cast<int>(row);
+        if (ui::RunGuarded(desktop_, [&] { packageList_.SetRow(shown, RowOf(packages_[row])); })) {
             ++row;
-        else
-            packageList_.RemoveRow(row);
+        } else {
+            packageList_.RemoveRow(shown);
+            packages_.erase(packages_.begin() + static_cast<std::ptrdiff_t>(row));
+        }
     }
-    waitingTitles_.clear();
+    firstWaitingRow_ = static_cast<int>(packages_.size());
 }
 
-void PacksmithWindow::PackagePicked() {
-    installer::LoadPackage(
-        platform::ResolveWindowsPath(packageList_.Column(packageList_.ItemIndex(), 1), packageFolder_), model_);
+void PacksmithWindow::PackagePicked(int row) {
+    // The file the folder search found for the row, whatever its name holds.
+    installer::LoadPackage(packages_.at(static_cast<std::size_t>(row)).path, model_);
     model_.sourceFolder = packageFolder_;
     window_.SetTitle(platform::AnsiToUtf8(model_.title));
     authorLabel_.SetText(platform::AnsiToUtf8(model_.author));

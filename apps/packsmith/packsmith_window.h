@@ -33,12 +33,15 @@ public:
 
 private:
     void StartUp();
-    void PackagePicked();
+    void PackagePicked(int row);
     void GamePathChanged();
     void InstallClicked();
 
+    // The row of a package file: its title and its name.
+    static ui::ColumnListBox::Row RowOf(const platform::FoundEntry& file);
     // Adds the row of a package file, or reports why it could not be read.
-    void AddPackageRow(const platform::FoundEntry& file);
+    void AddPackageRow(platform::FoundEntry file);
+    // The titles of the rows below the first screenful, once it showed.
     void AddWaitingTitles();
     // The list's height for `rows` rows, on this screen.
     int ListHeight(int rows);
@@ -60,9 +63,10 @@ private:
 
     installer::PackageFile model_;
     std::string gameFolder_;
-    // Rows from firstWaitingRow_ on wait for these files' titles.
+    // The package file of each row, in the list's order; the rows from
+    // firstWaitingRow_ on still show their files' names for titles.
+    std::vector<platform::FoundEntry> packages_;
     int firstWaitingRow_ = 0;
-    std::vector<platform::FoundEntry> waitingTitles_;
 };
 
 }  // namespace packsmith

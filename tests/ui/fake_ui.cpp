@@ -35,8 +35,8 @@ void FakePathBox::SetText(const std::string& value) {
     ui::Fire(onChange);
 }
 
-int FakeColumnListBox::AddRow(const std::string& text) {
-    rows.push_back(text);
+int FakeColumnListBox::AddRow(const Row& cells) {
+    rows.push_back(cells);
     return RowCount() - 1;
 }
 
@@ -53,7 +53,7 @@ void FakeColumnListBox::Clear() {
 
 void FakeColumnListBox::Pick(int row) {
     selected = row;
-    ui::Fire(onClick);
+    if (onPick) onPick(row);
 }
 
 void FakePicture::ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) {

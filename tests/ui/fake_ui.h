@@ -105,20 +105,20 @@ protected:
 class FakeColumnListBox : public FakeControl<ui::ColumnListBox> {
 public:
     int RowCount() const override { return static_cast<int>(rows.size()); }
-    int AddRow(const std::string& text) override;
+    int AddRow(const Row& cells) override;
     void Clear() override;
     int ItemIndex() const override { return selected; }
     void SetItemIndex(int row) override { selected = row; }
     // The user clicks row `row`.
     void Pick(int row);
 
-    std::vector<std::string> rows;
+    std::vector<Row> rows;
     int selected = -1;
     ui::ListBoxStyle style;
 
 protected:
-    std::string TextOfRow(int row) const override { return rows.at(row); }
-    void SetTextOfRow(int row, const std::string& text) override { rows.at(row) = text; }
+    Row CellsOfRow(int row) const override { return rows.at(row); }
+    void SetCellsOfRow(int row, const Row& cells) override { rows.at(row) = cells; }
     void RemoveRowAt(int row) override;
 };
 

@@ -1,6 +1,5 @@
 #include "ui/win32/win32_controls.h"
 
-#include "ui/column_text.h"
 #include "ui/placement.h"
 #include "platform/code_page.h"
 
@@ -264,10 +263,11 @@ Win32ColumnListBox::Win32ColumnListBox(HWND parent, const ControlDesign& design,
         item.fmt = HDF_LEFT | HDF_STRING;
         SendMessageW(header_, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
+    // The rows' texts are kept here; the system's list only counts them and
+    // asks for each row it draws.
     list_ = CreateInner(0, L"LISTBOX", L"",
-                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
-                            LBS_NOINTEGRALHEIGHT,
-                        {}, font);
+                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, {},
+                        font);
     SendMessageW(list_, LB_SETITEMHEIGHT, 0, style.rowHeight);
     Arrange();
 }
@@ -279,16 +279,23 @@ void Win32ColumnListBox::Arrange() {
     Place(list_, {0, style_.headerHeight, client.right, std::max(0L, client.bottom - style_.headerHeight)});
 }
 
-int Win32ColumnListBox::RowCount() const { return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)); }
+int Win32ColumnListBox::RowCount() const { return static_cast<int>(rows_.size()); }
 
-int Win32ColumnListBox::AddRow(const std::string& text) {
-    return static_cast<int>(
-        SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str())));
+int Win32ColumnListBox::AddRow(const Row& cells) {
+    rows_.push_back(cells);
+    SendMessageW(list_, LB_ADDSTRING, 0, 0);
+    return RowCount() - 1;
 }
 
-void Win32ColumnListBox::Clear() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
+void Win32ColumnListBox::Clear() {
+    SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+    rows_.clear();
+}
 
-void Win32ColumnListBox::RemoveRowAt(int row) { SendMessageW(list_, LB_DELETESTRING, static_cast<WPARAM>(row), 0); }
+void Win32ColumnListBox::RemoveRowAt(int row) {
+    SendMessageW(list_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    rows_.erase(rows_.begin() + row);
+}
 
 int Win32ColumnListBox::ItemIndex() const {
     const LRESULT selected = SendMessageW(list_, LB_GETCURSEL, 0, 0);
@@ -297,25 +304,21 @@ int Win32ColumnListBox::ItemIndex() const {
 
 void Win32ColumnListBox::SetItemIndex(int row) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
 
-std::string Win32ColumnListBox::TextOfRow(int row) const {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(list_, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        SendMessageW(list_, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
-    return platform::Utf8FromWide(text);
-}
+ColumnListBox::Row Win32ColumnListBox::CellsOfRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
-void Win32ColumnListBox::SetTextOfRow(int row, const std::string& text) {
-    const bool selected = ItemIndex() == row;
-    SendMessageW(list_, LB_DELETESTRING, row, 0);
-    SendMessageW(list_, LB_INSERTSTRING, row, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str()));
-    if (selected) SetItemIndex(row);
+void Win32ColumnListBox::SetCellsOfRow(int row, const Row& cells) {
+    rows_[static_cast<std::size_t>(row)] = cells;
+    // Drawn anew only where it shows.
+    RECT place{};
+    if (SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)) != LB_ERR)
+        InvalidateRect(list_, &place, TRUE);
 }
 
 bool Win32ColumnListBox::Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_COMMAND:
         if (reinterpret_cast<HWND>(lParam) != list_ || HIWORD(wParam) != LBN_SELCHANGE) return false;
-        Fire(onClick);
+        if (ItemIndex() >= 0 && onPick) onPick(ItemIndex());
         result = 0;
         return true;
     case WM_DRAWITEM:
@@ -349,7 +352,7 @@ bool Win32ColumnListBox::ReturnPressed(HWND from) {
     const int row = static_cast<int>(SendMessageW(list_, LB_GETCARETINDEX, 0, 0));
     if (row >= 0 && row < RowCount()) {
         SetItemIndex(row);
-        Fire(onClick);
+        if (onPick) onPick(row);
     }
     return true;
 }
@@ -363,16 +366,15 @@ void Win32ColumnListBox::DrawRow(const DRAWITEMSTRUCT& item) const {
     HDC dc = item.hDC;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    if (item.itemID == static_cast<UINT>(-1)) return;
+    if (item.itemID >= rows_.size()) return;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    const std::string row = TextOfRow(static_cast<int>(item.itemID));
-    const std::vector<std::string_view> parts = ColumnsOf(row);
-    for (std::size_t column = 0; column < parts.size() && column < style_.sections.size(); ++column) {
+    const Row& cells = rows_[item.itemID];
+    for (std::size_t column = 0; column < cells.size() && column < style_.sections.size(); ++column) {
         RECT section{};
         SendMessageW(header_, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&section));
         RECT cell{section.left + 2, item.rcItem.top, section.right - 2, item.rcItem.bottom};
-        std::wstring text = platform::WideFromUtf8(parts[column]);
+        const std::wstring text = platform::WideFromUtf8(cells[column]);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     }

@@ -62,6 +62,7 @@ protected:
     ui::qt::QtColumnListBox& List() const { return Find<ui::qt::QtColumnListBox>("tex_instype"); }
     QLineEdit& PathEdit() const { return *Find<ui::qt::QtPathBox>("lbl_gp4path").findChild<QLineEdit*>(); }
     QSize Outer() const { return Window()->size() + QSize(8, 27); }
+    void PickAndInstallThePackageNamed(const std::string& name);
 
     test_support::TempFolder root;
     const fs::path work = root / "work";
@@ -154,6 +155,32 @@ TEST_F(PacksmithQtTest, PickARowTypeTheFolderAndInstall) {
     EXPECT_EQ(ReadAll(game / "cars.wad.bak"), oldCars);
 }
 
+// A package file's name and title show whole, whatever they hold, and the
+// row picked installs its own file.
+void PacksmithQtTest::PickAndInstallThePackageNamed(const std::string& name) {
+    root.Write("game/cars.wad", MakeWad({{"old.tex", Pattern(10, 1)}}));
+    root.Write("work/new.tex", Pattern(40, 7));
+    root.Write("work/" + name, MakePackage({"Red; cars", "", {{"cars.wad", {{"new.tex", "new.tex"}}}}, ""}));
+    root.Write("work/z.wii", MakePackage({"Other", "", {}, ""}));
+    Open();
+    EXPECT_EQ(List().topLevelItem(0)->text(0), "Red; cars");
+    EXPECT_EQ(List().topLevelItem(0)->text(1), QString::fromStdString(name));
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, List().visualItemRect(List().topLevelItem(0)).center());
+    EXPECT_EQ(Window()->windowTitle(), "Red; cars");
+    PathEdit().setText(QString::fromStdString(game.string()));
+    QTest::mouseClick(&Find<QPushButton>("btn_install"), Qt::LeftButton);
+    EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Installation Done!"});
+    EXPECT_EQ(ReadAll(game / "cars.wad"), MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
+}
+
+TEST_F(PacksmithQtTest, APackageWhoseNameHoldsASemicolonIsPickedAndInstalled) {
+    PickAndInstallThePackageNamed("a;b.wii");
+}
+
+TEST_F(PacksmithQtTest, APackageWhoseNameHoldsABackslashIsPickedAndInstalled) {
+    PickAndInstallThePackageNamed("a\\b.wii");
+}
+
 // Keys go where the focus is, as the player's keyboard sends them.
 void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
@@ -216,7 +243,8 @@ TEST_F(PacksmithQtTest, AListTallerThanTheScreenScrolls) {
     EXPECT_GT(bar.value(), 0);
     EXPECT_EQ(List().ItemIndex(), -1);
     // The rows below the first screenful have their titles once it painted.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return List().RowText(99) == "Package 99;p99.wii"; }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return List().Cells(99) == ui::ColumnListBox::Row{"Package 99", "p99.wii"}; }));
 }
 
 }  // namespace

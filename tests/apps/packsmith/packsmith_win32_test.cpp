@@ -76,7 +76,7 @@ TEST_F(PacksmithWin32Test, TheListingStandsAtTheFormsPixels) {
     EXPECT_EQ(section.right - section.left, 360);
     SendMessageW(List().HeaderHandle(), HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&section));
     EXPECT_EQ(section.right - section.left, 50);
-    EXPECT_EQ(List().RowText(0), "Title a.wii;a.wii");
+    EXPECT_EQ(List().Cells(0), (ui::ColumnListBox::Row{"Title a.wii", "a.wii"}));
 
     const LONG style = GetWindowLongW(Window(), GWL_STYLE);
     EXPECT_TRUE(GetWindowLongW(Window(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
@@ -128,6 +128,25 @@ TEST_F(PacksmithWin32Test, PickARowTypeTheFolderInstallAndStartTheCommand) {
               MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
     EXPECT_EQ(test_support::ReadAll(game / "cars.wad.bak"), oldCars);
     EXPECT_EQ(SendMessageW(HandleOf(factory, "pb"), PBM_GETPOS, 0, 0), 0);
+}
+
+// A package file whose name holds ";" shows it whole, and the row picked
+// installs its own file.
+TEST_F(PacksmithWin32Test, APackageWhoseNameHoldsASemicolonIsPickedAndInstalled) {
+    const fixtures::Bytes oldCars = MakeWad({{"old.tex", Pattern(10, 1)}});
+    root.Write("game/cars.wad", oldCars);
+    root.Write("work/new.tex", Pattern(40, 7));
+    root.Write("work/a;b.wii", MakePackage({"Red; cars", "", {{"cars.wad", {{"new.tex", "new.tex"}}}}, ""}));
+    root.Write("work/z.wii", MakePackage({"Other", "", {}, ""}));
+    Open();
+    EXPECT_EQ(List().Cells(0), (ui::ColumnListBox::Row{"Red; cars", "a;b.wii"}));
+    test_support::PickRow(List().ListHandle(), 0);
+    EXPECT_EQ(test_support::TextOf(Window()), "Red; cars");
+    test_support::Type(PathEdit(), game.string());
+    test_support::Click(HandleOf(factory, "btn_install"));
+    EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Installation Done!"});
+    EXPECT_EQ(test_support::ReadAll(game / "cars.wad"),
+              MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
 }
 
 TEST_F(PacksmithWin32Test, TheFolderBrowserFillsThePathBox) {
@@ -201,7 +220,7 @@ TEST_F(PacksmithWin32Test, AListTallerThanTheScreenScrolls) {
     EXPECT_GT(SendMessageW(List().ListHandle(), LB_GETTOPINDEX, 0, 0), 0);
     EXPECT_EQ(List().ItemIndex(), -1);
     // The rows below the first screenful have their titles once it painted.
-    EXPECT_EQ(List().RowText(99), "Package 99;p99.wii");
+    EXPECT_EQ(List().Cells(99), (ui::ColumnListBox::Row{"Package 99", "p99.wii"}));
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ using test_support::Bytes;
 using test_support::ListFolder;
 using test_support::ReadAll;
 using Texts = std::vector<std::string>;
+using Row = ui::ColumnListBox::Row;
+using Rows = std::vector<Row>;
 
 const std::string kMissingFile = "The required file doesn't exist:\n";
 // The messages show the paths they compose with the system's separator.
@@ -206,8 +208,8 @@ TEST_F(PacksmithWindowTest, ThePackagesOfTheFolderAreListedByTitleAndTheListFits
         EXPECT_EQ(Window().Title(), "Packsmith");
     }
     // The folder search's order, each title with its file name.
-    EXPECT_EQ(List().rows[0], "Title 1.wii;1.wii");
-    EXPECT_EQ(List().rows[8], "Title 9.wii;9.wii");
+    EXPECT_EQ(List().rows[0], (Row{"Title 1.wii", "1.wii"}));
+    EXPECT_EQ(List().rows[8], (Row{"Title 9.wii", "9.wii"}));
     EXPECT_TRUE(desktop.boxes.empty());
     // The design's "Grand Prix 4 Path..." is no change of the path box.
     EXPECT_EQ(window->GameFolder(), "");
@@ -244,16 +246,29 @@ TEST_F(PacksmithWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindo
     Open();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].text.rfind((work / "c.wii").string() + ":", 0), 0u) << desktop.boxes[0].text;
-    EXPECT_EQ(List().rows, (Texts{"Title a;a.wii", "Title b;b.wii", "Title d;d.wii", "Title e;e.wii", "Title f;f.wii",
-                                  "Title g;g.wii", "h.wii;h.wii", "i.wii;i.wii", "j.wii;j.wii"}));
+    EXPECT_EQ(List().rows, (Rows{{"Title a", "a.wii"},
+                                 {"Title b", "b.wii"},
+                                 {"Title d", "d.wii"},
+                                 {"Title e", "e.wii"},
+                                 {"Title f", "f.wii"},
+                                 {"Title g", "g.wii"},
+                                 {"h.wii", "h.wii"},
+                                 {"i.wii", "i.wii"},
+                                 {"j.wii", "j.wii"}}));
     EXPECT_EQ(List().Bounds().height, 117);
 
     Window().Show();
     ASSERT_EQ(desktop.boxes.size(), 2u);
     EXPECT_EQ(desktop.boxes[1].kind, BoxKind::Error);
     EXPECT_EQ(desktop.boxes[1].text.rfind((work / "i.wii").string() + ":", 0), 0u) << desktop.boxes[1].text;
-    EXPECT_EQ(List().rows, (Texts{"Title a;a.wii", "Title b;b.wii", "Title d;d.wii", "Title e;e.wii", "Title f;f.wii",
-                                  "Title g;g.wii", "Title h;h.wii", "Title j;j.wii"}));
+    EXPECT_EQ(List().rows, (Rows{{"Title a", "a.wii"},
+                                 {"Title b", "b.wii"},
+                                 {"Title d", "d.wii"},
+                                 {"Title e", "e.wii"},
+                                 {"Title f", "f.wii"},
+                                 {"Title g", "g.wii"},
+                                 {"Title h", "h.wii"},
+                                 {"Title j", "j.wii"}}));
     EXPECT_EQ(List().Bounds().height, 117);
     List().Pick(7);
     EXPECT_EQ(Window().Title(), "Title j");
@@ -268,24 +283,39 @@ TEST_F(PacksmithWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     EXPECT_EQ(List().RowCount(), 0);
 }
 
-TEST_F(PacksmithWindowTest, ATitleWithASemicolonStillOpensItsOwnFile) {
-    AddPackage("jordan.wii", {"Jordan;Mugen;1998", "Team by J.", {}, ""});
-    AddPackage("other.wii", {"Other", "", {}, ""});
-    Open();
-    // The file name takes the place of the title's second part.
-    EXPECT_EQ(List().rows[0], "Jordan;jordan.wii;1998");
-    EXPECT_EQ(List().Column(0, 0), "Jordan");
-    List().Pick(0);
-    EXPECT_EQ(Window().Title(), "Jordan;Mugen;1998");
-    EXPECT_EQ(Author().text, "Team by J.");
-    EXPECT_TRUE(desktop.boxes.empty());
+// A row shows its title and its file's name whole, whatever they hold, and
+// a pick opens the file the folder search found for the row.
+TEST_F(PacksmithWindowTest, TitlesAndNamesHoldingSeparatorsShowWholeAndInstall) {
+    std::vector<std::string> names{"a;b.wii"};
+#ifndef _WIN32
+    names.push_back("a\\b.wii");
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const fs::directory_entry& entry : fs::directory_iterator(work)) fs::remove_all(entry.path());
+        fs::remove_all(game);
+        root.Write("game/cars.wad", OldCars());
+        PackageLayout package = CarsPackage();
+        package.title = "Jordan;Mugen;1998";
+        AddPackage(name, package);
+        AddPackage("z.wii", {"Other", "", {}, ""});
+        desktop.boxes.clear();
+        Open();
+        EXPECT_EQ(List().rows[0], (Row{"Jordan;Mugen;1998", name}));
+        List().Pick(0);
+        EXPECT_EQ(Window().Title(), "Jordan;Mugen;1998");
+        PathBox().SetText(game.string());
+        InstallButton().Click();
+        EXPECT_EQ(desktop.Texts(), Texts{"Installation Done!"});
+        EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
+    }
 }
 
 TEST_F(PacksmithWindowTest, PackageTextsAreShownAsWindows1252) {
     AddPackage("ligier.wii",
                {"\xC9quipe Ligier", "par l'\xE9quipe \x80 \x9F", {{"cars.wad", {{"\xE9t\xE9.tex", "a"}}}}, ""});
     Open();
-    EXPECT_EQ(List().Column(0, 0), "\u00C9quipe Ligier");
+    EXPECT_EQ(List().rows[0][0], "\u00C9quipe Ligier");
     List().Pick(0);
     EXPECT_EQ(Window().Title(), "\u00C9quipe Ligier");
     EXPECT_EQ(Author().text, "par l'\u00E9quipe \u20AC \u0178");
@@ -605,7 +635,7 @@ TEST_F(PacksmithWindowTest, ADamagedPackageFileIsReportedAndTheOthersAreListed) 
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
     EXPECT_EQ(desktop.boxes[0].text.rfind((work / "a_broken.wii").string() + ":", 0), 0u) << desktop.boxes[0].text;
-    EXPECT_EQ(List().rows, Texts{"Good;b.wii"});
+    EXPECT_EQ(List().rows, (Rows{{"Good", "b.wii"}}));
     ExpectListing(1);
 }
 
