@@ -41,7 +41,8 @@ public:
     // then stops what it is doing.
     virtual void EndProgram(int status) = 0;
     // Opens `command` through the system's shell, with the main window as
-    // owner, without waiting and without reporting a failure.
+    // owner, without waiting. A command that cannot be started throws an
+    // error whose text names it and gives the system's reason.
     virtual void StartProgram(const std::string& command) = 0;
 };
 

@@ -170,7 +170,7 @@ std::vector<GridmenderWindow::Listed> GridmenderWindow::ListEntries(const std::s
     return found;
 }
 
-std::string GridmenderWindow::FindGameFolder() { return platform::RegisteredGameFolderWithExe(); }
+std::string GridmenderWindow::FindGameFolder() { return platform::RegisteredGameFolderWithExe(messages_); }
 
 void GridmenderWindow::FillSummary() {
     // A load that stops the summary half way leaves the lines made so far.

@@ -46,11 +46,12 @@ public:
     };
     static std::vector<Listed> ListEntries(const std::string& prefix, const std::string& mask, bool descend,
                                            bool includeFolders, const std::filesystem::path& base);
-    // The game's folder without a trailing "\", or empty when the registry
-    // names none or no GP4.exe lies there.
-    static std::string FindGameFolder();
 
 private:
+    // The game's folder without a trailing "\", or empty when the registry
+    // names none or no GP4.exe lies there; a registry that cannot be read
+    // is told in a box.
+    std::string FindGameFolder();
     void StartUp();
     void InstallClicked();
     void BrowseClicked();

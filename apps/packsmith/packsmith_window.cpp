@@ -77,7 +77,9 @@ PacksmithWindow::PacksmithWindow(ui::ControlFactory& factory, ui::Desktop& deskt
 void PacksmithWindow::StartUp() {
     ShowChosenControls(false);
 
-    if (const std::optional<std::string> folder = platform::RegisteredGameFolder()) gamePathBox_.SetText(*folder);
+    ui::DesktopMessages problems(desktop_);
+    if (const std::optional<std::string> folder = platform::RegisteredGameFolder(problems))
+        gamePathBox_.SetText(*folder);
 
     std::vector<platform::FoundEntry> packageFiles;
     for (platform::FoundEntry& entry : platform::FindEntries("*.wii", packageFolder_))
@@ -161,11 +163,12 @@ void PacksmithWindow::InstallClicked() {
     desktop_.ShowMessage("Installation Done!");
 
     // The command comes from a downloaded package: the user sees it and
-    // decides whether it runs.
+    // decides whether it runs. One that cannot start ends in the error box,
+    // and the install is over all the same.
     if (!followUpProgram_.Command().empty() &&
         desktop_.AskYesNo("The package asks to start this command:\n\n" + followUpProgram_.Command() +
                           "\n\nStart it now?"))
-        followUpProgram_.Execute();
+        ui::RunGuarded(desktop_, [this] { followUpProgram_.Execute(); });
 
     installer::ReleaseTargets(model_);
 }

@@ -1,5 +1,7 @@
 #include "tests/ui/fake_ui.h"
 
+#include <stdexcept>
+
 namespace ui {
 
 void PrintTo(const Rect& rect, std::ostream* out) {
@@ -159,6 +161,11 @@ std::optional<std::string> FakeDesktop::ChooseFileToOpen(const ui::OpenDialog& d
     dialogsSeen.push_back(dialog);
     if (choosersMoveTo) std::filesystem::current_path(*choosersMoveTo);
     return Next(fileAnswers, std::optional<std::string>());
+}
+
+void FakeDesktop::StartProgram(const std::string& command) {
+    started.push_back(command);
+    if (startFailure) throw std::runtime_error(*startFailure);
 }
 
 std::vector<std::string> FakeDesktop::Texts() const {

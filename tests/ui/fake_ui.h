@@ -216,7 +216,7 @@ public:
     std::optional<std::string> ChooseFileToOpen(const ui::OpenDialog& dialog) override;
     ui::Size AvailableArea() override { return availableArea; }
     void EndProgram(int status) override { ends.push_back(status); }
-    void StartProgram(const std::string& command) override { started.push_back(command); }
+    void StartProgram(const std::string& command) override;
 
     // The texts of the boxes shown, in order.
     std::vector<std::string> Texts() const;
@@ -236,6 +236,9 @@ public:
     ui::Size availableArea{1280, 994};
     std::vector<int> ends;
     std::vector<std::string> started;
+    // What a start fails with, as the system's opener throws it; none: the
+    // start succeeds.
+    std::optional<std::string> startFailure;
     // Runs while a box would be open: lets a test look at the window then.
     std::function<void(const ShownBox&)> onShow;
 

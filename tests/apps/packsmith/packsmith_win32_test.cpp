@@ -8,6 +8,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
 #include "tests/ui/win32/win32_driver.h"
+#include "ui/win32/win32_desktop.h"
 #include "ui/win32/win32_controls.h"
 
 #include <commctrl.h>
@@ -147,6 +148,37 @@ TEST_F(PacksmithWin32Test, APackageWhoseNameHoldsASemicolonIsPickedAndInstalled)
     EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Installation Done!"});
     EXPECT_EQ(test_support::ReadAll(game / "cars.wad"),
               MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
+}
+
+// The fake desktop, but with the system's own opener.
+class SystemOpener : public test_support::FakeDesktop {
+public:
+    void StartProgram(const std::string& command) override { system_.StartProgram(command); }
+
+private:
+    ui::win32::Win32Desktop system_{"Packsmith", [] { return static_cast<HWND>(nullptr); }};
+};
+
+// A follow-up program that the system cannot start ends in the error box,
+// with the command and the system's reason.
+TEST(PacksmithWin32FollowUpTest, AProgramThatCannotStartEndsInTheErrorBox) {
+    test_support::TempFolder root;
+    root.Write("game/cars.wad", MakeWad({{"old.tex", Pattern(10, 1)}}));
+    root.Write("work/red.wii", MakePackage({"Red cars", "", {{"cars.wad", {}}}, "missing-setup.exe"}));
+    const test_support::WorkingFolder here(root / "work");
+    SystemOpener desktop;
+    ui::win32::Win32ControlFactory factory;
+    packsmith::PacksmithWindow window(factory, desktop, root / "work");
+    factory.ShowWindow();
+    test_support::Pump();
+    test_support::PickRow(test_support::ControlOf<Win32ColumnListBox>(factory, "tex_instype").ListHandle(), 0);
+    test_support::Type(test_support::ControlOf<Win32PathBox>(factory, "lbl_gp4path").EditHandle(),
+                       (root / "game").string());
+    desktop.answers = {true};
+    test_support::Click(HandleOf(factory, "btn_install"));
+    ASSERT_EQ(desktop.boxes.size(), 3u) << testing::PrintToString(desktop.Texts());
+    EXPECT_EQ(desktop.boxes[2].kind, test_support::BoxKind::Error);
+    EXPECT_EQ(desktop.boxes[2].text, "Cannot open \"missing-setup.exe\" through the desktop: file not found");
 }
 
 TEST_F(PacksmithWin32Test, TheFolderBrowserFillsThePathBox) {

@@ -531,6 +531,43 @@ TEST_F(PacksmithWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain
     EXPECT_EQ(texts[2], "Installation Done!");
 }
 
+// A follow-up program that cannot start is told in the error box, with what
+// the system's opener said; the install is over all the same.
+TEST_F(PacksmithWindowTest, AFollowUpProgramThatCannotStartEndsInTheErrorBox) {
+    root.Write("game/cars.wad", OldCars());
+    AddPackage("red.wii", CarsPackage("setup.exe"));
+    Open();
+    List().Pick(0);
+    PathBox().SetText(game.string());
+    desktop.answers = {true};
+    desktop.startFailure = "Cannot open \"setup.exe\" through the desktop: file not found";
+    InstallButton().Click();
+    ASSERT_EQ(desktop.boxes.size(), 3u);
+    EXPECT_EQ(desktop.boxes[2].kind, BoxKind::Error);
+    EXPECT_EQ(desktop.boxes[2].text, *desktop.startFailure);
+    EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
+    // The package was emptied: a second install changes nothing more.
+    desktop.answers = {false};
+    InstallButton().Click();
+    EXPECT_EQ(ListFolder(game), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
+    EXPECT_EQ(ReadAll(game / "cars.wad.bak"), OldCars());
+}
+
+#ifndef _WIN32
+// The prefix's registry file is damaged: the window says so, and goes on as
+// without the game's key.
+TEST_F(PacksmithWindowTest, ARegistryThatCannotBeReadIsToldAndTheWindowGoesOn) {
+    root.Write("prefix/system.reg", "WINE REGISTRY Version 2\n[Software\\\\Infogrames\n");
+    AddPackage("red.wii", CarsPackage());
+    Open();
+    EXPECT_EQ(desktop.Texts(),
+              Texts{(prefix / "system.reg").string() +
+                    ": damaged at line 2: a key name without its closing \"]\"; its keys are not read"});
+    EXPECT_EQ(PathBox().Text(), "Grand Prix 4 Path...");
+    ExpectListing(1);
+}
+#endif
+
 TEST_F(PacksmithWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
     struct Case {
         std::string command;
