@@ -54,17 +54,23 @@ int QtColumnListBox::ItemIndex() const {
 }
 
 void QtColumnListBox::SetItemIndex(int row) {
-    if (row < 0 || row >= RowCount()) {
-        clearSelection();
-        setCurrentItem(nullptr);
+    if (row >= 0 && row < RowCount()) {
+        setCurrentItem(topLevelItem(row));
         return;
     }
-    setCurrentItem(topLevelItem(row));
+    clearSelection();
+    // As in a Windows list, the keys start from the first row while none is
+    // marked: a view without a current row takes End, or any other move, to
+    // the first, until it gets the focus.
+    if (QTreeWidgetItem* first = topLevelItem(0)) setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
+    else setCurrentItem(nullptr);
 }
 
 void QtColumnListBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Before any row was marked, the first is, as in a Windows list.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || (arrow && ItemIndex() < 0)) {
+        // Return, or an arrow before any row was marked, picks the current
+        // row (at first the first), as in a Windows list.
         if (QTreeWidgetItem* row = currentItem() != nullptr ? currentItem() : topLevelItem(0)) {
             setCurrentItem(row);
             row->setSelected(true);

@@ -18,12 +18,14 @@ public:
     int AddRow(const Row& cells) override;
     void Clear() override;
     int ItemIndex() const override;
+    // With no row selected, the first is still the one the keys move from.
     void SetItemIndex(int row) override;
 
 protected:
     Row CellsOfRow(int row) const override;
     // A row the keyboard selects is picked, as one clicked; so is the
-    // current row (at first the first) on Return.
+    // current row (at first the first) on Return, or on an arrow key while
+    // none is selected.
     void keyPressEvent(QKeyEvent* event) override;
     void SetCellsOfRow(int row, const Row& cells) override;
     void RemoveRowAt(int row) override { delete takeTopLevelItem(row); }

@@ -225,6 +225,21 @@ TEST_F(PacksmithQtTest, ReturnPicksTheFirstRowBeforeAnyIsMarked) {
     EXPECT_EQ(List().ItemIndex(), 0);
 }
 
+// Keys that come before the window has read the titles below its first
+// screenful, before it even has the focus, act on the rows as they show:
+// End picks the last package.
+TEST_F(PacksmithQtTest, EndBeforeTheTitlesBelowAreReadPicksTheLastRow) {
+    for (int i = 0; i < 100; ++i)
+        root.Write("work/p" + std::to_string(100 + i) + ".wii", MakePackage({"Package " + std::to_string(i), "", {}, ""}));
+    desktop.availableArea = {1024, 600};
+    window = std::make_unique<packsmith::PacksmithWindow>(factory, desktop, work);
+    factory.ShowWindow();
+    ASSERT_EQ(List().Cells(99), (ui::ColumnListBox::Row{"p199.wii", "p199.wii"}));
+    QTest::keyClick(&List(), Qt::Key_End);
+    EXPECT_EQ(Window()->windowTitle(), "Package 99");
+    EXPECT_FALSE(List().isVisible());
+}
+
 // More packages than the screen holds: the window stops at the screen's
 // height and the list scrolls under the wheel.
 TEST_F(PacksmithQtTest, AListTallerThanTheScreenScrolls) {
