@@ -27,7 +27,8 @@ constexpr int kRowHeight = 15;
 constexpr int kListingFrame = 43;
 constexpr ui::Size kChosenSize{593, 164};
 
-const ui::WindowDesign kWindowDesign{"mainform", "Packsmith", {585, 137}, kBorder, false, {"MS Sans Serif", 8}};
+// Centred on the screen, as desktops place a new window.
+const ui::WindowDesign kWindowDesign{"mainform", "Packsmith", {585, 137}, kBorder, true, {"MS Sans Serif", 8}};
 
 // The meter as the install run drives it.
 class MeterProgress : public installer::ProgressSink {

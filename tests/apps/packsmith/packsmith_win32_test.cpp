@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -89,6 +90,13 @@ TEST_F(PacksmithWin32Test, TheListingStandsAtTheFormsPixels) {
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(List().ListHandle(), WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
     EXPECT_EQ(font.lfHeight, -11);
+
+    // In the middle of the screen's work area.
+    RECT placed, area;
+    GetWindowRect(Window(), &placed);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_LE(std::abs((placed.left + placed.right) - (area.left + area.right)), 1);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) - (area.top + area.bottom)), 1);
 
     EXPECT_TRUE(Shows("tex_instype"));
     for (const char* hidden : {"lbl_author", "lbl_gp4path", "pb", "btn_install", "lbl_web"}) EXPECT_FALSE(Shows(hidden));

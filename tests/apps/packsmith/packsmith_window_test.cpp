@@ -148,7 +148,7 @@ TEST_F(PacksmithWindowTest, TheFormStandsAsDesigned) {
     EXPECT_EQ(design.title, "Packsmith");
     EXPECT_EQ(design.clientSize, (ui::Size{585, 137}));
     EXPECT_EQ(design.border, ui::WindowBorder::ToolWindow);
-    EXPECT_FALSE(design.centred);
+    EXPECT_TRUE(design.centred);
     EXPECT_EQ(design.font.family, "MS Sans Serif");
     EXPECT_EQ(design.font.pointSize, 8);
 
