@@ -128,6 +128,7 @@ void GridmenderWindow::ShowPicture() {
     Rect edit = exePathBox_.Bounds();
     edit.width = groupWidth - 219;
     exePathBox_.SetBounds(edit);
+    KeepPathBoxOffBrowse();
     Rect box = settingsBox_.Bounds();
     box.width = groupWidth - 181;
     settingsBox_.SetBounds(box);
@@ -142,6 +143,18 @@ void GridmenderWindow::RealignControls() {
     ui::ArrangeAligned({0, 0, client.width, client.height}, inWindow);
     const ui::Aligned inGroupBox[] = {{buttonPanel_, ui::Align::Right}};
     ui::ArrangeAligned(ui::GroupBoxClientArea(choiceGroup_.Bounds().GetSize()), inGroupBox);
+    KeepPathBoxOffBrowse();
+}
+
+void GridmenderWindow::KeepPathBoxOffBrowse() {
+    // The forms' sizes let the path box run a few pixels into the Browse
+    // button beside it, which then loses its first letter.
+    constexpr int kGap = 4;
+    const int browseLeft = buttonPanel_.Bounds().left + browseButton_.Bounds().left;
+    Rect edit = exePathBox_.Bounds();
+    if (edit.Right() <= browseLeft - kGap) return;
+    edit.width = std::max(0, browseLeft - kGap - edit.left);
+    exePathBox_.SetBounds(edit);
 }
 
 std::vector<std::string> GridmenderWindow::ListFiles(const std::string& prefix, const std::string& mask, bool descend,

@@ -66,6 +66,8 @@ private:
 
     void ShowPicture();
     void RealignControls();
+    // The path box ends before the Browse button.
+    void KeepPathBoxOffBrowse();
     void AddSummaryLines(std::vector<std::string>& lines);
     // Whether a file lies at a path text, as the folders read this start-up
     // say.

@@ -74,7 +74,7 @@ TEST_F(GridmenderQtTest, TheWindowStandsAsDesignedAroundItsPicture) {
                              Control{"Label2", "GroupBox1", {8, 20, 63, 13}, "File to install :", true},
                              Control{"ComboBox1", "GroupBox1", {80, 16, 532 - 181, 21}, "ComboBox1"},
                              Control{"Label1", "GroupBox1", {8, 42, 52, 13}, "GP4 Path :", true},
-                             Control{"LMDEdit", "GroupBox1", {80, 40, 532 - 219, 19}, "/GP4.exe"},
+                             Control{"LMDEdit", "GroupBox1", {80, 40, 532 - 142 - 4 - 80, 19}, "/GP4.exe"},
                              Control{"Panel1", "GroupBox1", {532 - 142, 15, 140, 49}, ""},
                              Control{"LMDExport", "Panel1", {52, 0, 81, 21}, "Install"},
                              Control{"LMDButton2", "Panel1", {0, 25, 41, 19}, "Browse"},

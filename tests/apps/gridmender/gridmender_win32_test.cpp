@@ -56,7 +56,7 @@ TEST_F(GridmenderWin32Test, TheWindowStandsAtTheFormsPixelsAroundItsPicture) {
     };
     for (const Control& c : {Control{"Image1", {0, 0, 200, 300}}, Control{"Memo1", {200, 0, 332, 300}},
                              Control{"GroupBox1", {0, 300, 532, 66}}, Control{"ComboBox1", {80, 16, 532 - 181, 21}},
-                             Control{"LMDEdit", {80, 40, 532 - 219, 19}}, Control{"Panel1", {532 - 142, 15, 140, 49}},
+                             Control{"LMDEdit", {80, 40, 532 - 142 - 4 - 80, 19}}, Control{"Panel1", {532 - 142, 15, 140, 49}},
                              Control{"LMDExport", {52, 0, 81, 21}}, Control{"LMDButton2", {0, 25, 41, 19}},
                              Control{"LMDButton1", {51, 24, 81, 21}}}) {
         SCOPED_TRACE(c.name);
@@ -69,6 +69,12 @@ TEST_F(GridmenderWin32Test, TheWindowStandsAtTheFormsPixelsAroundItsPicture) {
         EXPECT_EQ(bounds.height, 13);
     }
     EXPECT_EQ(test_support::TextOf(HandleOf(factory, "GroupBox1")), "Please choose your GP4.exe file");
+    // Browse shows whole: at each point of it the system finds the button.
+    const HWND browse = HandleOf(factory, "LMDButton2");
+    RECT button;
+    GetWindowRect(browse, &button);
+    for (const POINT at : {POINT{button.left, button.top + 9}, POINT{button.right - 1, button.bottom - 1}})
+        EXPECT_EQ(WindowFromPoint(at), browse) << at.x << ", " << at.y;
     EXPECT_NE(SendMessageW(HandleOf(factory, "Image1"), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     EXPECT_EQ(test_support::TextOf(HandleOf(factory, "Memo1")),
               "No setting files is present in the Gridmender's folder.");

@@ -123,7 +123,8 @@ TEST_F(GridmenderWindowTest, TheFormStandsAsDesigned) {
         {"Image1", "Form1", {8, 8, 169, 209}},         {"Memo1", "Form1", {184, 8, 201, 209}},
         {"GroupBox1", "Form1", {0, 224, 393, 66}},     {"Label2", "GroupBox1", {8, 20, 63, 13}},
         {"ComboBox1", "GroupBox1", {80, 16, 211, 21}}, {"Label1", "GroupBox1", {8, 42, 52, 13}},
-        {"LMDEdit", "GroupBox1", {80, 40, 172, 19}},   {"Panel1", "GroupBox1", {251, 15, 140, 49}},
+        // 167 wide, not 172: it ends 4 pixels before Browse.
+        {"LMDEdit", "GroupBox1", {80, 40, 167, 19}},   {"Panel1", "GroupBox1", {251, 15, 140, 49}},
         {"LMDExport", "Panel1", {52, 0, 81, 21}},      {"LMDButton2", "Panel1", {0, 25, 41, 19}},
         {"LMDButton1", "Panel1", {51, 24, 81, 21}}};
     std::vector<std::string> names;
@@ -322,7 +323,9 @@ TEST_P(PictureSizes, WindowFollowsThePicture) {
     const ui::Size client{c.outer.width - 8, c.outer.height - 34};
     EXPECT_EQ(BoundsOf("GroupBox1"), (ui::Rect{0, client.height - 66, client.width, 66}));
     EXPECT_EQ(BoundsOf("Panel1"), (ui::Rect{client.width - 142, 15, 140, 49}));
-    EXPECT_EQ(BoundsOf("LMDEdit").width, client.width - 219);
+    // Not client.width - 219 wide: it ends 4 pixels before Browse, which
+    // stands at the panel's left edge.
+    EXPECT_EQ(BoundsOf("LMDEdit").Right(), client.width - 142 - 4);
     EXPECT_EQ(BoundsOf("ComboBox1").width, client.width - 181);
     // The summary fills what the picture and the group box leave.
     ui::Rect free{0, 0, client.width, client.height - 66};
@@ -354,7 +357,7 @@ TEST_F(GridmenderWindowTest, WithoutPictureTheDesignStaysAndTheSummaryFillsTheTo
     EXPECT_EQ(BoundsOf("GroupBox1"), (ui::Rect{0, 224, 393, 66}));
     EXPECT_EQ(BoundsOf("Panel1"), (ui::Rect{251, 15, 140, 49}));
     EXPECT_EQ(BoundsOf("Memo1"), (ui::Rect{0, 0, 393, 224}));
-    EXPECT_EQ(BoundsOf("LMDEdit").width, 172);
+    EXPECT_EQ(BoundsOf("LMDEdit").width, 167);
     EXPECT_EQ(BoundsOf("ComboBox1").width, 211);
     EXPECT_EQ(SettingsBox().Text(), "ComboBox1");
     EXPECT_EQ(SummaryLines(), Lines{"No setting files is present in the Gridmender's folder."});
