@@ -445,6 +445,10 @@ Win32Picture::Win32Picture(HWND parent, const ControlDesign& design) {
     Create(0, L"STATIC", L"", kChild | SS_BITMAP, design.bounds, parent, nullptr);
 }
 
+void Win32Picture::PutUnderTheOthers() {
+    SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 Win32Picture::~Win32Picture() {
     if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }

@@ -157,6 +157,10 @@ public:
     Win32Picture(HWND parent, const ControlDesign& design);
     ~Win32Picture() override;
     void ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) override;
+    // Below every other control of its parent, as the forms draw a picture
+    // on the window itself: an empty picture left at its designed place
+    // never covers a control laid over it.
+    void PutUnderTheOthers();
 
 private:
     HBITMAP bitmap_ = nullptr;

@@ -116,6 +116,30 @@ TEST_F(GridmenderWin32Test, BrowseThenInstallWritesWhatTheCoreWrites) {
     test_support::ExpectSameGameFiles(expected, game);
 }
 
+// Without a picture, or with one that cannot be read, the summary shows
+// whole: where the picture would stand, the screen shows the summary's
+// face, not a box over it.
+TEST_F(GridmenderWin32Test, WithoutAPictureTheSummaryShowsWhole) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged picture" : "no picture");
+        if (damaged) work.Write("GP4Image.jpg", "not a JPEG");
+        test_support::FakeDesktop boxes;
+        ui::win32::Win32ControlFactory controls;
+        gridmender::GridmenderWindow window(controls, boxes, work.path());
+        controls.ShowWindow();
+        RedrawWindow(controls.WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        test_support::Pump();
+        EXPECT_EQ(boxes.boxes.size(), damaged ? 1u : 0u);
+        // Below the summary's one line, inside the picture's designed place.
+        POINT at{8 + 100, 8 + 150};
+        ClientToScreen(controls.WindowHandle(), &at);
+        const HDC screen = GetDC(nullptr);
+        const COLORREF shown = GetPixel(screen, at.x, at.y);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(shown, GetSysColor(COLOR_BTNFACE)) << std::hex << shown;
+    }
+}
+
 // The fake desktop, but with the system's own open-file dialog.
 class SystemFileDialog : public test_support::FakeDesktop {
 public:
