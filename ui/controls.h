@@ -58,8 +58,11 @@ public:
 
     // The user changed the window's size.
     std::function<void()> onResize;
-    // The window has been shown and painted for the first time.
-    std::function<void()> onShown;
+    // The window's own work, a little at a time: called once the window has
+    // been shown and painted, then again whenever the message loop has
+    // nothing waiting, for as long as it returns true. Between two calls the
+    // loop takes in what the user does.
+    std::function<bool()> onIdle;
 };
 
 class GroupBox : public Control, public Container {};

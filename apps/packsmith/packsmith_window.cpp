@@ -23,6 +23,8 @@ using ui::Rect;
 constexpr ui::WindowBorder kBorder = ui::WindowBorder::ToolWindow;
 constexpr int kListingWidth = 329;
 constexpr int kRowHeight = 15;
+// The titles read each time the message loop has nothing waiting.
+constexpr int kTitlesAtOnce = 25;
 // The listing window is this much taller than its list.
 constexpr int kListingFrame = 43;
 constexpr ui::Size kChosenSize{593, 164};
@@ -70,7 +72,7 @@ PacksmithWindow::PacksmithWindow(ui::ControlFactory& factory, ui::Desktop& deskt
             gamePathBox_.SetText(*folder);
     });
     installButton_.onClick = ui::Guarded(desktop_, [this] { InstallClicked(); });
-    window_.onShown = ui::Guarded(desktop_, [this] { AddWaitingTitles(); });
+    window_.onIdle = [this] { return AddWaitingTitles(); };
 
     ui::RunGuarded(desktop_, [this] { StartUp(); });
 }
@@ -119,23 +121,30 @@ void PacksmithWindow::AddPackageRow(platform::FoundEntry file) {
     });
 }
 
-void PacksmithWindow::AddWaitingTitles() {
+bool PacksmithWindow::AddWaitingTitles() {
+    // The box of a damaged file runs a message loop of its own, which may
+    // come back here: the titles go on once it is closed.
+    if (readingTitles_) return true;
+    readingTitles_ = true;
     // The waiting rows lie below the list's height, which stays as it is.
-    for (std::size_t row = static_cast<std::size_t>(firstWaitingRow_); row < packages_.size();) {
-        const int shown = static_cast<int>(row);
-        if (ui::RunGuarded(desktop_, [&] { packageList_.SetRow(shown, RowOf(packages_[row])); })) {
-            ++row;
+    for (int read = 0; read < kTitlesAtOnce && static_cast<std::size_t>(firstWaitingRow_) < packages_.size(); ++read) {
+        const auto row = static_cast<std::size_t>(firstWaitingRow_);
+        if (ui::RunGuarded(desktop_, [&] { packageList_.SetRow(firstWaitingRow_, RowOf(packages_[row])); })) {
+            ++firstWaitingRow_;
         } else {
-            packageList_.RemoveRow(shown);
+            packageList_.RemoveRow(firstWaitingRow_);
             packages_.erase(packages_.begin() + static_cast<std::ptrdiff_t>(row));
         }
     }
-    firstWaitingRow_ = static_cast<int>(packages_.size());
+    readingTitles_ = false;
+    return static_cast<std::size_t>(firstWaitingRow_) < packages_.size();
 }
 
 void PacksmithWindow::PackagePicked(int row) {
     // The file the folder search found for the row, whatever its name holds.
     installer::LoadPackage(packages_.at(static_cast<std::size_t>(row)).path, model_);
+    // The list is gone from now on: the titles still waiting are not read.
+    firstWaitingRow_ = static_cast<int>(packages_.size());
     model_.sourceFolder = packageFolder_;
     window_.SetTitle(platform::AnsiToUtf8(model_.title));
     authorLabel_.SetText(platform::AnsiToUtf8(model_.author));

@@ -41,8 +41,9 @@ private:
     static ui::ColumnListBox::Row RowOf(const platform::FoundEntry& file);
     // Adds the row of a package file, or reports why it could not be read.
     void AddPackageRow(platform::FoundEntry file);
-    // The titles of the rows below the first screenful, once it showed.
-    void AddWaitingTitles();
+    // Some of the titles of the rows below the first screenful, once it
+    // showed; true while more wait.
+    bool AddWaitingTitles();
     // The list's height for `rows` rows, on this screen.
     int ListHeight(int rows);
     void ShowListing(int rows);
@@ -67,6 +68,7 @@ private:
     // firstWaitingRow_ on still show their files' names for titles.
     std::vector<platform::FoundEntry> packages_;
     int firstWaitingRow_ = 0;
+    bool readingTitles_ = false;
 };
 
 }  // namespace packsmith

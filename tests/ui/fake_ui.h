@@ -53,8 +53,12 @@ public:
 
     // The user drags the border: only while the size is not pinned.
     void Resize(ui::Size size);
-    // The window shows and paints for the first time.
-    void Show() { ui::Fire(onShown); }
+    // The window shows and paints for the first time, and the message loop
+    // then has nothing else to do until the window's own work is done.
+    void Show() {
+        while (onIdle && onIdle()) {
+        }
+    }
 
     std::string title;
     ui::Size clientSize;

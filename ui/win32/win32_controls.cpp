@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr int kBrowseButtonWidth = 22;
+constexpr UINT_PTR kIdleTimer = 1;
 // The drop-down list of a combo box shows this many items.
 constexpr int kDropDownItems = 8;
 
@@ -105,10 +106,10 @@ void Win32Window::Show(bool centred) {
         SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(hwnd_, SW_SHOWNORMAL);
-    // The window and its controls paint now, so that what follows its first
-    // painting can run at once.
+    // The window and its controls paint now; the window's own work follows
+    // on a timer, whose messages come only when no others wait.
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Fire(onShown);
+    if (onIdle) SetTimer(hwnd_, kIdleTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -116,6 +117,11 @@ bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) Fire(onResize);
         return false;
+    case WM_TIMER:
+        if (wParam != kIdleTimer) return false;
+        if (!onIdle || !onIdle()) KillTimer(hwnd_, kIdleTimer);
+        result = 0;
+        return true;
     case WM_GETMINMAXINFO:
         if (pinned_) {
             RECT window;

@@ -259,8 +259,11 @@ TEST_F(PacksmithWin32Test, AListTallerThanTheScreenScrolls) {
     test_support::Pump();
     EXPECT_GT(SendMessageW(List().ListHandle(), LB_GETTOPINDEX, 0, 0), 0);
     EXPECT_EQ(List().ItemIndex(), -1);
-    // The rows below the first screenful have their titles once it painted.
-    EXPECT_EQ(List().Cells(99), (ui::ColumnListBox::Row{"Package 99", "p99.wii"}));
+    // The rows below the first screenful get their titles while the loop
+    // has nothing else to do.
+    EXPECT_TRUE(test_support::PumpUntil([&] {
+        return List().Cells(99) == ui::ColumnListBox::Row{"Package 99", "p99.wii"};
+    }));
 }
 
 }  // namespace

@@ -274,6 +274,24 @@ TEST_F(PacksmithWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindo
     EXPECT_EQ(Window().Title(), "Title j");
 }
 
+// The titles below are read a few at a time while the loop has nothing
+// else to do, so that a click waits for none of them; a row picked before
+// its title was read opens its own file, and the titles still waiting are
+// then left unread.
+TEST_F(PacksmithWindowTest, TitlesBelowAreReadAFewAtATimeAndAPickStopsThem) {
+    for (int i = 100; i < 200; ++i) AddPackage("p" + std::to_string(i) + ".wii", {"Title " + std::to_string(i), "", {}, ""});
+    desktop.availableArea = {1280, 160};  // 6 rows show at first
+    Open();
+    ASSERT_TRUE(Window().onIdle);
+    EXPECT_TRUE(Window().onIdle());
+    EXPECT_EQ(List().rows[30], (Row{"Title 130", "p130.wii"}));
+    EXPECT_EQ(List().rows[31], (Row{"p131.wii", "p131.wii"}));
+    List().Pick(90);
+    EXPECT_EQ(Window().Title(), "Title 190");
+    EXPECT_FALSE(Window().onIdle());
+    EXPECT_EQ(List().rows[31], (Row{"p131.wii", "p131.wii"}));
+}
+
 TEST_F(PacksmithWindowTest, NoPackageFileEndsTheProgramBeforeTheWindowShows) {
     root.Write("work/cars.wii.txt", "not a package");
     fs::create_directories(work / "folder.wii");
