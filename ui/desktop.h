@@ -26,9 +26,10 @@ public:
     // The standard error box that an error inside a handler ends in.
     virtual void ShowError(const std::string& text) = 0;
 
-    // The system's folder chooser, opened at `start`; the folder chosen, or
+    // The system's folder chooser, opened on the folder `start` (a path
+    // text), with `prompt` saying what to choose; the folder chosen, or
     // nothing when the user cancels.
-    virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
+    virtual std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) = 0;
     // The system's open-file dialog with the dialog's filter, opened at its
     // initial folder; the file confirmed, or nothing when the user cancels.
     virtual std::optional<std::string> ChooseFileToOpen(const OpenDialog& dialog) = 0;

@@ -23,6 +23,9 @@ using ui::Rect;
 constexpr ui::WindowBorder kBorder = ui::WindowBorder::ToolWindow;
 constexpr int kListingWidth = 329;
 constexpr int kRowHeight = 15;
+const char* const kChooseGameFolder =
+    "Choose the folder of Grand Prix 4: the one that holds GP4.exe and the game's .wad archives.";
+
 // The titles read each time the message loop has nothing waiting.
 constexpr int kTitlesAtOnce = 25;
 // The listing window is this much taller than its list.
@@ -68,7 +71,7 @@ PacksmithWindow::PacksmithWindow(ui::ControlFactory& factory, ui::Desktop& deskt
     packageList_.onPick = [this](int row) { ui::RunGuarded(desktop_, [this, row] { PackagePicked(row); }); };
     gamePathBox_.onChange = ui::Guarded(desktop_, [this] { GamePathChanged(); });
     gamePathBox_.onBrowse = ui::Guarded(desktop_, [this] {
-        if (const std::optional<std::string> folder = desktop_.ChooseFolder(gamePathBox_.Text()))
+        if (const std::optional<std::string> folder = desktop_.ChooseFolder(kChooseGameFolder, gamePathBox_.Text()))
             gamePathBox_.SetText(*folder);
     });
     installButton_.onClick = ui::Guarded(desktop_, [this] { InstallClicked(); });

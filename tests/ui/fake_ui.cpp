@@ -151,7 +151,8 @@ bool FakeDesktop::AskYesNo(const std::string& text) {
     return Next(answers, false);
 }
 
-std::optional<std::string> FakeDesktop::ChooseFolder(const std::string& start) {
+std::optional<std::string> FakeDesktop::ChooseFolder(const std::string& prompt, const std::string& start) {
+    folderPrompts.push_back(prompt);
     folderStarts.push_back(start);
     if (choosersMoveTo) std::filesystem::current_path(*choosersMoveTo);
     return Next(folderAnswers, std::optional<std::string>());

@@ -216,7 +216,7 @@ public:
     void ShowMessage(const std::string& text) override { Show({BoxKind::Message, text}); }
     bool AskYesNo(const std::string& text) override;
     void ShowError(const std::string& text) override { Show({BoxKind::Error, text}); }
-    std::optional<std::string> ChooseFolder(const std::string& start) override;
+    std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) override;
     std::optional<std::string> ChooseFileToOpen(const ui::OpenDialog& dialog) override;
     ui::Size AvailableArea() override { return availableArea; }
     void EndProgram(int status) override { ends.push_back(status); }
@@ -231,7 +231,7 @@ public:
     // Answers of the folder chooser and the open-file dialog; nothing
     // stands for a cancel, and so does an empty queue.
     std::deque<std::optional<std::string>> folderAnswers, fileAnswers;
-    std::vector<std::string> folderStarts;
+    std::vector<std::string> folderPrompts, folderStarts;
     // Where the choosers leave the working folder, as the system's may;
     // none: where it was.
     std::optional<std::filesystem::path> choosersMoveTo;

@@ -108,8 +108,10 @@ bool QtDesktop::AskYesNo(const std::string& text) { return Present(BoxKind::Ques
 
 void QtDesktop::ShowError(const std::string& text) { Present(BoxKind::Error, text); }
 
-std::optional<std::string> QtDesktop::ChooseFolder(const std::string& start) {
-    return Chosen(QFileDialog::getExistingDirectory(owner_(), QString(), ToQt(start)));
+std::optional<std::string> QtDesktop::ChooseFolder(const std::string& prompt, const std::string& start) {
+    // Qt's chooser shows its caption as the title.
+    const std::string folder = platform::Utf8FromPath(platform::NearestExistingFolder(start));
+    return Chosen(QFileDialog::getExistingDirectory(owner_(), ToQt(prompt), ToQt(folder)));
 }
 
 std::optional<std::string> QtDesktop::ChooseFileToOpen(const OpenDialog& dialog) {

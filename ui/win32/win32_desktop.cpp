@@ -1,6 +1,7 @@
 #include "ui/win32/win32_desktop.h"
 
 #include "platform/desktop_open.h"
+#include "platform/file_system.h"
 #include "ui/open_dialog.h"
 #include "ui/placement.h"
 #include "platform/code_page.h"
@@ -118,10 +119,12 @@ bool Win32Desktop::AskYesNo(const std::string& text) {
 
 void Win32Desktop::ShowError(const std::string& text) { Box(text, MB_OK | MB_ICONERROR); }
 
-std::optional<std::string> Win32Desktop::ChooseFolder(const std::string& start) {
-    const std::wstring startAt = platform::WideFromUtf8(start);
+std::optional<std::string> Win32Desktop::ChooseFolder(const std::string& prompt, const std::string& start) {
+    const std::wstring startAt = platform::NearestExistingFolder(start).wstring();
+    const std::wstring line = platform::WideFromUtf8(prompt);
     BROWSEINFOW info{};
     info.hwndOwner = owner_();
+    info.lpszTitle = line.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = StartAt;
     info.lParam = reinterpret_cast<LPARAM>(startAt.c_str());

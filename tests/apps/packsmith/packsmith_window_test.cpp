@@ -482,6 +482,8 @@ TEST_F(PacksmithWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
              desktop.folderAnswers.push_back(folder);
              PathBox().PressBrowse();
              EXPECT_EQ(desktop.folderStarts.back(), "/somewhere/else");
+             EXPECT_EQ(desktop.folderPrompts.back(),
+                       "Choose the folder of Grand Prix 4: the one that holds GP4.exe and the game's .wad archives.");
          },
          folder + "\\"},
         {"a cancelled browser changing nothing",
