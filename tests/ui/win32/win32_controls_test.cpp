@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -102,6 +103,29 @@ BOOL CALLBACK FindText(HWND window, LPARAM wanted) {
     return !search.second;
 }
 
+BOOL CALLBACK FindTree(HWND window, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (std::wstring(className) != WC_TREEVIEWW) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The name of the folder the chooser's tree has selected.
+std::wstring SelectedFolder(HWND chooser) {
+    HWND tree = nullptr;
+    EnumChildWindows(chooser, FindTree, reinterpret_cast<LPARAM>(&tree));
+    if (tree == nullptr) return {};
+    wchar_t name[MAX_PATH] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.pszText = name;
+    item.cchTextMax = MAX_PATH;
+    if (item.hItem == nullptr || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
+    return name;
+}
+
 // The folder chooser opens on the folder it is handed, however its text
 // spells it, or on the nearest one above that exists, and says what to
 // choose: confirmed at once, it gives that folder back.
@@ -120,12 +144,20 @@ TEST(Win32DesktopTest, TheFolderChooserOpensOnItsFolderWithItsLine) {
     for (const std::string& start : {game.string(), rootText + "\\GRAND PRIX 4\\", rootText + "\\Grand Prix 4\\gone\\away"}) {
         SCOPED_TRACE(start);
         bool shown = false;
-        test_support::WhenDialogOpens([&](HWND dialog) {
+        int looks = 0;
+        // Confirmed once the tree has gone down to the folder, which the
+        // chooser does after it has opened.
+        std::function<void(HWND)> confirm = [&](HWND dialog) {
+            if (SelectedFolder(dialog) != L"Grand Prix 4" && ++looks < 100) {
+                test_support::WhenDialogOpens(confirm);
+                return;
+            }
             std::pair<std::wstring, bool> search{prompt, false};
             EnumChildWindows(dialog, FindText, reinterpret_cast<LPARAM>(&search));
             shown = search.second;
             test_support::PressDialogButton(dialog, IDOK);
-        });
+        };
+        test_support::WhenDialogOpens(confirm);
         const std::optional<std::string> chosen = desktop.ChooseFolder(platform::Utf8FromWide(prompt), start);
         EXPECT_TRUE(shown);
         ASSERT_TRUE(chosen);
