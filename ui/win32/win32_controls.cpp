@@ -55,7 +55,11 @@ LRESULT CALLBACK PassTabOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 Win32Window::Win32Window(const WindowDesign& design, HFONT font)
     : style_(design.border == WindowBorder::ToolWindow ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
                                                        : WS_OVERLAPPEDWINDOW),
-      exStyle_(design.border == WindowBorder::ToolWindow ? WS_EX_TOOLWINDOW : 0) {
+      // A tool window is the program's main window all the same: it has its
+      // button on the task bar, and a window manager under Wine gives it the
+      // keyboard's focus as it gives a normal window (one that keeps off
+      // the task bar gets it only when clicked).
+      exStyle_(design.border == WindowBorder::ToolWindow ? WS_EX_TOOLWINDOW | WS_EX_APPWINDOW : 0) {
     const RECT outer = OuterRect(design.clientSize, style_, exStyle_);
     hwnd_ = CreateWindowExW(exStyle_, FormClass(), platform::WideFromUtf8(design.title).c_str(), style_ | WS_CLIPCHILDREN,
                             CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
