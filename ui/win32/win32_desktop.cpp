@@ -20,9 +20,36 @@ namespace ui::win32 {
 
 namespace {
 
-// Opens the folder chooser at the folder it was handed.
-int CALLBACK StartAt(HWND chooser, UINT message, LPARAM, LPARAM start) {
-    if (message == BFFM_INITIALIZED) SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, start);
+// Where the folder chooser is to open.
+struct ChooserStart {
+    std::wstring folder;
+    int tries = 0;
+};
+
+// Opens the folder chooser at the folder it was handed. Wine's chooser may
+// stop at a folder above it, whose entries it has not read anew: it is sent
+// on down a few more times while it stands above the folder.
+int CALLBACK StartAt(HWND chooser, UINT message, LPARAM selected, LPARAM data) {
+    auto& start = *reinterpret_cast<ChooserStart*>(data);
+    constexpr int kTries = 5;
+    if (message == BFFM_INITIALIZED) {
+        SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
+    } else if (message == BFFM_SELCHANGED && start.tries < kTries) {
+        wchar_t path[MAX_PATH * 4] = {};
+        if (!SHGetPathFromIDListEx(reinterpret_cast<PCIDLIST_ABSOLUTE>(selected), path, MAX_PATH * 4, GPFIDL_DEFAULT))
+            return 0;
+        std::wstring shown = path;
+        if (!shown.empty() && shown.back() != L'\\') shown += L'\\';
+        const bool above = start.folder.size() > shown.size() &&
+                           CompareStringOrdinal(start.folder.c_str(), static_cast<int>(shown.size()), shown.c_str(),
+                                                static_cast<int>(shown.size()), TRUE) == CSTR_EQUAL;
+        if (!above) {
+            start.tries = kTries;  // there, or the user went elsewhere
+            return 0;
+        }
+        ++start.tries;
+        PostMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
+    }
     return 0;
 }
 
@@ -120,14 +147,14 @@ bool Win32Desktop::AskYesNo(const std::string& text) {
 void Win32Desktop::ShowError(const std::string& text) { Box(text, MB_OK | MB_ICONERROR); }
 
 std::optional<std::string> Win32Desktop::ChooseFolder(const std::string& prompt, const std::string& start) {
-    const std::wstring startAt = platform::NearestExistingFolder(start).wstring();
+    ChooserStart startAt{platform::NearestExistingFolder(start).wstring()};
     const std::wstring line = platform::WideFromUtf8(prompt);
     BROWSEINFOW info{};
     info.hwndOwner = owner_();
     info.lpszTitle = line.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = StartAt;
-    info.lParam = reinterpret_cast<LPARAM>(startAt.c_str());
+    info.lParam = reinterpret_cast<LPARAM>(&startAt);
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (chosen == nullptr) return std::nullopt;
     std::vector<wchar_t> path(MAX_PATH * 8, L'\0');
