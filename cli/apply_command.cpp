@@ -40,9 +40,9 @@ struct ApplyOptions {
 void RunApply(const std::vector<std::string>& settingsFiles, const std::string& exe) {
     patcher::TeamSettings settings;
     StdoutSink messages;
-    for (const auto& file : settingsFiles) patcher::Importcols(settings, file, settingsFiles.size(), messages);
+    for (const auto& file : settingsFiles) patcher::LoadTeamSettings(settings, file, settingsFiles.size(), messages);
     const std::size_t beforeRun = messages.shown;
-    patcher::Exportcols(exe, settingsFiles.back(), settings, messages);
+    patcher::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages);
     std::cout.flush();
     SuggestSnapshot(platform::ResolveWindowsPath(exe).parent_path());
     // The closing "successfully installed" is the patcher's own text; the

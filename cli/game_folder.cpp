@@ -10,10 +10,21 @@
 
 namespace cli {
 
+namespace {
+
+// What kept the registry from being read, on the error stream among
+// gp4mod's other notes.
+struct RegistryProblems : platform::MessageSink {
+    void Show(const std::string& text) override { std::fprintf(stderr, "gp4mod: %s\n", text.c_str()); }
+};
+
+}  // namespace
+
 std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
     if (given.count() > 0) return value;
     const std::string option = given.get_name();
-    const auto folder = platform::RegisteredGameFolder();
+    RegistryProblems problems;
+    const auto folder = platform::RegisteredGameFolder(problems);
     if (!folder)
         throw CLI::ValidationError("no " + option + " given, and the game's registry key " +
                                    platform::GameInstallKeyPlace() + " does not open; name the game folder with " +
@@ -28,7 +39,8 @@ std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
 
 std::string GameExeFor(const CLI::Option& given, const std::string& value) {
     if (given.count() > 0) return value;
-    const std::string folder = platform::RegisteredGameFolderWithExe();
+    RegistryProblems problems;
+    const std::string folder = platform::RegisteredGameFolderWithExe(problems);
     if (folder.empty())
         throw CLI::ValidationError("no --exe given, and no game was found through the registry: the key " +
                                    platform::GameInstallKeyPlace() +

@@ -158,6 +158,17 @@ std::pair<std::filesystem::path, std::size_t> RootOf(std::string_view text) {
 
 bool IsRelativePathText(std::string_view text) { return RootOf(text).first.empty(); }
 
+std::filesystem::path NearestExistingFolder(std::string_view text) {
+    if (text.empty()) return {};
+    std::filesystem::path folder = ExpandPath(ResolveWindowsPath(text));
+    for (;;) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec)) return folder;
+        if (!folder.has_relative_path()) return {};
+        folder = folder.parent_path();
+    }
+}
+
 bool StartsWithDriveLetter(std::string_view text) {
     return text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0]);
 }

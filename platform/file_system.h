@@ -42,6 +42,12 @@ std::filesystem::path ExpandPath(const std::filesystem::path& path);
 // True when `text` starts with a drive letter and ":" ("C:\Games", "c:").
 bool StartsWithDriveLetter(std::string_view text);
 
+// The folder a chooser opens on for the path text `text`: the folder it
+// names, spelled as the file system keeps it, or the nearest folder above
+// it that exists; empty when none does (a relative text counts from the
+// working folder).
+std::filesystem::path NearestExistingFolder(std::string_view text);
+
 // True when the path text `text` names no root of its own (no drive letter
 // that maps, no share, no leading separator), so that it counts from a
 // folder.
