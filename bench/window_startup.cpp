@@ -51,7 +51,7 @@ class NoBoxes : public ui::qt::QtDesktop {
 public:
     using QtDesktop::QtDesktop;
     void ShowMessage(const std::string& text) override { Fail(text); }
-    bool AskYesNo(const std::string& text) override { return Fail(text), false; }
+    bool AskYesNo(const std::string& text, ui::Answer) override { return Fail(text), false; }
     void ShowError(const std::string& text) override { Fail(text); }
     void EndProgram(int status) override { std::exit(status == 0 ? 3 : status); }
 

@@ -52,6 +52,11 @@ struct LabelStyle {
     bool autoSize = false;
 };
 
+struct MemoStyle {
+    // Shows its lines only: it takes no typing, and Tab passes it by.
+    bool readOnly = false;
+};
+
 struct HeaderSection {
     std::string text;
     int width = 0;
@@ -84,9 +89,9 @@ public:
                                              const ListBoxStyle& style) = 0;
     // The design's text stands in the edit field.
     virtual ComboBox& MakeComboBox(Container& parent, const ControlDesign& design) = 0;
-    // A vertical scroll bar, the background in the button-face colour, open
-    // to typing.
-    virtual Memo& MakeMemo(Container& parent, const ControlDesign& design) = 0;
+    // A vertical scroll bar, the background in the button-face colour; open
+    // to typing unless the style says otherwise.
+    virtual Memo& MakeMemo(Container& parent, const ControlDesign& design, const MemoStyle& style) = 0;
     virtual Picture& MakePicture(Container& parent, const ControlDesign& design) = 0;
     // The design's text is the caption.
     virtual GroupBox& MakeGroupBox(Container& parent, const ControlDesign& design) = 0;

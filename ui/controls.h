@@ -75,6 +75,11 @@ public:
 
 class Button : public Control {
 public:
+    // A button that is not enabled shows greyed, takes no click and is
+    // passed by Tab.
+    virtual bool Enabled() const = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+
     std::function<void()> onClick;
 };
 
@@ -143,6 +148,8 @@ public:
 
     // The user picked row `row`.
     std::function<void(int row)> onPick;
+    // The user pressed Del while row `row` was marked.
+    std::function<void(int row)> onDelete;
 
 protected:
     // Called with rows inside the list only.

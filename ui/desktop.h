@@ -15,14 +15,17 @@ namespace ui {
 
 class OpenDialog;
 
+enum class Answer { No, Yes };
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
 
     // A plain modal box: the text, one OK button, the program's title.
     virtual void ShowMessage(const std::string& text) = 0;
-    // The same with Yes and No, No being the default; true for Yes.
-    virtual bool AskYesNo(const std::string& text) = 0;
+    // The same with Yes and No; `onReturn` is the default button, the one
+    // Return presses as the box opens. True for Yes.
+    virtual bool AskYesNo(const std::string& text, Answer onReturn) = 0;
     // The standard error box that an error inside a handler ends in.
     virtual void ShowError(const std::string& text) = 0;
 

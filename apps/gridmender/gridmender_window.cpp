@@ -59,7 +59,7 @@ GridmenderWindow::GridmenderWindow(ui::ControlFactory& factory, ui::Desktop& des
       settingsFolder_(std::move(settingsFolder)),
       window_(factory.MakeWindow(kWindowDesign)),
       picture_(factory.MakePicture(window_, {"Image1", Rect{8, 8, 169, 209}, ""})),
-      summary_(factory.MakeMemo(window_, {"Memo1", Rect{184, 8, 201, 209}, ""})),
+      summary_(factory.MakeMemo(window_, {"Memo1", Rect{184, 8, 201, 209}, ""}, {})),
       choiceGroup_(
           factory.MakeGroupBox(window_, {"GroupBox1", Rect{0, 224, 393, 66}, "Please choose your GP4.exe file"})),
       settingsLabel_(

@@ -185,7 +185,8 @@ void PacksmithWindow::InstallClicked() {
     // and the install is over all the same.
     if (!followUpProgram_.Command().empty() &&
         desktop_.AskYesNo("The package asks to start this command:\n\n" + followUpProgram_.Command() +
-                          "\n\nStart it now?"))
+                          "\n\nStart it now?",
+                          ui::Answer::No))
         ui::RunGuarded(desktop_, [this] { followUpProgram_.Execute(); });
 
     installer::ReleaseTargets(model_);

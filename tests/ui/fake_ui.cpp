@@ -58,6 +58,10 @@ void FakeColumnListBox::Pick(int row) {
     if (onPick) onPick(row);
 }
 
+void FakeColumnListBox::PressDelete() {
+    if (selected >= 0 && onDelete) onDelete(selected);
+}
+
 void FakePicture::ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) {
     shown = {width, height};
     pixels.assign(rgb.begin(), rgb.end());
@@ -128,8 +132,10 @@ ui::ComboBox& FakeFactory::MakeComboBox(ui::Container& parent, const ui::Control
     return box;
 }
 
-ui::Memo& FakeFactory::MakeMemo(ui::Container& parent, const ui::ControlDesign& design) {
-    return Add<FakeMemo>(parent, design);
+ui::Memo& FakeFactory::MakeMemo(ui::Container& parent, const ui::ControlDesign& design, const ui::MemoStyle& style) {
+    auto& memo = Add<FakeMemo>(parent, design);
+    memo.style = style;
+    return memo;
 }
 
 ui::Picture& FakeFactory::MakePicture(ui::Container& parent, const ui::ControlDesign& design) {
@@ -146,8 +152,8 @@ ui::Panel& FakeFactory::MakePanel(ui::Container& parent, const ui::ControlDesign
     return Add<FakePanel>(parent, design);
 }
 
-bool FakeDesktop::AskYesNo(const std::string& text) {
-    Show({BoxKind::Question, text});
+bool FakeDesktop::AskYesNo(const std::string& text, ui::Answer onReturn) {
+    Show({BoxKind::Question, text, onReturn});
     return Next(answers, false);
 }
 

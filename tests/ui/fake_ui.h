@@ -75,8 +75,14 @@ public:
 
 class FakeButton : public FakeControl<ui::Button> {
 public:
-    void Click() { ui::Fire(onClick); }
+    bool Enabled() const override { return enabled; }
+    void SetEnabled(bool value) override { enabled = value; }
+    // The user clicks it: only while it is enabled.
+    void Click() {
+        if (enabled) ui::Fire(onClick);
+    }
     std::string text;
+    bool enabled = true;
 };
 
 class FakeEdit : public FakeControl<ui::Edit> {
@@ -115,6 +121,8 @@ public:
     void SetItemIndex(int row) override { selected = row; }
     // The user clicks row `row`.
     void Pick(int row);
+    // The user presses Del.
+    void PressDelete();
 
     std::vector<Row> rows;
     int selected = -1;
@@ -143,6 +151,7 @@ public:
     std::vector<std::string> Lines() const override { return lines; }
     void SetLines(const std::vector<std::string>& value) override { lines = value; }
     std::vector<std::string> lines;
+    ui::MemoStyle style;
 };
 
 class FakePicture : public FakeControl<ui::Picture> {
@@ -172,7 +181,7 @@ public:
     ui::ColumnListBox& MakeColumnListBox(ui::Container& parent, const ui::ControlDesign& design,
                                          const ui::ListBoxStyle& style) override;
     ui::ComboBox& MakeComboBox(ui::Container& parent, const ui::ControlDesign& design) override;
-    ui::Memo& MakeMemo(ui::Container& parent, const ui::ControlDesign& design) override;
+    ui::Memo& MakeMemo(ui::Container& parent, const ui::ControlDesign& design, const ui::MemoStyle& style) override;
     ui::Picture& MakePicture(ui::Container& parent, const ui::ControlDesign& design) override;
     ui::GroupBox& MakeGroupBox(ui::Container& parent, const ui::ControlDesign& design) override;
     ui::Panel& MakePanel(ui::Container& parent, const ui::ControlDesign& design) override;
@@ -209,12 +218,14 @@ enum class BoxKind { Message, Question, Error };
 struct ShownBox {
     BoxKind kind;
     std::string text;
+    // Of a question: the answer Return gives.
+    ui::Answer onReturn = ui::Answer::No;
 };
 
 class FakeDesktop : public ui::Desktop {
 public:
     void ShowMessage(const std::string& text) override { Show({BoxKind::Message, text}); }
-    bool AskYesNo(const std::string& text) override;
+    bool AskYesNo(const std::string& text, ui::Answer onReturn) override;
     void ShowError(const std::string& text) override { Show({BoxKind::Error, text}); }
     std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) override;
     std::optional<std::string> ChooseFileToOpen(const ui::OpenDialog& dialog) override;

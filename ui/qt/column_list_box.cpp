@@ -67,6 +67,11 @@ void QtColumnListBox::SetItemIndex(int row) {
 }
 
 void QtColumnListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete) {
+        if (const int row = ItemIndex(); row >= 0 && onDelete) onDelete(row);
+        event->accept();
+        return;
+    }
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || (arrow && ItemIndex() < 0)) {
         // Return, or an arrow before any row was marked, picks the current

@@ -25,7 +25,7 @@ protected:
     Row CellsOfRow(int row) const override;
     // A row the keyboard selects is picked, as one clicked; so is the
     // current row (at first the first) on Return, or on an arrow key while
-    // none is selected.
+    // none is selected. Del tells of the marked row.
     void keyPressEvent(QKeyEvent* event) override;
     void SetCellsOfRow(int row, const Row& cells) override;
     void RemoveRowAt(int row) override { delete takeTopLevelItem(row); }

@@ -109,12 +109,17 @@ QtComboBox::QtComboBox(QWidget* parent) : QtControl(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
 
-QtMemo::QtMemo(QWidget* parent) : QtControl(parent) {
+QtMemo::QtMemo(QWidget* parent, const MemoStyle& style) : QtControl(parent) {
     setStyleSheet("QPlainTextEdit { background-color: palette(button); }");
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab goes on to the next control rather than into the text.
     setTabChangesFocus(true);
+    if (style.readOnly) {
+        setReadOnly(true);
+        // Read with the mouse and its wheel; the keyboard's focus passes by.
+        setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 void QtComboBox::AddItems(const std::vector<std::string>& texts) {

@@ -56,6 +56,8 @@ void PressOnReturn(QAbstractButton& button);
 class QtButton : public QtControl<QPushButton, Button> {
 public:
     explicit QtButton(QWidget* parent);
+    bool Enabled() const override { return isEnabled(); }
+    void SetEnabled(bool enabled) override { setEnabled(enabled); }
 };
 
 class QtEdit : public QtControl<QLineEdit, Edit> {
@@ -79,7 +81,7 @@ public:
 // been painted, so that a window does not wait for lines it does not show.
 class QtMemo : public QtControl<QPlainTextEdit, Memo> {
 public:
-    explicit QtMemo(QWidget* parent);
+    QtMemo(QWidget* parent, const MemoStyle& style);
     std::vector<std::string> Lines() const override;
     void SetLines(const std::vector<std::string>& lines) override;
 

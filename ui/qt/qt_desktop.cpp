@@ -75,7 +75,7 @@ int BoxWidthForTitle(const QString& title, const QFont& font) {
     return ui::BoxWidthForTitle(metrics.horizontalAdvance(title), metrics.height());
 }
 
-bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner) {
+bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner, Answer onReturn) {
     const bool question = kind == BoxKind::Question;
     const QMessageBox::StandardButtons buttons = question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
     Box shown(IconOf(kind), title, text, buttons, BoxOwner(owner, owner != nullptr && owner->isVisible()));
@@ -83,7 +83,7 @@ bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget
     // Texts carry names read from package and settings files: a name that
     // looks like markup is still shown as it stands.
     shown.setTextFormat(Qt::PlainText);
-    if (question) shown.setDefaultButton(QMessageBox::No);
+    if (question) shown.setDefaultButton(onReturn == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return shown.exec() == QMessageBox::Yes;
 }
 
@@ -98,13 +98,15 @@ QString QtFileFilter(const std::string& filter) {
 QtDesktop::QtDesktop(std::string title, std::function<QWidget*()> owner)
     : title_(ToQt(title)), owner_(std::move(owner)) {}
 
-bool QtDesktop::Present(BoxKind kind, const std::string& text) const {
-    return PresentBox(kind, title_, ToQt(text), owner_());
+bool QtDesktop::Present(BoxKind kind, const std::string& text, Answer onReturn) const {
+    return PresentBox(kind, title_, ToQt(text), owner_(), onReturn);
 }
 
 void QtDesktop::ShowMessage(const std::string& text) { Present(BoxKind::Message, text); }
 
-bool QtDesktop::AskYesNo(const std::string& text) { return Present(BoxKind::Question, text); }
+bool QtDesktop::AskYesNo(const std::string& text, Answer onReturn) {
+    return Present(BoxKind::Question, text, onReturn);
+}
 
 void QtDesktop::ShowError(const std::string& text) { Present(BoxKind::Error, text); }
 

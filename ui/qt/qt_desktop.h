@@ -18,11 +18,12 @@ namespace ui::qt {
 enum class BoxKind { Message, Question, Error };
 
 // A box as it is shown: the text stands as it is, never read as markup;
-// a question has Yes and No with No the default, the others one OK button.
-// The title bar has only a close button; the box sits over `owner` when
-// that is shown, else in the middle of the screen. True when the user
+// a question has Yes and No with `onReturn` the default, the others one OK
+// button. The title bar has only a close button; the box sits over `owner`
+// when that is shown, else in the middle of the screen. True when the user
 // answers Yes.
-bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner);
+bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner,
+                Answer onReturn = Answer::No);
 
 // How wide a box must be for a title bar that shows all of `title` in a
 // font like `font`.
@@ -39,7 +40,7 @@ public:
     QtDesktop(std::string title, std::function<QWidget*()> owner);
 
     void ShowMessage(const std::string& text) override;
-    bool AskYesNo(const std::string& text) override;
+    bool AskYesNo(const std::string& text, Answer onReturn) override;
     void ShowError(const std::string& text) override;
     std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) override;
     std::optional<std::string> ChooseFileToOpen(const OpenDialog& dialog) override;
@@ -48,7 +49,7 @@ public:
     void StartProgram(const std::string& command) override;
 
 private:
-    bool Present(BoxKind kind, const std::string& text) const;
+    bool Present(BoxKind kind, const std::string& text, Answer onReturn = Answer::No) const;
 
     QString title_;
     std::function<QWidget*()> owner_;

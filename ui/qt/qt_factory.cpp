@@ -75,8 +75,8 @@ ComboBox& QtControlFactory::MakeComboBox(Container& parent, const ControlDesign&
     return box;
 }
 
-Memo& QtControlFactory::MakeMemo(Container& parent, const ControlDesign& design) {
-    return Placed(new QtMemo(&WidgetOf(parent)), design);
+Memo& QtControlFactory::MakeMemo(Container& parent, const ControlDesign& design, const MemoStyle& style) {
+    return Placed(new QtMemo(&WidgetOf(parent), style), design);
 }
 
 Picture& QtControlFactory::MakePicture(Container& parent, const ControlDesign& design) {

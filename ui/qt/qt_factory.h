@@ -27,7 +27,7 @@ public:
     ColumnListBox& MakeColumnListBox(Container& parent, const ControlDesign& design,
                                      const ListBoxStyle& style) override;
     ComboBox& MakeComboBox(Container& parent, const ControlDesign& design) override;
-    Memo& MakeMemo(Container& parent, const ControlDesign& design) override;
+    Memo& MakeMemo(Container& parent, const ControlDesign& design, const MemoStyle& style) override;
     Picture& MakePicture(Container& parent, const ControlDesign& design) override;
     GroupBox& MakeGroupBox(Container& parent, const ControlDesign& design) override;
     Panel& MakePanel(Container& parent, const ControlDesign& design) override;

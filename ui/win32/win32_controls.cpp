@@ -185,6 +185,16 @@ Win32Button::Win32Button(HWND parent, const ControlDesign& design, HFONT font) {
     Create(0, L"BUTTON", WideText(design), kChild | WS_TABSTOP | BS_PUSHBUTTON, design.bounds, parent, font);
 }
 
+void Win32Button::SetEnabled(bool enabled) {
+    // The focus a disabled button held goes on to the next control, as a
+    // dialog moves it; else no key would reach the window.
+    if (!enabled && GetFocus() == hwnd_) {
+        const HWND next = GetNextDlgTabItem(GetAncestor(hwnd_, GA_ROOT), hwnd_, FALSE);
+        if (next != nullptr && next != hwnd_) SetFocus(next);
+    }
+    EnableWindow(hwnd_, enabled);
+}
+
 bool Win32Button::ReturnPressed(HWND) {
     SendMessageW(hwnd_, BM_CLICK, 0, 0);
     return true;
@@ -275,9 +285,11 @@ Win32ColumnListBox::Win32ColumnListBox(HWND parent, const ControlDesign& design,
     }
     // The rows' texts are kept here; the system's list only counts them and
     // asks for each row it draws.
+    // Keys come to the list's holder as WM_VKEYTOITEM first, for Del.
     list_ = CreateInner(0, L"LISTBOX", L"",
-                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, {},
-                        font);
+                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT |
+                            LBS_WANTKEYBOARDINPUT,
+                        {}, font);
     SendMessageW(list_, LB_SETITEMHEIGHT, 0, style.rowHeight);
     Arrange();
 }
@@ -367,9 +379,12 @@ bool Win32ColumnListBox::ReturnPressed(HWND from) {
     return true;
 }
 
-bool Win32ColumnListBox::OwnMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
+bool Win32ColumnListBox::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_SIZE) Arrange();
-    return false;
+    if (message != WM_VKEYTOITEM || reinterpret_cast<HWND>(lParam) != list_) return false;
+    if (LOWORD(wParam) == VK_DELETE && ItemIndex() >= 0 && onDelete) onDelete(ItemIndex());
+    result = -1;  // the list goes on with the key as it would
+    return true;
 }
 
 void Win32ColumnListBox::DrawRow(const DRAWITEMSTRUCT& item) const {
@@ -419,10 +434,11 @@ std::string Win32ComboBox::Text() const { return platform::Utf8FromWide(TextOf(h
 
 void Win32ComboBox::SetText(const std::string& text) { SetWindowTextW(hwnd_, platform::WideFromUtf8(text).c_str()); }
 
-Win32Memo::Win32Memo(HWND parent, const ControlDesign& design, HFONT font) {
-    Create(WS_EX_CLIENTEDGE, L"EDIT", WideText(design),
-           kChild | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, design.bounds, parent,
-           font);
+Win32Memo::Win32Memo(HWND parent, const ControlDesign& design, const MemoStyle& style, HFONT font) {
+    // A read-only edit draws on the button face by itself, as a static does.
+    const DWORD typing = style.readOnly ? ES_READONLY : WS_TABSTOP | ES_WANTRETURN;
+    Create(WS_EX_CLIENTEDGE, L"EDIT", WideText(design), kChild | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | typing,
+           design.bounds, parent, font);
     // A summary of many settings files holds more than the default limit.
     SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
     SetWindowSubclass(hwnd_, PassTabOn, 1, 0);

@@ -57,6 +57,8 @@ private:
 class Win32Button : public Win32Control<Button> {
 public:
     Win32Button(HWND parent, const ControlDesign& design, HFONT font);
+    bool Enabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
+    void SetEnabled(bool enabled) override;
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     bool ReturnPressed(HWND from) override;
 };
@@ -111,6 +113,7 @@ public:
     HWND FocusHandle() const override { return list_; }
     // Picks the row the focus marks.
     bool ReturnPressed(HWND from) override;
+    // Del tells of the marked row.
 
     HWND HeaderHandle() const { return header_; }
     HWND ListHandle() const { return list_; }
@@ -146,7 +149,7 @@ public:
 
 class Win32Memo : public Win32Control<Memo> {
 public:
-    Win32Memo(HWND parent, const ControlDesign& design, HFONT font);
+    Win32Memo(HWND parent, const ControlDesign& design, const MemoStyle& style, HFONT font);
     std::vector<std::string> Lines() const override;
     void SetLines(const std::vector<std::string>& lines) override;
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

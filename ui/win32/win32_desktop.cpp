@@ -140,8 +140,8 @@ int Win32Desktop::Box(const std::string& text, UINT kind) const {
 
 void Win32Desktop::ShowMessage(const std::string& text) { Box(text, MB_OK); }
 
-bool Win32Desktop::AskYesNo(const std::string& text) {
-    return Box(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+bool Win32Desktop::AskYesNo(const std::string& text, Answer onReturn) {
+    return Box(text, MB_YESNO | MB_ICONQUESTION | (onReturn == Answer::Yes ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) == IDYES;
 }
 
 void Win32Desktop::ShowError(const std::string& text) { Box(text, MB_OK | MB_ICONERROR); }

@@ -22,7 +22,7 @@ public:
     Win32Desktop(std::string title, std::function<HWND()> owner);
 
     void ShowMessage(const std::string& text) override;
-    bool AskYesNo(const std::string& text) override;
+    bool AskYesNo(const std::string& text, Answer onReturn) override;
     void ShowError(const std::string& text) override;
     std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) override;
     std::optional<std::string> ChooseFileToOpen(const OpenDialog& dialog) override;

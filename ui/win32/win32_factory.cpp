@@ -75,8 +75,8 @@ ComboBox& Win32ControlFactory::MakeComboBox(Container& parent, const ControlDesi
     return Add<Win32ComboBox>(design, HandleOf(parent), design, font_);
 }
 
-Memo& Win32ControlFactory::MakeMemo(Container& parent, const ControlDesign& design) {
-    return Add<Win32Memo>(design, HandleOf(parent), design, font_);
+Memo& Win32ControlFactory::MakeMemo(Container& parent, const ControlDesign& design, const MemoStyle& style) {
+    return Add<Win32Memo>(design, HandleOf(parent), design, style, font_);
 }
 
 Picture& Win32ControlFactory::MakePicture(Container& parent, const ControlDesign& design) {

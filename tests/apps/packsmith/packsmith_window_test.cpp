@@ -627,6 +627,8 @@ TEST_F(PacksmithWindowTest, TheFollowUpCommandIsShownAndStartsOnlyOnYes) {
         ASSERT_EQ(desktop.boxes.size(), 2u);
         EXPECT_EQ(desktop.boxes[0].text, "Installation Done!");
         EXPECT_EQ(desktop.boxes[1].kind, BoxKind::Question);
+        // A command from a download starts only when the player says so.
+        EXPECT_EQ(desktop.boxes[1].onReturn, ui::Answer::No);
         EXPECT_NE(desktop.boxes[1].text.find("\n" + c.expectedShown + "\n"), std::string::npos)
             << desktop.boxes[1].text;
     }

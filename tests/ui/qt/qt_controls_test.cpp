@@ -118,7 +118,7 @@ TEST(QtPathBoxTest, TypingAndTheProgramChangeTheTextAndTheButtonAsksToBrowse) {
 TEST(QtMemoTest, LinesStandAsSetAndTheFirstShows) {
     for (const int count : {100, 3000}) {
         SCOPED_TRACE(count);
-        ui::qt::QtMemo memo(nullptr);
+        ui::qt::QtMemo memo(nullptr, {});
         memo.resize(200, 200);
         std::vector<std::string> lines;
         for (int i = 0; i < count; ++i) lines.push_back("line " + std::to_string(i));

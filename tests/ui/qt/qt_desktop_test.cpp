@@ -1,6 +1,7 @@
 #include "ui/qt/qt_desktop.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,16 +29,22 @@ TEST(RealMessageBoxTest, TheTextStandsAsItIsWithTheButtonsOfItsKind) {
     };
     struct Case {
         ui::qt::BoxKind kind;
+        ui::Answer onReturn;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
-        QMessageBox::StandardButton press;
+        // None: Return is pressed.
+        std::optional<QMessageBox::StandardButton> press;
         bool expectedAnswer;
     };
+    const auto yesNo = QMessageBox::Yes | QMessageBox::No;
     const Case cases[] = {
-        {ui::qt::BoxKind::Message, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, false},
-        {ui::qt::BoxKind::Error, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, false},
-        {ui::qt::BoxKind::Question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, true},
-        {ui::qt::BoxKind::Question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false},
+        {ui::qt::BoxKind::Message, ui::Answer::No, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok, false},
+        {ui::qt::BoxKind::Error, ui::Answer::No, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, false},
+        {ui::qt::BoxKind::Question, ui::Answer::No, QMessageBox::Question, yesNo, QMessageBox::Yes, true},
+        {ui::qt::BoxKind::Question, ui::Answer::No, QMessageBox::Question, yesNo, QMessageBox::No, false},
+        {ui::qt::BoxKind::Question, ui::Answer::No, QMessageBox::Question, yesNo, std::nullopt, false},
+        {ui::qt::BoxKind::Question, ui::Answer::Yes, QMessageBox::Question, yesNo, std::nullopt, true},
+        {ui::qt::BoxKind::Question, ui::Answer::Yes, QMessageBox::Question, yesNo, QMessageBox::No, false},
     };
     // A name from a package file that reads like markup on the first line.
     const QString text = "Cannot open file /mods/<b>new</b>&amp;.tex\nsecond line";
@@ -54,9 +61,14 @@ TEST(RealMessageBoxTest, TheTextStandsAsItIsWithTheButtonsOfItsKind) {
                         box->icon(),
                         box->standardButtons(),
                         defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton};
-            box->button(c.press)->click();
+            if (c.press) {
+                box->button(*c.press)->click();
+                return;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
         });
-        EXPECT_EQ(ui::qt::PresentBox(c.kind, "Packsmith", text, nullptr), c.expectedAnswer);
+        EXPECT_EQ(ui::qt::PresentBox(c.kind, "Packsmith", text, nullptr, c.onReturn), c.expectedAnswer);
         ASSERT_TRUE(seen);
         EXPECT_EQ(seen->title, "Packsmith");
         EXPECT_EQ(seen->text, text);
@@ -64,7 +76,7 @@ TEST(RealMessageBoxTest, TheTextStandsAsItIsWithTheButtonsOfItsKind) {
         EXPECT_EQ(seen->icon, c.icon);
         EXPECT_EQ(seen->buttons, c.buttons);
         if (c.kind == ui::qt::BoxKind::Question) {
-            EXPECT_EQ(seen->defaultButton, QMessageBox::No);
+            EXPECT_EQ(seen->defaultButton, c.onReturn == ui::Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
         }
     }
 }
@@ -78,7 +90,7 @@ TEST(QtDesktopTest, BoxesCarryTheProgramsTitle) {
         title = box->windowTitle();
         box->button(QMessageBox::Yes)->click();
     });
-    EXPECT_TRUE(desktop.AskYesNo("Start it now?"));
+    EXPECT_TRUE(desktop.AskYesNo("Start it now?", ui::Answer::No));
     EXPECT_EQ(title, "Gridmender 2.3");
 }
 

@@ -88,7 +88,7 @@ TEST_F(Win32ControlsTest, AMeterShowsItsRangeAndValue) {
 }
 
 TEST_F(Win32ControlsTest, AMemoKeepsItsLinesAndShowsTheFirst) {
-    ui::Memo& memo = factory.MakeMemo(*window, {"memo", {0, 0, 200, 100}, ""});
+    ui::Memo& memo = factory.MakeMemo(*window, {"memo", {0, 0, 200, 100}, ""}, {});
     std::vector<std::string> lines;
     for (int i = 0; i < 2000; ++i) lines.push_back("line " + std::to_string(i) + " \u00E9");
     lines.push_back("");
@@ -177,13 +177,20 @@ struct OpenBox {
     RECT rect{};
 };
 
+// `press` 0 presses Return where the box's focus is.
 void AnswerTheNextBox(OpenBox& box, int press) {
     test_support::WhenDialogOpens([&box, press](HWND window) {
         box.title = ui::win32::TextOf(window);
         box.text = ui::win32::TextOf(GetDlgItem(window, 0xFFFF));
         box.style = GetWindowLongW(window, GWL_STYLE);
         GetWindowRect(window, &box.rect);
-        test_support::PressDialogButton(window, press);
+        if (press != 0) {
+            test_support::PressDialogButton(window, press);
+            return;
+        }
+        const HWND focused = GetFocus() != nullptr ? GetFocus() : window;
+        PostMessageW(focused, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(focused, WM_KEYUP, VK_RETURN, 0xC0000001);
     });
 }
 
@@ -191,13 +198,18 @@ TEST(Win32DesktopTest, BoxesCarryTheProgramsTitleAndTheTextAsItStands) {
     ui::win32::Win32Desktop desktop("Gridmender 2.3", [] { return static_cast<HWND>(nullptr); });
     const std::string text = "Datas from caf\u00E9 & co.car have been successfully installed.";
     struct Case {
-        int press;
+        int press;  // 0: Return
+        ui::Answer onReturn;
         std::optional<bool> expectedAnswer;  // none: a plain box
     };
-    for (const Case& c : {Case{IDOK, std::nullopt}, Case{IDYES, true}, Case{IDNO, false}}) {
+    for (const Case& c : {Case{IDOK, ui::Answer::No, std::nullopt}, Case{0, ui::Answer::No, std::nullopt},
+                          Case{IDYES, ui::Answer::No, true}, Case{IDNO, ui::Answer::No, false},
+                          Case{0, ui::Answer::No, false}, Case{0, ui::Answer::Yes, true},
+                          Case{IDNO, ui::Answer::Yes, false}}) {
+        SCOPED_TRACE(c.press);
         OpenBox box;
         AnswerTheNextBox(box, c.press);
-        if (c.expectedAnswer) EXPECT_EQ(desktop.AskYesNo(text), *c.expectedAnswer);
+        if (c.expectedAnswer) EXPECT_EQ(desktop.AskYesNo(text, c.onReturn), *c.expectedAnswer);
         else desktop.ShowMessage(text);
         EXPECT_EQ(box.title, L"Gridmender 2.3");
         EXPECT_EQ(platform::Utf8FromWide(box.text), text);
