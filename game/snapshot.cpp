@@ -141,6 +141,33 @@ bool HasSnapshot(const GameFolder& folder) {
     return false;
 }
 
+std::vector<ArchiveLook> LookAtArchives(const GameFolder& folder) {
+    std::vector<ArchiveLook> looks;
+    for (const fs::path& archive : FilesOf(folder.Path(), [](std::string_view name) {
+             return platform::EndsWithIgnoringAsciiCase(name, ".wad");
+         })) {
+        const std::string name = platform::Utf8FromPath(archive.filename());
+        const fs::path original = OriginalPathOf(archive, folder.Names());
+        const fs::path backup = platform::BackupPathOf(archive, folder.Names());
+        const std::string originalName = platform::Utf8FromPath(original.filename());
+        if (platform::FileExists(original)) {
+            const bool same = SameBytes(archive, original);
+            looks.push_back({archive, same,
+                             same ? "It holds the bytes of " + originalName + ", kept as the game shipped it."
+                                  : "It no longer holds the bytes of " + originalName +
+                                        ", kept as the game shipped it."});
+        } else if (platform::FileExists(backup)) {
+            looks.push_back({archive, false,
+                             "A change kept it as it was before as " + platform::Utf8FromPath(backup.filename()) +
+                                 "; no original of " + name + " is kept."});
+        } else {
+            looks.push_back({archive, true,
+                             "No change of these tools left a backup of it, and no original of it is kept."});
+        }
+    }
+    return looks;
+}
+
 std::vector<SnapshotStep> TakeSnapshot(const GameFolder& folder, platform::MessageSink& messages) {
     const auto files = SnapshotFiles(folder.Path());
     const auto locks = LockGameFiles(folder, WithOriginals(folder, files), "keeping the game files as they are", messages);

@@ -33,6 +33,22 @@ std::vector<std::filesystem::path> KeptFiles(const std::filesystem::path& folder
 // files), as its names read once tell.
 bool HasSnapshot(const GameFolder& folder);
 
+// How an archive stands against the archive as shipped, as far as its
+// folder tells without a record of installs.
+struct ArchiveLook {
+    std::filesystem::path file;
+    bool asShipped = false;
+    // What tells it, for the user: the kept original it matches or not, the
+    // backup a change left beside it, or that neither is there.
+    std::string why;
+};
+
+// Each archive (*.wad) of `folder`, in name order. One with a kept
+// original is as shipped when it holds the original's bytes; one without
+// is changed when a backup NAME.bak lies beside it, which every change of
+// these tools leaves, and else as shipped. Nothing is written.
+std::vector<ArchiveLook> LookAtArchives(const GameFolder& folder);
+
 struct SnapshotStep {
     std::filesystem::path file;
     bool copied;  // false: NAME.orig was there already and stays as it is
