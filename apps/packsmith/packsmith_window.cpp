@@ -1,8 +1,8 @@
 #include "apps/packsmith/packsmith_window.h"
 
+#include "apps/meter_progress.h"
 #include "game/install.h"
 #include "installer/install_errors.h"
-#include "installer/progress_sink.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
@@ -36,18 +36,6 @@ constexpr ui::Size kChosenSize{593, 164};
 
 // Centred on the screen, as desktops place a new window.
 const ui::WindowDesign kWindowDesign{"mainform", "Packsmith", {585, 137}, kBorder, true, {"MS Sans Serif", 8}};
-
-// The meter as the install run drives it.
-class MeterProgress : public installer::ProgressSink {
-public:
-    explicit MeterProgress(ui::ProgressMeter& meter) : meter_(meter) {}
-    void SetMaximum(std::int32_t maximum) override { meter_.SetMaximum(maximum); }
-    void Step() override { meter_.SetValue(meter_.Value() + 1); }
-    void Reset() override { meter_.SetValue(0); }
-
-private:
-    ui::ProgressMeter& meter_;
-};
 
 }  // namespace
 
@@ -166,7 +154,7 @@ void PacksmithWindow::PackagePicked(int row) {
 void PacksmithWindow::GamePathChanged() { gameFolder_ = gamePathBox_.Text() + '\\'; }
 
 void PacksmithWindow::InstallClicked() {
-    MeterProgress progress(progressMeter_);
+    apps::MeterProgress progress(progressMeter_);
     ui::DesktopMessages messages(desktop_);
     platform::CommitReceipt installed;
     try {

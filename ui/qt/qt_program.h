@@ -2,6 +2,8 @@
 
 // The main of a Qt window program: the application with its title, the
 // window logic `Form` over Qt's controls and desktop, and the message loop.
+// `Form` is made from the factory, the desktop, the working folder and
+// whatever else the main hands on.
 
 #include "ui/handler_guard.h"
 #include "ui/qt/qt_desktop.h"
@@ -12,11 +14,12 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace ui::qt {
 
-template <typename Form>
-int RunProgram(int argc, char** argv, const std::string& title) {
+template <typename Form, typename... More>
+int RunProgram(int argc, char** argv, const std::string& title, More&&... more) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(title));
     SubstituteWindowsFonts();
@@ -27,7 +30,7 @@ int RunProgram(int argc, char** argv, const std::string& title) {
     RunGuarded(desktop, [&] {
         // The program's folder is the working folder it starts in, taken
         // once: a dialog may change the working folder later.
-        Form form(factory, desktop, std::filesystem::current_path());
+        Form form(factory, desktop, std::filesystem::current_path(), std::forward<More>(more)...);
         factory.ShowWindow();
         status = QApplication::exec();
     });

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace ui::win32 {
 
@@ -25,8 +26,10 @@ void DispatchThreadMessage(MSG& message);
 // status it posted.
 int RunMessageLoop();
 
-template <typename Form>
-int RunProgram(const std::string& title) {
+// `Form` is made from the factory, the desktop, the working folder and
+// whatever else the main hands on.
+template <typename Form, typename... More>
+int RunProgram(const std::string& title, More&&... more) {
     // The dialogs and the picture decoder use COM.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Win32ControlFactory factory;
@@ -36,7 +39,7 @@ int RunProgram(const std::string& title) {
     RunGuarded(desktop, [&] {
         // The program's folder is the working folder it starts in, taken
         // once: a dialog may change the working folder later.
-        Form form(factory, desktop, std::filesystem::current_path());
+        Form form(factory, desktop, std::filesystem::current_path(), std::forward<More>(more)...);
         factory.ShowWindow();
         status = RunMessageLoop();
     });

@@ -1,0 +1,25 @@
+// gp4manager: shows what the GP4 mod tools installed in a game folder and
+// takes any of it out again.
+
+#include "apps/gp4manager/command_line.h"
+#include "apps/gp4manager/game_record.h"
+#include "apps/gp4manager/manager_window.h"
+#include "platform/code_page.h"
+#include "ui/qt/qt_program.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+    const gp4manager::CommandLine line = gp4manager::ReadCommandLine({arguments.begin() + 1, arguments.end()});
+    switch (line.asks) {
+    case gp4manager::CommandLine::Asks::Help: std::cout << gp4manager::kUsage << '\n'; return 0;
+    case gp4manager::CommandLine::Asks::Version: std::cout << "gp4manager " GP4_VERSION "\n"; return 0;
+    case gp4manager::CommandLine::Asks::WrongUsage:
+        std::cerr << "gp4manager: " << line.problem << "\n\n" << gp4manager::kUsage << '\n';
+        return 2;
+    case gp4manager::CommandLine::Asks::Window: break;
+    }
+    gp4manager::RecordInGameFolder record;
+    return ui::qt::RunProgram<gp4manager::ManagerWindow>(argc, argv, "GP4 Mod Manager", line.gameFolder, record);
+}
