@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 

@@ -1,10 +1,12 @@
 #include "cli/game_folder.h"
 
+#include "game/snapshot.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/game_install.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace cli {
 
@@ -49,6 +51,22 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
     std::fprintf(stderr, "gp4mod: game executable from the registry: %s\n",
                  platform::Utf8FromPath(platform::ResolveWindowsPath(exe)).c_str());
     return exe;
+}
+
+void SuggestSnapshot(const std::filesystem::path& folder) {
+    SuggestSnapshot(game::GameFolder::FromText(platform::Utf8FromPath(folder)));
+}
+
+void SuggestSnapshot(const game::GameFolder& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder.Path(), ec) || game::HasSnapshot(folder)) return;
+    std::filesystem::path named = folder.Path().lexically_normal();
+    if (!named.has_filename()) named = named.parent_path();
+    const std::string text = platform::Utf8FromPath(named);
+    std::fprintf(stderr,
+                 "gp4mod: %s has no snapshot of its files; gp4mod snapshot %s keeps one, which gp4mod restore "
+                 "--original --all goes back to after any number of installs\n",
+                 text.c_str(), text.c_str());
 }
 
 }  // namespace cli

@@ -5,8 +5,11 @@
 // the windows take it. A folder taken from the registry is said on
 // stderr, so that standard output stays the command's own.
 
+#include "game/game_folder.h"
+
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <string>
 
 namespace cli {
@@ -19,5 +22,10 @@ std::string GameFolderFor(const CLI::Option& option, const std::string& value);
 // registered folder as the patcher window finds it (only when GP4.exe lies
 // there). Throws a usage error when there is neither.
 std::string GameExeFor(const CLI::Option& option, const std::string& value);
+
+// Said once by a run that changed the game in `folder` when it has no kept
+// originals: how to keep them, on stderr.
+void SuggestSnapshot(const game::GameFolder& folder);
+void SuggestSnapshot(const std::filesystem::path& folder);
 
 }  // namespace cli

@@ -3,11 +3,11 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
-#include "installer/archive_rebuild.h"
+#include "game/install.h"
+#include "installer/install_errors.h"
 #include "installer/install_plan.h"
 #include "installer/package_file.h"
 #include "platform/code_page.h"
@@ -76,7 +76,9 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     std::printf("Package: %s\n", Shown(model.title).c_str());
     for (const auto& target : plan.targets) {
         std::string line = Shown(target.archiveName);
-        if (!target.resolved.empty()) line += " (" + platform::Utf8FromPath(target.resolved) + ")";
+        if (!target.resolved.empty())
+            line += " (" + platform::Utf8FromPath(target.resolved) +
+                    (target.sameArchiveAsBefore ? ", rebuilt once with the target before it" : "") + ")";
         if (target.problem.empty())
             line += ": " + Counted(target.entriesBefore, "entry", "entries") + " now, " +
                     std::to_string(target.entriesAfter) + " after the install";
@@ -103,6 +105,7 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
         Json item{{"archive", AnsiToUtf8(target.archiveName)}};
         item["path"] = target.resolved.empty() ? Json(nullptr) : Json(platform::Utf8FromPath(target.resolved));
         item["problem"] = target.problem.empty() ? Json(nullptr) : Json(target.problem);
+        item["sameArchiveAsBefore"] = target.sameArchiveAsBefore;
         item["entriesBefore"] = target.entriesBefore;
         item["entriesAfter"] = target.entriesAfter;
         item["pairs"] = pairs;
@@ -111,8 +114,8 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
     return {{"title", AnsiToUtf8(model.title)}, {"wouldInstall", goesThrough}, {"targets", targets}};
 }
 
-void DryRun(const installer::PackageFile& model, const std::string& gameFolder, bool json) {
-    const installer::InstallPlan plan = installer::PlanInstall(model, gameFolder);
+void DryRun(const installer::PackageFile& model, const game::GameFolder& folder, bool json) {
+    const installer::InstallPlan plan = game::PlanInstall(model, folder);
     const auto problems = plan.Problems();
     if (json)
         PrintJson(PlanJson(model, plan, problems.empty()));
@@ -125,8 +128,28 @@ void DryRun(const installer::PackageFile& model, const std::string& gameFolder, 
     if (!json) std::printf("Dry run: nothing was written; the install would go through\n");
 }
 
+// Each archive the install rebuilt, once, named as the disk spells it, with
+// its count and its backup.
+void PrintInstalled(const installer::PackageFile& model, const game::GameFolder& folder) {
+    std::vector<std::filesystem::path> named;
+    std::vector<std::pair<game::GameFile, std::uint32_t>> archives;
+    for (const auto& target : model.targets) {
+        game::GameFile archive = game::ArchiveOf(target, folder);
+        auto same = std::find_if(archives.begin(), archives.end(),
+                                 [&](const auto& known) { return known.first.path == archive.path; });
+        // The last target of an archive holds its count after the install.
+        if (same != archives.end()) same->second = target.entryCount;
+        else archives.emplace_back(std::move(archive), target.entryCount);
+    }
+    for (const auto& [archive, count] : archives) {
+        const std::string name = platform::Utf8FromPath(archive.path.lexically_relative(folder.Path()));
+        std::cout << name << ": " << count << " entries; the archive as it was is kept as "
+                  << platform::Utf8FromPath(archive.backup.filename()) << '\n';
+    }
+}
+
 void RunInstall(const InstallOptions& options) {
-    const std::string gameFolder = GameFolderText(options.game);
+    const game::GameFolder folder = game::GameFolder::FromText(GameFolderText(options.game));
     const auto package = platform::ExpandPath(platform::PathFromUtf8(options.package));
     // Loaded first, so that a package that is not there is reported by its
     // own path.
@@ -135,7 +158,7 @@ void RunInstall(const InstallOptions& options) {
     // Source paths of a package count from the folder that holds it.
     std::filesystem::current_path(package.parent_path());
     if (options.dryRun) {
-        DryRun(model, gameFolder, options.json);
+        DryRun(model, folder, options.json);
         return;
     }
 
@@ -144,21 +167,20 @@ void RunInstall(const InstallOptions& options) {
         std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
     std::cout.flush();
 
+    platform::CommitReceipt installed;
     {
         TerminalProgress progress("Installing...");
         StdoutMessages messages;
-        installer::InstallPackage(model, gameFolder, progress, messages);
+        installed = game::InstallPackage(model, folder, progress, messages);
     }
-    for (const auto& target : model.targets) {
-        const std::string name = Shown(installer::FieldText(target.archiveName));
-        std::cout << name << ": " << target.entryCount << " entries; the archive as it was is kept as " << name
-                  << ".bak\n";
-    }
+    PrintInstalled(model, folder);
     std::cout << "Installation Done!\n";
     if (!model.command.empty()) std::cout << "Follow-up command (not started): " << Shown(model.command) << '\n';
     installer::ReleaseTargets(model);
     std::cout.flush();
-    SuggestSnapshot(platform::ResolveWindowsPath(gameFolder));
+    // Told: a run that comes next installs anew.
+    installed = {};
+    SuggestSnapshot(folder);
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 
 #include "cli/commands.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
-#include "installer/archive_restore.h"
+#include "game/snapshot.h"
+#include "game/restore.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/folder_lock.h"
+#include "platform/file_commit.h"
 
 #include <cstdio>
 #include <memory>
@@ -25,49 +25,63 @@ struct RestoreOptions {
     bool all = false;
 };
 
-void RestoreFromBackup(const std::string& archive) {
-    const auto path = platform::PathFromUtf8(archive);
+void RestoreFromBackup(const std::string& argument) {
+    game::GameFile file;
+    const auto folder = game::GameFolder::Holding(argument, file);
     StdoutMessages messages;
-    installer::RestoreArchive(path, messages);
-    std::printf("%s: restored from %s, which is kept\n", archive.c_str(),
-                platform::Utf8FromPath(installer::BackupPathOf(path)).c_str());
+    game::RestoreBackup(folder, file, messages);
+    std::printf("%s: restored from %s, which is kept\n", argument.c_str(), platform::Utf8FromPath(file.backup).c_str());
 }
 
-// `file` named as `name`.
-void PrintRestored(const std::filesystem::path& file, const std::string& name, bool written) {
-    const std::string original = platform::Utf8FromPath(OriginalPathOf(file).filename());
-    if (written)
+// How `step`'s file went back, the file named as `name`; true when it was
+// written.
+bool PrintRestored(const game::RestoreStep& step, const std::string& name) {
+    const std::string original = platform::Utf8FromPath(game::OriginalPathOf(step.file).filename());
+    switch (step.how) {
+    case game::Restored::Whole:
         std::printf("%s: put back as kept in %s, which stays\n", name.c_str(), original.c_str());
-    else
-        std::printf("%s: holds what %s keeps already; nothing written\n", name.c_str(), original.c_str());
+        return true;
+    case game::Restored::WholeKeepingCurrent:
+        std::printf("%s: put back as kept in %s, which stays; the save as it was is kept as %s\n", name.c_str(),
+                    original.c_str(), platform::Utf8FromPath(platform::BackupPathOf(step.file).filename()).c_str());
+        return true;
+    case game::Restored::TyreCodes:
+        std::printf("%s: the teams' tyre codes put back as kept in %s and its checksum renewed; the rest of the save, "
+                    "the progress since the snapshot, is kept (gp4mod restore --original %s puts back the whole "
+                    "kept save)\n",
+                    name.c_str(), original.c_str(), platform::Utf8FromPath(step.file).c_str());
+        return true;
+    case game::Restored::SaveLeftAlone:
+        std::printf("%s: left as it is: it or %s is too short for a GP4 save\n", name.c_str(), original.c_str());
+        return false;
+    case game::Restored::AsKeptAlready: break;
+    }
+    std::printf("%s: holds what %s keeps already; nothing written\n", name.c_str(), original.c_str());
+    return false;
 }
 
-void RestoreOriginalFile(const std::string& fileArgument) {
-    // A drive letter maps and names match apart from case, as the game's
-    // files are found.
-    const auto file = platform::ExpandPath(platform::ResolveWindowsPath(fileArgument));
-    const auto lock = platform::FolderLock::Take(file.parent_path(), "putting back a kept original");
+void RestoreOriginalFile(const std::string& argument) {
+    game::GameFile file;
+    const auto folder = game::GameFolder::Holding(argument, file);
     StdoutMessages messages;
-    PrintRestored(file, platform::Utf8FromPath(file), RestoreOriginal(lock, file, messages));
+    PrintRestored(game::RestoreOriginal(folder, file, messages), platform::Utf8FromPath(file.path));
 }
 
 void RestoreAllOriginals(const std::string& game) {
-    const auto folder = platform::ResolveWindowsPath(game);
-    const auto lock = platform::FolderLock::Take(folder, "putting back the kept originals");
-    const auto files = KeptFiles(folder);
-    if (files.empty())
-        throw platform::FileError(folder, "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
-                                              game + " keeps them");
+    const auto folder = game::GameFolder::FromText(game);
+    if (game::KeptFiles(folder.Path()).empty())
+        throw platform::FileError(folder.Path(), "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
+                                                     game + " keeps them");
     StdoutMessages messages;
-    std::size_t written = 0;
-    for (const auto& file : files) {
-        const bool changed = RestoreOriginal(lock, file, messages);
-        written += changed;
+    std::size_t written = 0, asKept = 0;
+    for (const auto& step : game::RestoreAllOriginals(folder, messages)) {
         // The folder is named once, below.
-        PrintRestored(file, platform::Utf8FromPath(file.filename()), changed);
+        const bool changed = PrintRestored(step, platform::Utf8FromPath(step.file.filename()));
+        written += changed;
+        asKept += step.how == game::Restored::AsKeptAlready;
     }
     std::printf("%s put back in %s, %zu as kept already\n", Counted(written, "file", "files").c_str(), game.c_str(),
-                files.size() - written);
+                asKept);
 }
 
 }  // namespace
@@ -77,8 +91,10 @@ void AddRestoreCommand(CLI::App& app) {
     auto* restore = app.add_subcommand(
         "restore", "Put back the archive as it was before the last install, from the backup the install kept beside "
                    "it (ARCHIVE.bak); the backup stays, so the restore can be repeated. With --original, put back "
-                   "a file as gp4mod snapshot kept it (FILE.orig), or with --all every file so kept in a game "
-                   "folder; the kept originals stay.");
+                   "a file as gp4mod snapshot kept it (FILE.orig; the save f1gstate.sav as it is now is kept as "
+                   "f1gstate.sav.bak first), or with --all every file so kept in a game folder, all together, but of "
+                   "the save only the teams' tyre codes, so that the player's progress stays; the kept originals "
+                   "stay.");
     auto* path = restore->add_option("FILE", options->path,
                                      "the archive; with --original, the file; with --original --all, the game "
                                      "folder (without it, the folder the game's registry entry names)")

@@ -1,10 +1,10 @@
 #pragma once
 
-// What stops an install, each error's text as the user sees it.
+// What stops an install before it changes anything, in the words the user
+// sees.
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace installer {
 
@@ -25,10 +25,13 @@ private:
     std::string archivePath_;
 };
 
-// A source file of the package cannot be opened when its length is taken.
+// A source file of the package that cannot be opened when its length is
+// taken: "Cannot open file" and its full path, then why, when it is there
+// but the system refuses it ("access denied", "input/output error").
 class CannotOpenFile : public std::runtime_error {
 public:
-    explicit CannotOpenFile(const std::string& fullPath) : std::runtime_error("Cannot open file " + fullPath) {}
+    explicit CannotOpenFile(const std::string& fullPath, const std::string& reason = {})
+        : std::runtime_error("Cannot open file " + fullPath + (reason.empty() ? std::string() : ": " + reason)) {}
 };
 
 // An archive name that would lead out of the game folder. Nothing has been
@@ -38,14 +41,6 @@ public:
     explicit RefusedArchiveName(const std::string& archiveName)
         : std::runtime_error("The package names an archive outside the game folder, so it is not installed: " +
                              archiveName) {}
-};
-
-// An archive failed after earlier archives of the package were rebuilt. The
-// text is the failure's, which says that its archive is as it was, followed
-// by the archives this run did change.
-class PartlyInstalled : public std::runtime_error {
-public:
-    PartlyInstalled(const std::string& failure, const std::vector<std::string>& rebuilt);
 };
 
 }  // namespace installer

@@ -3,7 +3,7 @@
 // A mod package file (*.wii): title, author, the archives to change with
 // their pairs of source file and entry name, and a follow-up command.
 
-#include "installer/name_field.h"
+#include "wad/name_field.h"
 #include "installer/sentinel_list.h"
 #include "platform/file_error.h"
 
@@ -17,7 +17,7 @@
 namespace installer {
 
 struct PackageTarget {
-    NameField archiveName{};
+    wad::NameField archiveName{};
     // fileCount slots of 128 bytes each, as read from the file.
     std::vector<char> sourceNames;
     std::vector<char> entryNames;

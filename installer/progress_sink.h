@@ -1,12 +1,11 @@
 #pragma once
 
-// The meter an install run steps.
-
 #include <cstdint>
 
 namespace installer {
 
-// The progress meter the run drives: the window's, or gp4mod's on a terminal.
+// The progress meter the install run drives: the window's, or gp4mod's on a
+// terminal. The meter ignores a value above its maximum.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;

@@ -33,6 +33,10 @@ run_wine_suites() {
   scripts/build-windows.sh
   WINEPREFIX=$(mktemp -d)
   export WINEPREFIX WINEARCH=win64 WINEDEBUG=fixme-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine turns file names into bytes by the locale's character set: under the
+  # bare C locale of a fresh system an accented name has none. C.UTF-8 is
+  # built into every glibc, so no machine lacks it.
+  export LC_ALL=C.UTF-8
   unset DISPLAY WAYLAND_DISPLAY
   # The window tests need a display: an X server of the run's own, with a
   # window manager, which Wine waits for whenever it shows or hides a window.

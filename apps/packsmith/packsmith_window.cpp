@@ -1,6 +1,8 @@
 #include "apps/packsmith/packsmith_window.h"
 
-#include "installer/archive_rebuild.h"
+#include "game/install.h"
+#include "installer/install_errors.h"
+#include "installer/progress_sink.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
@@ -166,13 +168,16 @@ void PacksmithWindow::GamePathChanged() { gameFolder_ = gamePathBox_.Text() + '\
 void PacksmithWindow::InstallClicked() {
     MeterProgress progress(progressMeter_);
     ui::DesktopMessages messages(desktop_);
+    platform::CommitReceipt installed;
     try {
-        installer::InstallPackage(model_, gameFolder_, progress, messages);
+        installed = game::InstallPackage(model_, game::GameFolder::FromText(gameFolder_), progress, messages);
     } catch (const installer::MissingArchive& missing) {
         desktop_.ShowMessage(installer::kMissingFileText + platform::ShownPath(missing.ArchivePath()));
         desktop_.EndProgram(0);
         return;
     }
+    // The box may stay open for long: the game folder is let go as it shows.
+    installed = {};
     desktop_.ShowMessage("Installation Done!");
 
     // The command comes from a downloaded package: the user sees it and

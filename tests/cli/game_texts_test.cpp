@@ -115,8 +115,8 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
         // Only A to Z are lower-cased in the entry name.
         EXPECT_EQ(ReadAll(folder / "game" / Spelt(name, ".wad")),
                   MakeWad({{"other.tex", Pattern(16, 2)}, {"cars\\" + name.ansi + ".tex", ToBytes("new data")}}));
-        EXPECT_EQ(ReadAll(Below(folder.path(), "game/" + name.utf8 + ".wad.bak")),
-                  MakeWad({{"other.tex", Pattern(16, 2)}}));
+        // The backup is spelt as its archive is on the disk.
+        EXPECT_EQ(ReadAll(folder / "game" / Spelt(name, ".wad.bak")), MakeWad({{"other.tex", Pattern(16, 2)}}));
     }
 }
 

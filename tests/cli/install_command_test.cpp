@@ -52,6 +52,14 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
           "Installation Done!\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
+        {"files named as the disk spells them, not as the package does",
+         {"Blue tyres", "me", {{"CARS.WAD", {{"files\\mesh.ct", "car_collision_mesh.CT"}}}}, "readme.txt"},
+         {"install", "mods/pack.wii", "--game", "game"},
+         {0,
+          "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+          "Installation Done!\nFollow-up command (not started): readme.txt\n",
+          test_support::NoSnapshotNote("@/game")},
+         MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
         {"a missing source warns, then fails", missingSource, {"install", "mods/pack.wii", "--game", "game"},
          {1, "Package: Broken\n",
           "The required file doesn't exist:\nfiles\\gone.ct\ngp4mod: Cannot open file @/mods/files/gone.ct\n"},
@@ -150,7 +158,7 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "  nothing  (an empty entry name replaces and adds nothing)  from files\\new.tex\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
-        {"a second target of the same archive works from the first one's result",
+        {"a second target of the same archive is one rebuild with the first, working from its result",
          {"Twice",
           "me",
           {{"cars.wad", {{"files\\new.tex", "a.tex"}, {"files\\mesh.ct", "A.TEX"}}}, {"CARS.WAD", {{"files\\new.tex", "a.tex"}}}},
@@ -160,7 +168,7 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
           "  add      a.tex  3 bytes  from files\\new.tex\n"
           "  replace  a.tex  3 -> 8 bytes  from files\\mesh.ct\n"
-          "CARS.WAD (@/game/cars.wad): 2 entries now, 2 after the install\n"
+          "CARS.WAD (@/game/cars.wad, rebuilt once with the target before it): 2 entries now, 2 after the install\n"
           "  replace  a.tex  8 -> 3 bytes  from files\\new.tex\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
@@ -220,6 +228,7 @@ TEST(InstallCommand, DryRunAsJson) {
       "archive": "cars.wad",
       "path": "@/game/cars.wad",
       "problem": null,
+      "sameArchiveAsBefore": false,
       "entriesBefore": 1,
       "entriesAfter": 2,
       "pairs": [

@@ -510,6 +510,53 @@ TEST_F(GridmenderWindowTest, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing)
     EXPECT_FALSE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
 }
 
+// Install goes through the patch run's checks and its journal: a path box
+// naming the archive is refused with nothing written, and what a killed run
+// left half written is put back before the install writes the game afresh.
+TEST_F(GridmenderWindowTest, InstallRefusesWhatIsNotTheGamesAndPutsRightAKilledRun) {
+    work.Write("A.car", VersionedFile(3, OnlyCameraTwo()));
+    test_support::FakeGame reference(0), game(0);
+    Open();
+    PathBox().SetText(reference.ExeText());
+    Click("LMDExport");
+    ASSERT_EQ(desktop.Texts(), Lines{"Datas from A.car have been successfully installed."});
+
+    desktop.boxes.clear();
+    PathBox().SetText(game.wad.string());
+    Click("LMDExport");
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(desktop.boxes[0].text, game.wad.string() + ": is a WAD archive of 3 entries, not a Windows executable; "
+                                                         "nothing was written");
+    EXPECT_TRUE(test_support::SameBytes(game.wadBytes, test_support::ReadAll(game.wad)));
+
+    // A run killed once GP4.exe had half of its writes: its files as it left them.
+    TempFolder killed;
+    {
+        platform::InPlaceWrites writes;
+        writes.Write(game.exe, 1000, fixtures::Pattern(8, 1));
+        writes.Write(game.exe, 3000, fixtures::Pattern(8, 2));
+        writes.Write(game.save, 100, fixtures::Pattern(8, 3));
+        platform::SetJournalStepObserver([&](std::string_view step) {
+            if (step != "GP4.exe: 8 bytes written at offset 1000") return;
+            for (const auto& file : std::filesystem::directory_iterator(game.folder.path()))
+                std::filesystem::copy_file(file.path(), killed / file.path().filename().string());
+        });
+        test_support::WriteAll(game.folder.path(), writes);
+        platform::SetJournalStepObserver({});
+    }
+    desktop.boxes.clear();
+    PathBox().SetText((killed / "GP4.exe").string());
+    Click("LMDExport");
+    EXPECT_EQ(desktop.Texts(), (Lines{"An interrupted run had begun changing " + (killed / "GP4.exe").string() +
+                                          " in place; put back as before that run.",
+                                      "Datas from A.car have been successfully installed."}));
+    for (const char* name : {"GP4.exe", "cars.wad", "f1gstate.sav"})
+        EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(reference.folder / name),
+                                            test_support::ReadAll(killed / name)))
+            << name;
+}
+
 // Names unpacked from a Windows archive keep their ANSI bytes on disk.
 TEST_F(GridmenderWindowTest, NamesInAnsiAreShownAsSuchAndStillOpen) {
     test_support::FakeGame game(0);

@@ -1,9 +1,11 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
-#include "installer/archive_rebuild.h"
+#include "game/install.h"
 #include "installer/install_plan.h"
-#include "platform/replace_file.h"
+#include "game/restore.h"
+#include "platform/file_commit.h"
+#include "platform/folder_lock.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
 
@@ -17,6 +19,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 using fixtures::MakePackage;
@@ -27,7 +30,7 @@ using fixtures::PutU32;
 using fixtures::WadEntryAt;
 using fixtures::WadOffsetAt;
 using fixtures::WadSizeAt;
-using installer::InstallPackage;
+using game::InstallPackage;
 using installer::LoadPackage;
 using installer::PackageFile;
 using installer::PackageTarget;
@@ -80,9 +83,17 @@ public:
         LoadPackage(Lay1("package.wii", MakePackage(package)), model);
     }
 
-    void Install() {
+    void Install(const platform::CommitWatch& watch = {}) {
         WorkingFolder here(packFolder_);
-        InstallPackage(model, gameFolder_.string() + "\\", progress, messages);
+        const auto installed =
+            InstallPackage(model, game::GameFolder::FromText(gameFolder_.string() + "\\"), progress, messages, watch);
+    }
+
+    // The package loaded anew, as the player who runs the install again
+    // loads it.
+    void Reload() {
+        installer::ReleaseTargets(model);
+        LoadPackage(folder_ / "package.wii", model);
     }
 
     Files Game() const { return test_support::ReadTree(gameFolder_); }
@@ -238,19 +249,24 @@ TEST(InstallPackage, RebuildsEachArchiveAndKeepsItsBackup) {
          {"maximum 5", "reset after 5 steps"},
          {4},
          {{"x"}}},
-        {"an archive named twice is rebuilt twice, in order",
-         {{"cars.wad", kCars}, {"maps.wad", kMaps}},
+        // Without the mend, the second pass made the first one's result the
+        // backup, and the archive as it was was lost.
+        {"an archive named twice, in another case and through the other separator, is rebuilt once from its "
+         "targets' pairs in order, and its backup is the archive as it was",
+         {{"data/cars.wad", kCars}, {"maps.wad", kMaps}},
          {{"extra.bin", kExtra}, {"new.tex", kNewTex}},
          {"t",
           "a",
-          {{"cars.wad", {{"extra.bin", "x"}}}, {"maps.wad", {{"new.tex", "MAP.DAT"}}}, {"CARS.wad", {{"new.tex", "X"}}}},
+          {{"data\\cars.wad", {{"extra.bin", "x"}}},
+           {"maps.wad", {{"new.tex", "MAP.DAT"}}},
+           {"DATA/CARS.wad", {{"new.tex", "X"}}}},
           ""},
-         {{"cars.wad", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kNewTex}})},
-          {"cars.wad.bak", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kExtra}})},
+         {{"data/cars.wad", MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh}, {"x", kNewTex}})},
+          {"data/cars.wad.bak", kCars},
           {"maps.wad", MakeWad({{"map.dat", kNewTex}})},
           {"maps.wad.bak", kMaps}},
-         // The pre-pass counts the archive as it was, twice.
-         {"maximum 13", "reset after 12 steps"},
+         // Each archive counts once: its entries and twice its pairs.
+         {"maximum 10", "reset after 8 steps"},
          {4, 1, 4},
          {{"x"}, {"map.dat"}, {"x"}}},
         {"the later of two pairs with one entry name wins",
@@ -304,7 +320,9 @@ TEST(InstallPackage, RebuildsEachArchiveAndKeepsItsBackup) {
          {{"Data/Cars.wad", kCars}, {"Data/Cars.wad.new", Bytes{9, 9}}, {"Data/cars.WAD.bak.new", Bytes{8}}},
          {},
          {"t", "a", {{"DATA\\\\cars.WAD", {}}}, ""},
-         {{"Data/Cars.wad", kCarsTidy}, {"Data/cars.WAD.bak", kCars}},
+         // The backup is spelt as its archive is; the junk left where the
+         // old archive takes its second name is no copy of it, and is set aside.
+         {{"Data/Cars.wad", kCarsTidy}, {"Data/Cars.wad.bak", kCars}, {"Data/cars.WAD.bak.new.set-aside", Bytes{8}}},
          {"maximum 3", "reset after 3 steps"},
          {3},
          {{}}},
@@ -376,6 +394,24 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
          },
          {{"extra.bin", kExtra}, {"source.bin", {}}},
          [](const InstallRun& run) { fs::resize_file(run.PackPath("source.bin"), (std::uint64_t{1} << 32) + 1); }},
+#ifndef _WIN32
+        // Opening a pipe would wait for a writer while the run held the
+        // game folder's lock: it is refused before the lock is taken.
+        {"a source that is a pipe", sourceInSecond, game,
+         [](const InstallRun& run) {
+             return run.PackPath("source.bin").string() + ": is not a regular file (a pipe or a device), so it is not read";
+         },
+         {{"extra.bin", kExtra}},
+         [](const InstallRun& run) { ASSERT_EQ(::mkfifo(run.PackPath("source.bin").c_str(), 0600), 0); }},
+        // A system error is told as what it is, after the text of a source
+        // that cannot be opened.
+        {"a source that cannot be opened for another reason than its absence", sourceInSecond, game,
+         [](const InstallRun& run) {
+             return "Cannot open file " + run.PackPath("source.bin").string() + ": " + platform::DescribeErrno(ELOOP);
+         },
+         {{"extra.bin", kExtra}},
+         [](const InstallRun& run) { fs::create_symlink("source.bin", run.PackPath("source.bin")); }},
+#endif
     };
     for (std::string name : {"..\\outside\\evil.wad", "../outside/evil.wad", "sub\\..\\..\\outside\\evil.wad", "..",
                              "\\tmp\\evil.wad", "/tmp/evil.wad", "C:\\evil.wad", "c:evil.wad"})
@@ -394,24 +430,29 @@ TEST(InstallPackage, RefusesBeforeAnythingChanges) {
         EXPECT_EQ(run.Game(), c.game);
         EXPECT_EQ(run.Outside(), outside);
         EXPECT_TRUE(run.progress.log.empty());
+        // Sources and names are refused before the folder is locked.
+        if (!c.label.starts_with("a damaged") && !c.label.starts_with("an archive shorter")) {
+            EXPECT_FALSE(fs::exists(run.GamePath(std::string(platform::kLockFileName))));
+        }
     }
 }
 
-TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesTheArchivesRebuilt) {
-    const Files game = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak", Bytes{7, 7, 7}}};
-    const Files firstRebuilt = {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps},
-                                {"maps.wad.bak", Bytes{7, 7, 7}}};
-    // A folder in the backup's place: the last rename fails, after the new
-    // archive is already in place, so the run has to put the old one back.
+// All or nothing: a failure at the second archive leaves the first one
+// and its backup as they were too. Without the mend the first archive stayed
+// installed, and running the install again made it its own backup.
+TEST(InstallPackage, AFailureAtALaterArchiveLeavesEveryArchiveAndBackupAsTheyWere) {
+    const Files game = {{"cars.wad", kCars}, {"cars.wad.bak", Bytes{6}}, {"maps.wad", kMaps},
+                        {"maps.wad.bak", Bytes{7, 7, 7}}};
+    // A folder in the backup's place: it could never become the backup.
     const Files backupBlocked = {{"cars.wad", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}};
     const PackageLayout package{
         "t", "a", {{"cars.wad", {}}, {"maps.wad", {{"extra.bin", "new.bin"}, {"source.bin", "map.dat"}}}}, ""};
+    const std::string unchanged = "; cars.wad, maps.wad and their backups are as they were";
     struct Case {
         std::string label;
         Files game;
         std::function<void(InstallRun&)> arrange;
         std::function<std::string(const InstallRun&)> failure;
-        Files gameAfter;
     };
     const Case cases[] = {
         {"a source that shrinks before its data is copied", game,
@@ -421,11 +462,10 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
                  if (step == 5) fs::resize_file(run.PackPath("source.bin"), 10);
              };
          },
-         [](const InstallRun& run) {
+         [&](const InstallRun& run) {
              return run.GamePath("maps.wad").string() + ": " + run.PackPath("source.bin").string() +
-                    ": read past the end of the file; it and its backup are as they were";
-         },
-         firstRebuilt},
+                    ": read past the end of the file" + unchanged;
+         }},
 #ifndef _WIN32
         // Windows has no limit of this kind to stand in for a full disk.
         {"a write that fails as on a full disk", game,
@@ -434,18 +474,14 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
                  if (step == 5) FileSizeLimit::Set(100);
              };
          },
-         [](const InstallRun& run) {
-             return run.GamePath("maps.wad").string() + ": " + platform::DescribeErrno(EFBIG) +
-                    "; it and its backup are as they were";
-         },
-         firstRebuilt},
+         [&](const InstallRun& run) {
+             return run.GamePath("maps.wad").string() + ": " + platform::DescribeErrno(EFBIG) + unchanged;
+         }},
 #endif
         {"a backup that cannot be replaced", backupBlocked, nullptr,
-         [](const InstallRun& run) {
-             return run.GamePath("maps.wad.bak").string() +
-                    ": cannot be replaced: is a folder, not a file; maps.wad and its backup are as they were";
-         },
-         {{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}, {"maps.wad", kMaps}, {"maps.wad.bak/inner", kTex}}},
+         [&](const InstallRun& run) {
+             return run.GamePath("maps.wad.bak").string() + ": is a folder, so it cannot become the backup" + unchanged;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -457,12 +493,10 @@ TEST(InstallPackage, ALaterFailureLeavesItsArchiveAndBackupAsTheyWereAndNamesThe
         try {
             run.Install();
             ADD_FAILURE() << "no error";
-        } catch (const installer::PartlyInstalled& e) {
-            EXPECT_EQ(e.what(), c.failure(run) +
-                                    "\nArchives this run had already rebuilt (each keeps its old content as .bak):\n  " +
-                                    run.GamePath("cars.wad").string());
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.what(), c.failure(run));
         }
-        EXPECT_EQ(run.Game(), c.gameAfter);
+        EXPECT_EQ(run.Game(), c.game);
         EXPECT_EQ(run.progress.log, std::vector<std::string>{"maximum 8"});
     }
 }
@@ -570,7 +604,7 @@ TEST(InstallPackage, AnArchiveThatWouldPass4GiBIsRefusedByTheInstallAndItsDryRun
 
     const installer::InstallPlan plan = [&] {
         WorkingFolder here(run.PackPath(""));
-        return installer::PlanInstall(run.model, run.GameText());
+        return game::PlanInstall(run.model, game::GameFolder::FromText(run.GameText()));
     }();
     ASSERT_EQ(plan.targets.size(), 1u);
     EXPECT_EQ(plan.targets[0].problem, refusal);
@@ -585,4 +619,140 @@ TEST(InstallPackage, AnArchiveThatWouldPass4GiBIsRefusedByTheInstallAndItsDryRun
     }
     EXPECT_EQ(test_support::ListFolder(run.GamePath("")), std::vector<std::string>{"big.wad"});
     EXPECT_EQ(fs::file_size(run.GamePath("big.wad")), std::uint64_t{140} + size);
+}
+
+namespace {
+
+// What a dead process leaves: it stops where it is, nothing is cleaned up.
+struct Crash {};
+
+}  // namespace
+
+// A run cut off during its commit, and the same install run again, as a
+// player runs it: every archive ends installed once, and every backup holds
+// the archive as it was before the install. Without the mend the first
+// archive stayed installed and the second run made it its own backup, so the
+// archive as it was was gone (416 of 824 cut-off two-archive installs).
+TEST(InstallPackage, RunAgainAfterACrashEveryBackupHoldsTheArchiveAsItWas) {
+    const PackageLayout two{"t", "a", {{"cars.wad", {{"extra.bin", "x"}}}, {"maps.wad", {{"new.tex", "map.dat"}}}}, ""};
+    const PackageLayout one{"t", "a", {{"cars.wad", {{"extra.bin", "x"}}}}, ""};
+    const Bytes carsAfter = MakeWad({{"cars\\rb.tex", kTex}, {"empty.bin", {}}, {"car_collision_mesh.ct", kMesh},
+                                     {"x", kExtra}});
+    const Bytes mapsAfter = MakeWad({{"map.dat", kNewTex}});
+    struct Row {
+        std::string label;
+        PackageLayout package;
+        platform::CommitStep::Kind kind;
+        std::string name;  // of the step's file; "" for the first step of its kind
+        std::string said;  // the start of what the second run says first
+    };
+    const std::string undone = "An interrupted run had begun to change";
+    const std::string stands = "An interrupted run had finished its change of";
+    const Row rows[] = {
+        {"two archives, cut off once the first is in place", two, platform::CommitStep::Kind::Rename,
+         "cars.wad.bak.new", undone},
+        {"two archives, cut off once both are in place", two, platform::CommitStep::Kind::RemoveIntent, "", undone},
+        {"two archives, cut off once the install took effect, before it said so", two,
+         platform::CommitStep::Kind::Remove, "", stands},
+        {"one archive, cut off after its rename", one, platform::CommitStep::Kind::Rename, "cars.wad.bak.new", undone},
+        {"one archive, cut off before its backup is made", one, platform::CommitStep::Kind::RemoveIntent, "", undone},
+        {"one archive, cut off once the install took effect, before it said so", one,
+         platform::CommitStep::Kind::Remove, "", stands},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Files game = {{"cars.wad", kCars}, {"cars.wad.bak", Bytes{6}}};
+        Files after = {{"cars.wad", carsAfter}, {"cars.wad.bak", kCars}};
+        if (row.package.targets.size() == 2) {
+            game.insert({{"maps.wad", kMaps}, {"maps.wad.bak", Bytes{7}}});
+            after.insert({{"maps.wad", mapsAfter}, {"maps.wad.bak", kMaps}});
+        }
+        InstallRun run(game, {{"extra.bin", kExtra}, {"new.tex", kNewTex}}, row.package);
+        EXPECT_THROW(run.Install([&](const platform::CommitStep& step) {
+            if (step.kind == row.kind && (row.name.empty() || step.path.filename() == row.name)) throw Crash{};
+        }),
+                     Crash);
+        run.Reload();
+        run.Install();
+        EXPECT_EQ(run.Game(), after);
+        ASSERT_FALSE(run.messages.shown.empty());
+        EXPECT_TRUE(run.messages.shown[0].starts_with(row.said)) << run.messages.shown[0];
+    }
+}
+
+// A file is covered by the lock of the folder that holds it, whichever run
+// changes it: while an install changes data\cars.wad, a restore of that
+// archive is refused. Without the mend the install locked the game folder
+// and the restore data\, and the two ran at once.
+TEST(InstallPackage, AnArchiveInASubfolderIsLockedByEveryRunThatChangesIt) {
+    InstallRun run({{"data/cars.wad", kCars}, {"data/cars.wad.bak", kMaps}}, {{"extra.bin", kExtra}},
+                   {"t", "a", {{"data\\cars.wad", {{"extra.bin", "x"}}}}, ""});
+    bool refused = false;
+    run.Install([&](const platform::CommitStep& step) {
+        if (step.kind != platform::CommitStep::Kind::Rename || refused) return;
+        game::GameFile archive;
+        const auto folder = game::GameFolder::Holding(run.GamePath("data/cars.wad").string(), archive);
+        test_support::RecordingSink messages;
+        try {
+            game::RestoreBackup(folder, archive, messages);
+        } catch (const platform::FolderBusy& busy) {
+            refused = true;
+            EXPECT_NE(std::string(busy.what()).find(", installing a package). Nothing was changed"), std::string::npos);
+        }
+        EXPECT_TRUE(messages.shown.empty());
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(run.Game().at("data/cars.wad.bak"), kCars);
+}
+
+// A file left under the backup's second name becomes the backup only when it
+// is what an earlier version of these tools left there: an archive of its
+// own whose directory fits it. Anything else is moved aside and the backup
+// stays, so that the next restore puts back the archive as it was. Without
+// the mend such a file became the backup (6 of 90 planted files).
+TEST(InstallPackage, AStrayBackupsSecondNameIsMovedAsideAndTheBackupStays) {
+    struct Row {
+        std::string label;
+        std::string name;
+        std::function<void(const InstallRun&, const fs::path&)> plant;
+        std::string why;
+    };
+    const auto junk = [](const InstallRun&, const fs::path& at) {
+        auto out = platform::BinaryFile::Create(at);
+        out.Write("junk", 4);
+    };
+    const std::vector<Row> rows = {
+        {"a file that is no archive", "cars.wad.bak.new", junk, "it is no WAD archive whose directory fits it"},
+        {"the same in other letters", "CARS.WAD.BAK.NEW", junk, "it is no WAD archive whose directory fits it"},
+        {"a second name of another file", "cars.wad.bak.new",
+         [](const InstallRun& run, const fs::path& at) {
+             Lay(run.GamePath(""), {{"other.wad", kCars}});
+             fs::create_hard_link(run.GamePath("other.wad"), at);
+         },
+         "it is a second name of another file"},
+#ifndef _WIN32
+        {"a pipe", "cars.wad.bak.new",
+         [](const InstallRun&, const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "it is no plain file (a pipe or a device)"},
+#endif
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        InstallRun run({{"cars.wad", kCarsTidy}, {"cars.wad.bak", kCars}}, {}, {"t", "a", {}, ""});
+        row.plant(run, run.GamePath(row.name));
+        game::GameFile archive;
+        const auto folder = game::GameFolder::Holding(run.GamePath("cars.wad").string(), archive);
+        test_support::RecordingSink messages;
+        game::RestoreBackup(folder, archive, messages);
+        EXPECT_EQ(test_support::ReadAll(run.GamePath("cars.wad")), kCars);
+        EXPECT_EQ(test_support::ReadAll(run.GamePath("cars.wad.bak")), kCars);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(run.GamePath(row.name + ".set-aside"))));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].starts_with("Moved " + run.GamePath(row.name).string() + " aside as " + row.name +
+                                                  ".set-aside: " + row.why))
+            << messages.shown[0];
+        if (row.label == "a second name of another file") {
+            EXPECT_EQ(test_support::ReadAll(run.GamePath("other.wad")), kCars);
+        }
+    }
 }
