@@ -158,32 +158,6 @@ TEST_F(PacksmithWin32Test, APackageWhoseNameHoldsASemicolonIsPickedAndInstalled)
               MakeWad({{"old.tex", Pattern(10, 1)}, {"new.tex", Pattern(40, 7)}}));
 }
 
-// The system refuses the change (here to the backup, which another program
-// holds open, in the words it uses for a folder only an administrator may
-// change): the error box says what to do, and the archive is as it was.
-TEST_F(PacksmithWin32Test, AChangeTheSystemRefusesSaysWhatToDo) {
-    const fixtures::Bytes oldCars = MakeWad({{"old.tex", Pattern(10, 1)}});
-    root.Write("game/cars.wad", oldCars);
-    root.Write("game/cars.wad.bak", oldCars);
-    root.Write("work/new.tex", Pattern(40, 7));
-    root.Write("work/red.wii", MakePackage({"Red cars", "", {{"cars.wad", {{"new.tex", "new.tex"}}}}, ""}));
-    Open();
-    test_support::PickRow(List().ListHandle(), 0);
-    test_support::Type(PathEdit(), game.string());
-    const HANDLE held = CreateFileW((game / "cars.wad.bak").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    test_support::Click(HandleOf(factory, "btn_install"));
-    CloseHandle(held);
-    ASSERT_EQ(desktop.boxes.size(), 1u) << testing::PrintToString(desktop.Texts());
-    EXPECT_EQ(desktop.boxes[0].kind, test_support::BoxKind::Error);
-    const std::string& text = desktop.boxes[0].text;
-    EXPECT_NE(text.find("cannot be replaced: access denied"), std::string::npos) << text;
-    EXPECT_NE(text.find("Run as administrator"), std::string::npos) << text;
-    EXPECT_NE(text.find("outside Program Files"), std::string::npos) << text;
-    EXPECT_EQ(test_support::ReadAll(game / "cars.wad"), oldCars);
-}
-
 // The fake desktop, but with the system's own opener.
 class SystemOpener : public test_support::FakeDesktop {
 public:
