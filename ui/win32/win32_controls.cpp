@@ -104,6 +104,20 @@ void Win32Window::SetClientSize(Size size) {
         SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + wanted.width - client.right,
                      window.bottom - window.top + wanted.height - client.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (IsWindowVisible(hwnd_)) {
+        // Grown, it stays on the screen.
+        MONITORINFO screen{};
+        screen.cbSize = sizeof screen;
+        GetWindowRect(hwnd_, &window);
+        if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &screen)) {
+            const RECT& area = screen.rcWork;
+            const Rect place = KeptInside(
+                {window.left, window.top, window.right - window.left, window.bottom - window.top},
+                {area.left, area.top, area.right - area.left, area.bottom - area.top});
+            if (place.left != window.left || place.top != window.top)
+                SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     pinned_ = wasPinned;
 }
 
