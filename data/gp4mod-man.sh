@@ -33,7 +33,7 @@ commands() {
 {
     printf '[COMMANDS]\n'
     commands
-    printf '[SEE ALSO]\n.BR packsmith (1),\n.BR Gridmender (1)\n'
+    printf '[SEE ALSO]\n.BR gp4manager (1),\n.BR packsmith (1),\n.BR Gridmender (1)\n'
 } >"$include"
 help2man --no-info --name="install mods and team settings into Grand Prix 4" --include="$include" \
     --output="$out" "$gp4mod"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the Windows icons of the two windows from their Linux icons:
+# Makes the Windows icons of the three windows from their Linux icons:
 # data/icons/NAME.svg -> ui/win32/resources/NAME.ico, in the sizes Windows
 # shows (16 to 256 pixels), each kept as a PNG inside the icon file. The
 # icons are committed; run this again after an SVG changed. Needs
@@ -11,7 +11,7 @@ sizes=(16 20 24 32 40 48 64 256)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for name in packsmith gridmender; do
+for name in packsmith gridmender gp4manager; do
   pngs=()
   for size in "${sizes[@]}"; do
     rsvg-convert -w "$size" -h "$size" "data/icons/$name.svg" -o "$work/$name-$size.png"
