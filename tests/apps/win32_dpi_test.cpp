@@ -1,13 +1,16 @@
-// Both Win32 windows at the DPI the test command runs this program at (96,
+// The three Win32 windows at the DPI the test command runs this program at (96,
 // 120 and 144): every rectangle of the forms and the font grow with the
 // DPI, no text is cut, and a move to a monitor of another DPI lays the
 // window out anew for it.
 
+#include "apps/gp4manager/manager_window.h"
 #include "apps/gridmender/gridmender_window.h"
 #include "apps/packsmith/packsmith_window.h"
 #include "fixtures/jpeg_file.h"
 #include "fixtures/package_file.h"
 #include "fixtures/settings_file.h"
+#include "tests/apps/gp4manager/fake_record.h"
+#include "tests/apps/gp4manager/sample_runs.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
@@ -123,6 +126,31 @@ TEST_F(DpiWindowTest, PacksmithGrowsWithTheDpiAndCutsNoText) {
     ExpectTextFits(Handle("btn_install"), 2);
     ExpectTextFits(path.BrowseHandle(), 2);
     EXPECT_LE(TextExtent(path.EditHandle(), L"Grand Prix 4 Path...").cy, test_support::ClientSizeOf(path.EditHandle()).height);
+}
+
+TEST_F(DpiWindowTest, TheManagerGrowsWithTheDpiAndCutsNoText) {
+    test_support::FakeRecord record;
+    record.list = test_support::FourRuns();
+    gp4manager::ManagerWindow window(factory, desktop, work.path(), work.path().string(), record);
+    factory.ShowWindow();
+    test_support::Pump();
+    EXPECT_TRUE(desktop.boxes.empty()) << testing::PrintToString(desktop.Texts());
+    EXPECT_EQ(test_support::ClientSizeOf(factory.WindowHandle()), (ui::Size{Scaled(585, dpi), Scaled(296, dpi)}));
+    ExpectPlaces({{"lbl_game", {8, 10, 64, 13}},
+                  {"pth_game", {76, 8, 501, 17}},
+                  {"lbl_state", {8, 32, 569, 13}},
+                  {"lst_runs", {8, 51, 569, 92}},
+                  {"mem_details", {8, 151, 569, 108}},
+                  {"pb", {8, 269, 384, 17}},
+                  {"btn_uninstall", {400, 267, 85, 21}},
+                  {"btn_close", {492, 267, 85, 21}}},
+                 dpi);
+    auto& list = test_support::ControlOf<ui::win32::Win32ColumnListBox>(factory, "lst_runs");
+    const int rowHeight = static_cast<int>(SendMessageW(list.ListHandle(), LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(rowHeight, Scaled(15, dpi));
+    EXPECT_LE(TextExtent(list.ListHandle(), L"classic.car, season.car").cy, rowHeight);
+    for (const char* name : {"lbl_game", "lbl_state"}) ExpectTextFits(Handle(name), 0);
+    for (const char* name : {"btn_uninstall", "btn_close"}) ExpectTextFits(Handle(name), 2);
 }
 
 // The forms' places of Gridmender's controls without a picture, once the
