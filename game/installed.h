@@ -103,11 +103,12 @@ struct InstalledList {
     std::vector<DriftLine> drift;
 };
 
-// Reads the record of `folder` and looks at each file it names. Takes the
-// folder's lock for the while (platform::FolderBusy when another run holds
-// it), and first puts right what an interrupted run left, said through
-// `messages`; changes nothing else. A damaged record gives Unreadable, not
-// an error.
-InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages);
+// Reads the record of `folder` and, with `lookAtFiles`, reads each file it
+// names whole to tell whether it changed outside the record (`drift`).
+// Takes the folder's lock for the while (platform::FolderBusy when another
+// run holds it), and first puts right what an interrupted run left, said
+// through `messages`; changes nothing else. A damaged record gives
+// Unreadable, not an error.
+InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles = true);
 
 }  // namespace game

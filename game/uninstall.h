@@ -89,4 +89,15 @@ UninstallPlan PlanUninstall(const GameFolder& folder, const InstalledList& list,
 UninstallPlan Uninstall(const GameFolder& folder, const std::vector<int>& numbers, installer::ProgressSink& progress,
                         platform::MessageSink& messages, const platform::CommitWatch& watch = {});
 
+// Makes `file` (as the record names it) as it is now the record's new
+// starting point for it, for a file that changed outside the record: a
+// copy of it is kept in the store, and what the recorded runs changed in
+// it goes from the record. Those changes stay in the file, but can no
+// longer be taken out of it; a run that changed nothing else leaves the
+// list. Later runs and uninstalls replay from the copy; restore --original
+// still goes back to the archive as shipped. Returns the runs that left
+// the list. Locks and puts right first, as Uninstall does.
+std::vector<InstalledRun> AcceptAsStart(const GameFolder& folder, const std::string& file,
+                                        platform::MessageSink& messages);
+
 }  // namespace game
