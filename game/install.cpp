@@ -187,8 +187,9 @@ public:
 
     // Stages the run's new pack, when any source is new to the store. Each
     // source is read once more, and must still hold what it held.
-    void Stage(platform::FileCommit& commit) const {
+    void Stage(platform::FileCommit& commit, platform::FolderLocks& locks, platform::MessageSink& messages) const {
         if (fresh_.empty()) return;
+        LockStore(folder_, locks, messages, true);
         commit.Stage({StoreFile(folder_, pack_), {}}, [&](platform::BinaryFile& out) {
             for (const Known& content : fresh_) {
                 auto in = platform::BinaryFile::OpenRead(content.source);
@@ -381,8 +382,7 @@ InstallResult InstallPackages(const std::vector<PackageFile*>& models, const Gam
     std::optional<SourceStore> store;
     std::vector<ContentHash> fingerprints;
     if (recording) {
-        LockStore(folder, locks, messages);
-        TidyStore(folder, record, messages);
+        if (LockStore(folder, locks, messages)) TidyStore(folder, record, messages);
         for (const PackageFile* model : models) fingerprints.push_back(FingerprintOf(model->file).hash);
         for (const Rebuild& rebuild : rebuilds) starts.push_back(StartOf(folder, record, rebuild, result.notes));
         store.emplace(folder, record);
@@ -407,7 +407,7 @@ InstallResult InstallPackages(const std::vector<PackageFile*>& models, const Gam
     std::vector<platform::CommitFile> changing;
     for (const Rebuild& rebuild : rebuilds) changing.push_back({rebuild.archive.path, rebuild.archive.backup});
     platform::FileCommit commit(locks, changing, watch);
-    if (store) store->Stage(commit);
+    if (store) store->Stage(commit, locks, messages);
     for (Rebuild& rebuild : rebuilds) {
         rebuild.merged.resize(rebuild.pairs.size());
         commit.Stage({rebuild.archive.path, rebuild.archive.backup}, [&](platform::BinaryFile& out) {

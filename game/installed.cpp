@@ -113,10 +113,7 @@ InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& mes
         for (const FileRecord& file : before.record->files) files.push_back(folder.File(file.file));
     auto locks = LockGameFiles(folder, files, "reading what is installed", messages);
     const RecordRead read = ReadRecordOf(folder);
-    if (read.record && platform::FileExists(StorePathIn(folder))) {
-        LockStore(folder, locks, messages);
-        TidyStore(folder, *read.record, messages);
-    }
+    if (read.record && LockStore(folder, locks, messages)) TidyStore(folder, *read.record, messages);
     return ListOf(folder, read, lookAtFiles);
 }
 

@@ -57,9 +57,10 @@ GameFile OriginalFileOf(const GameFolder& folder, const GameFile& archive) {
     return {platform::Utf8FromPath(original), original, {}};
 }
 
-void LockStore(const GameFolder& folder, platform::FolderLocks& locks, platform::MessageSink& messages) {
+bool LockStore(const GameFolder& folder, platform::FolderLocks& locks, platform::MessageSink& messages, bool make) {
     const fs::path store = StorePathIn(folder);
     std::error_code ec;
+    if (!make && !fs::is_directory(store, ec)) return false;
     fs::create_directory(store, ec);
     if (ec && !fs::is_directory(store))
         throw platform::FileError(store, "cannot be made (" + platform::DescribeError(ec) +
@@ -67,6 +68,7 @@ void LockStore(const GameFolder& folder, platform::FolderLocks& locks, platform:
     locks.Add(store, "recording what is installed");
     // A change cut off whose second intent lies in the store.
     for (const std::string& note : platform::RecoverCommits(locks)) messages.ShowRecovery(note);
+    return true;
 }
 
 fs::path StoreFile(const GameFolder& folder, std::string_view name) {

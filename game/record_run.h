@@ -42,9 +42,11 @@ GameFile RecordFileOf(const GameFolder& folder);
 // An archive's NAME.orig, as the lock and its recovery take it.
 GameFile OriginalFileOf(const GameFolder& folder, const GameFile& archive);
 
-// Makes the store's folder when there is none and takes its lock as well,
-// putting right what a run cut off there left (said through `messages`).
-void LockStore(const GameFolder& folder, platform::FolderLocks& locks, platform::MessageSink& messages);
+// Takes the lock of the store's folder as well, putting right what a run
+// cut off there left (said through `messages`); with `make`, makes the
+// folder when there is none. False when there is none and none was made.
+bool LockStore(const GameFolder& folder, platform::FolderLocks& locks, platform::MessageSink& messages,
+               bool make = false);
 
 // Removes from the store every file of ours the record names no longer
 // (left by a run taken out, or by a run cut off after its change took

@@ -207,8 +207,7 @@ UninstallPlan Uninstall(const GameFolder& folder, const std::vector<int>& number
     for (const FileRecord& file : record.files)
         if (std::none_of(files.begin(), files.end(), [&](const GameFile& f) { return f.path == folder.File(file.file).path; }))
             throw UninstallRefused("The record changed while the uninstall began; nothing was changed. Run it again.");
-    LockStore(folder, locks, messages);
-    TidyStore(folder, record, messages);
+    if (LockStore(folder, locks, messages)) TidyStore(folder, record, messages);
 
     const std::set<int> taken = NumbersOf(record, numbers);
     const InstalledList list = ListOf(folder, read);
@@ -347,7 +346,7 @@ std::vector<InstalledRun> AcceptAsStart(const GameFolder& folder, const std::str
                          false);
     if (!platform::FileExists(game.path))
         throw platform::FileError(game.path, "is not there, so it cannot be recorded as it is; nothing was changed");
-    LockStore(folder, locks, messages);
+    LockStore(folder, locks, messages, true);
     TidyStore(folder, record, messages);
 
     const InstalledList before = ListOf(folder, read);
