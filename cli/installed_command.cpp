@@ -77,6 +77,8 @@ Json ListJson(const game::GameFolder& folder, const game::InstalledList& list) {
 }
 
 void PrintList(const game::GameFolder& folder, const game::InstalledList& list) {
+    // What is wrong goes to the error stream.
+    if (list.state == game::InstalledList::State::Unreadable) return;
     if (list.state == game::InstalledList::State::NoRecord || list.runs.empty()) {
         std::printf("Nothing is installed in %s through these tools yet.\n",
                     platform::Utf8FromPath(folder.Path()).c_str());

@@ -395,9 +395,7 @@ InstallResult InstallPackages(const std::vector<PackageFile*>& models, const Gam
                 pair.source = store->PathOf(content);
             }
     } else {
-        const std::string note = "The install is not recorded: " + UntrustedText(read.problem);
-        messages.Show(note);
-        result.notes.push_back(note);
+        result.notes.push_back("The install is not recorded: " + UntrustedText(read.problem));
     }
     // The meter's range is a signed 32-bit number.
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));

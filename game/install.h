@@ -63,7 +63,7 @@ struct InstallResult {
 // Afterwards each target's `entryCount` is its archive's count once its
 // pairs are merged, and its entry names are lower-cased. A record that
 // cannot be trusted is left as it is: the install goes on unrecorded, and
-// says so through `messages`. Until the receipt goes, the same install run
+// the result's notes say so. Until the receipt goes, the same install run
 // again changes nothing more, so that no installed archive becomes its own
 // backup. `watch` sees each step of the commit (for tests).
 [[nodiscard]] InstallResult InstallPackages(const std::vector<installer::PackageFile*>& models,

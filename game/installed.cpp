@@ -7,7 +7,11 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 namespace game {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,13 +111,24 @@ InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool look
 }
 
 InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles) {
-    // The files the record names, to lock with it and put right first.
+    // The files the record names and the game's own, to lock with it and
+    // put right first.
     std::vector<GameFile> files = {RecordFileOf(folder)};
+    const auto add = [&](const GameFile& file) {
+        if (std::none_of(files.begin(), files.end(), [&](const GameFile& f) { return f.path == file.path; }))
+            files.push_back(file);
+    };
     if (const RecordRead before = ReadRecordOf(folder); before.record)
-        for (const FileRecord& file : before.record->files) files.push_back(folder.File(file.file));
+        for (const FileRecord& file : before.record->files) add(folder.File(file.file));
+    for (const fs::path& file : SnapshotFiles(folder.Path())) {
+        const GameFile game = folder.File(platform::Utf8FromPath(file.filename()));
+        add(game);
+        add(OriginalFileOf(folder, game));
+    }
     auto locks = LockGameFiles(folder, files, "reading what is installed", messages);
     const RecordRead read = ReadRecordOf(folder);
-    if (read.record && LockStore(folder, locks, messages)) TidyStore(folder, *read.record, messages);
+    if (read.Trusted() && LockStore(folder, locks, messages))
+        TidyStore(folder, read.record ? &*read.record : nullptr, messages);
     return ListOf(folder, read, lookAtFiles);
 }
 

@@ -38,12 +38,44 @@ public:
     Place() = default;
     Place Key(std::string_view key) const { return Place(text_.empty() ? std::string(key) : text_ + "." + std::string(key)); }
     Place Index(std::size_t i) const { return Place(text_ + "[" + std::to_string(i) + "]"); }
+    // The same place, with what it is: runs[1] (#2).
+    Place Noting(std::string_view note) const { return Place(text_ + " (" + std::string(note) + ")"); }
     const std::string& Text() const { return text_; }
 
 private:
     explicit Place(std::string text) : text_(std::move(text)) {}
     std::string text_;
 };
+
+// What a record's object holds, as its "check" keeps it: the hash of the
+// object without its check, its keys in order, so that an object changed
+// by hand is told from one these tools wrote, whatever its spacing.
+std::string CheckOf(const Json& object) {
+    nlohmann::json sorted = object;
+    sorted.erase("check");
+    const std::string text = sorted.dump();
+    ContentHasher hasher;
+    hasher.Add(text.data(), text.size());
+    return hasher.Result().hash.Hex();
+}
+
+Json Checked(Json object) {
+    object["check"] = CheckOf(object);
+    return object;
+}
+
+// The record's outline: its counters and which runs and files it holds.
+Json Outline(const Json& document) {
+    Json runs = Json::array(), files = Json::array();
+    for (const Json& run : document.at("runs")) runs.push_back(run.at("number"));
+    for (const Json& file : document.at("files")) files.push_back(file.at("file"));
+    return {{"nextNumber", document.at("nextNumber")}, {"nextStored", document.at("nextStored")}, {"runs", runs},
+            {"files", files}};
+}
+
+constexpr std::string_view kByHand =
+    "was changed by hand: its \"check\" does not match what it holds. Only these tools write the record, so that no "
+    "run rebuilds an archive from a record that says other than what they did; put back what was there";
 
 class Reader {
 public:
@@ -167,10 +199,17 @@ public:
         return entry;
     }
 
-    RecordedRun Run(const Json& value, const Place& place, int nextNumber) const {
-        Object(value, place);
+    void Check(const Json& object, const Place& place) const {
+        const Json* check = Optional(object, "check");
+        if (!check || !check->is_string()) Fail(place.Key("check"), "is missing");
+        if (check->get<std::string>() != CheckOf(object)) Fail(place, std::string(kByHand));
+    }
+
+    RecordedRun Run(const Json& value, const Place& at, int nextNumber) const {
+        Object(value, at);
         RecordedRun run;
-        run.number = static_cast<int>(Whole(value, place, "number", 1, static_cast<std::uint64_t>(nextNumber) - 1));
+        run.number = static_cast<int>(Whole(value, at, "number", 1, static_cast<std::uint64_t>(nextNumber) - 1));
+        const Place place = at.Noting("#" + std::to_string(run.number));
         const std::string kind = Text(value, place, "kind");
         if (kind != "package") Fail(place.Key("kind"), "\"" + kind + "\" is no kind of run these tools record");
         run.kind = RunKind::Package;
@@ -198,6 +237,7 @@ public:
             }
             run.changes.push_back(std::move(change));
         }
+        Check(value, place);
         return run;
     }
 
@@ -234,6 +274,7 @@ public:
             Object(*changed, changedPlace);
             file.changedAfter = static_cast<int>(Whole(*changed, changedPlace, "after", 0, std::numeric_limits<int>::max()));
         }
+        Check(value, place);
         return file;
     }
 
@@ -273,6 +314,9 @@ public:
             if (record.File(file.file)) Fail(top.Key("files").Index(i).Key("file"), "\"" + file.file + "\" is named twice");
             record.files.push_back(std::move(file));
         }
+        if (const Json* check = Optional(document, "check");
+            !check || !check->is_string() || check->get<std::string>() != CheckOf(Outline(document)))
+            Fail(top.Key("check"), "the list of runs and files, or the numbers before it, " + std::string(kByHand));
         // Every file a run changed is known, and nothing names a run that
         // is not there or a stored content past what the store has named.
         for (std::size_t i = 0; i < record.runs.size(); ++i)
@@ -397,14 +441,14 @@ std::string RecordText(const Record& record) {
                                      {"xxh3", entry.stored.print.hash.Hex()}}}});
             changes.push_back({{"file", change.file}, {"entries", entries}});
         }
-        runs.push_back({{"number", run.number},
+        runs.push_back(Checked({{"number", run.number},
                         {"kind", "package"},
                         {"when", run.when},
                         {"title", TextOf(run.title)},
                         {"author", TextOf(run.author)},
                         {"file", run.file},
                         {"fingerprint", run.fingerprint.Hex()},
-                        {"changes", changes}});
+                        {"changes", changes}}));
     }
     Json files = Json::array();
     for (const FileRecord& file : record.files) {
@@ -418,14 +462,18 @@ std::string RecordText(const Record& record) {
             item["backup"] = backup;
         }
         if (file.changedAfter) item["changedOutside"] = {{"after", *file.changedAfter}};
-        files.push_back(item);
+        files.push_back(Checked(item));
     }
-    const Json document{{"about", kAbout},
-                        {"version", kVersion},
-                        {"nextNumber", record.nextNumber},
-                        {"nextStored", record.nextStored},
-                        {"runs", runs},
-                        {"files", files}};
+    Json document{{"about", kAbout},
+                  {"version", kVersion},
+                  {"nextNumber", record.nextNumber},
+                  {"nextStored", record.nextStored}};
+    document["check"] = CheckOf(Outline({{"nextNumber", record.nextNumber},
+                                         {"nextStored", record.nextStored},
+                                         {"runs", runs},
+                                         {"files", files}}));
+    document["runs"] = runs;
+    document["files"] = files;
     return document.dump(2) + "\n";
 }
 

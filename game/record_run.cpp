@@ -86,27 +86,32 @@ std::string NewStoreName(const GameFolder& folder, Record& record, std::string_v
     }
 }
 
-void TidyStore(const GameFolder& folder, const Record& record, platform::MessageSink& messages, bool tell) {
+void TidyStore(const GameFolder& folder, const Record* record, platform::MessageSink& messages, bool tell) {
     const fs::path store = StorePathIn(folder);
     std::error_code ec;
     if (!fs::is_directory(store, ec)) return;
     std::set<std::string> named;
-    for (const RecordedRun& run : record.runs)
-        for (const RecordedChange& change : run.changes)
-            for (const RecordedEntry& entry : change.entries) named.insert(entry.stored.pack);
-    const std::string prefix = std::string(kStoreFolderName) + "/";
-    for (const FileRecord& file : record.files)
-        if (file.start.starts_with(prefix)) named.insert(file.start.substr(prefix.size()));
+    if (record) {
+        for (const RecordedRun& run : record->runs)
+            for (const RecordedChange& change : run.changes)
+                for (const RecordedEntry& entry : change.entries) named.insert(entry.stored.pack);
+        const std::string prefix = std::string(kStoreFolderName) + "/";
+        for (const FileRecord& file : record->files)
+            if (file.start.starts_with(prefix)) named.insert(file.start.substr(prefix.size()));
+    }
 
     std::vector<fs::path> gone;
     fs::directory_iterator it(store, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::string name = platform::Utf8FromPath(it->path().filename());
         // Ours: N.pack and N.start, and what a replacement of one leaves.
+        // Without a record only the leftovers go: a pack is not thrown away
+        // because the record that names it is missing.
         std::string stem = name;
         for (std::string_view ending : {platform::kNewEnding, platform::kReplacedEnding})
             if (stem.ends_with(ending)) stem.resize(stem.size() - ending.size());
-        if (!IsStoreName(stem) || (stem == name && named.count(name))) continue;
+        if (!IsStoreName(stem)) continue;
+        if (stem == name && (!record || named.count(name))) continue;
         if (platform::LookAt(it->path()).IsRegular()) gone.push_back(it->path());
     }
     std::sort(gone.begin(), gone.end());
@@ -114,9 +119,13 @@ void TidyStore(const GameFolder& folder, const Record& record, platform::Message
         platform::RemoveFile(path);
         if (tell)
             messages.ShowRecovery("Removed " + platform::Utf8FromPath(path) +
-                              ", which no recorded run needs any more (left by a run taken out or cut off).");
+                                  ", which no recorded run needs (left by a run taken out or cut off).");
     }
     if (!gone.empty()) platform::SyncFolder(store);
+}
+
+void TidyStore(const GameFolder& folder, const Record& record, platform::MessageSink& messages, bool tell) {
+    TidyStore(folder, &record, messages, tell);
 }
 
 fs::path StartPath(const GameFolder& folder, const FileRecord& file) { return folder.File(file.start).path; }

@@ -53,6 +53,8 @@ bool LockStore(const GameFolder& folder, platform::FolderLocks& locks, platform:
 // effect), saying so. Only with a record that can be trusted.
 // `tell`: false after the run's own change, whose leftovers are no news.
 void TidyStore(const GameFolder& folder, const Record& record, platform::MessageSink& messages, bool tell = true);
+// Without a record (`record` null) only what a cut-off run left goes.
+void TidyStore(const GameFolder& folder, const Record* record, platform::MessageSink& messages, bool tell = true);
 
 // The file of the store named `name`.
 std::filesystem::path StoreFile(const GameFolder& folder, std::string_view name);
