@@ -31,14 +31,6 @@ struct InstallOptions {
     bool json = false;
 };
 
-// The game folder as the installer's window keeps it: the folder text and a
-// "\". A relative folder counts from where gp4mod was started.
-std::string GameFolderText(const std::string& game) {
-    const bool absolute =
-        !game.empty() && (game[0] == '/' || game[0] == '\\' || platform::StartsWithDriveLetter(game));
-    return (absolute ? game : platform::Utf8FromPath(platform::ExpandPath(platform::PathFromUtf8(game)))) + "\\";
-}
-
 const char* ChangeWord(installer::PairChange change) {
     switch (change) {
     case installer::PairChange::Replaced: return "replace";
@@ -186,7 +178,7 @@ void PrintInstalled(const std::vector<installer::PackageFile*>& models, const ga
 }
 
 void RunInstall(const InstallOptions& options) {
-    const game::GameFolder folder = game::GameFolder::FromText(GameFolderText(options.game));
+    const game::GameFolder folder = GameFolderNamed(options.game);
     // Loaded first, so that a package that is not there is reported by its
     // own path. Source paths of a package count from the folder that holds it.
     std::vector<std::unique_ptr<installer::PackageFile>> owned;

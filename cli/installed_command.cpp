@@ -111,7 +111,7 @@ void Accept(const game::GameFolder& folder, const std::string& file) {
 }
 
 void RunInstalled(const InstalledOptions& options) {
-    const game::GameFolder folder = game::GameFolder::FromText(options.game);
+    const game::GameFolder folder = GameFolderNamed(options.game);
     if (!options.accept.empty()) return Accept(folder, options.accept);
     StdoutMessages messages;
     const game::InstalledList list = game::ReadInstalled(folder, messages);

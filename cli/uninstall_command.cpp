@@ -81,7 +81,7 @@ Json PlanJson(const game::UninstallPlan& plan, bool goesThrough, const std::stri
 }
 
 void RunUninstall(const UninstallOptions& options) {
-    const game::GameFolder folder = game::GameFolder::FromText(options.game);
+    const game::GameFolder folder = GameFolderNamed(options.game);
     StdoutMessages messages;
     std::vector<int> numbers;
     game::InstalledList list;

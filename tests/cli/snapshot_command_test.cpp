@@ -160,7 +160,8 @@ TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
     expected["f1gstate.sav"] = PlayedSaveWithShippedCodes();
     expected["gp4tools.record.json"] = ReadAll(game.folder / "game/gp4tools.record.json");
     EXPECT_EQ(game.Game(), expected);
-    EXPECT_EQ(game.Run({"installed", "game"}), (Gp4modRun{0, "Nothing is installed in game through these tools yet.\n", ""}));
+    EXPECT_EQ(game.Run({"installed", "game"}),
+              (Gp4modRun{0, AtFolder("Nothing is installed in @/game through these tools yet.\n", game.folder.path()), ""}));
 }
 
 // The whole kept save goes back only when asked for by name, and the save
