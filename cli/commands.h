@@ -9,6 +9,8 @@
 namespace cli {
 
 void AddInstallCommand(CLI::App& app);
+void AddInstalledCommand(CLI::App& app);
+void AddUninstallCommand(CLI::App& app);
 void AddApplyCommand(CLI::App& app);
 void AddWadCommand(CLI::App& app);
 void AddPackageCommand(CLI::App& app);

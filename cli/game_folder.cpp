@@ -53,6 +53,13 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
     return exe;
 }
 
+game::GameFolder GameFolderNamed(const std::string& game) {
+    const bool absolute =
+        !game.empty() && (game[0] == '/' || game[0] == '\\' || platform::StartsWithDriveLetter(game));
+    return game::GameFolder::FromText(
+        (absolute ? game : platform::Utf8FromPath(platform::ExpandPath(platform::PathFromUtf8(game)))) + "\\");
+}
+
 void SuggestSnapshot(const std::filesystem::path& folder) {
     SuggestSnapshot(game::GameFolder::FromText(platform::Utf8FromPath(folder)));
 }

@@ -23,6 +23,12 @@ std::string GameFolderFor(const CLI::Option& option, const std::string& value);
 // there). Throws a usage error when there is neither.
 std::string GameExeFor(const CLI::Option& option, const std::string& value);
 
+// The game folder `game` names (a folder text as --game or a path box
+// gives it), as the installer's window keeps it: the folder text and a
+// "\". A relative folder counts from where gp4mod was started, and is
+// named in full in messages.
+game::GameFolder GameFolderNamed(const std::string& game);
+
 // Said once by a run that changed the game in `folder` when it has no kept
 // originals: how to keep them, on stderr.
 void SuggestSnapshot(const game::GameFolder& folder);

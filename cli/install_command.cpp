@@ -25,19 +25,11 @@ namespace cli {
 namespace {
 
 struct InstallOptions {
-    std::string package;
+    std::vector<std::string> packages;
     std::string game;
     bool dryRun = false;
     bool json = false;
 };
-
-// The game folder as the installer's window keeps it: the folder text and a
-// "\". A relative folder counts from where gp4mod was started.
-std::string GameFolderText(const std::string& game) {
-    const bool absolute =
-        !game.empty() && (game[0] == '/' || game[0] == '\\' || platform::StartsWithDriveLetter(game));
-    return (absolute ? game : platform::Utf8FromPath(platform::ExpandPath(platform::PathFromUtf8(game)))) + "\\";
-}
 
 const char* ChangeWord(installer::PairChange change) {
     switch (change) {
@@ -72,8 +64,30 @@ std::string PairLine(const installer::PlannedPair& pair) {
     return line;
 }
 
-void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan) {
+// "replaces 3 entries of 'Blue liveries' (#2), 1 entry of 'Sounds' (#1)"
+std::string ReplacesText(const std::vector<game::ReplacedEntries>& replaces) {
+    std::string text;
+    for (const game::ReplacedEntries& r : replaces) {
+        const std::string one = r.Text();
+        text += text.empty() ? one : ", " + one.substr(std::string_view("replaces ").size());
+    }
+    return text;
+}
+
+Json ReplacesJson(const std::vector<game::ReplacedEntries>& replaces) {
+    Json list = Json::array();
+    for (const game::ReplacedEntries& r : replaces)
+        list.push_back({{"number", r.number ? Json(*r.number) : Json(nullptr)},
+                        {"title", r.title},
+                        {"entries", r.entries},
+                        {"text", r.Text()}});
+    return list;
+}
+
+void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan,
+               const std::vector<game::ReplacedEntries>& replaces) {
     std::printf("Package: %s\n", Shown(model.title).c_str());
+    if (!replaces.empty()) std::printf("It %s\n", ReplacesText(replaces).c_str());
     for (const auto& target : plan.targets) {
         std::string line = Shown(target.archiveName);
         if (!target.resolved.empty())
@@ -89,7 +103,8 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     }
 }
 
-Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan& plan, bool goesThrough) {
+Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan& plan,
+              const std::vector<game::ReplacedEntries>& replaces, bool goesThrough) {
     Json targets = Json::array();
     for (const auto& target : plan.targets) {
         Json pairs = Json::array();
@@ -111,16 +126,29 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
         item["pairs"] = pairs;
         targets.push_back(item);
     }
-    return {{"title", AnsiToUtf8(model.title)}, {"wouldInstall", goesThrough}, {"targets", targets}};
+    return {{"title", AnsiToUtf8(model.title)},
+            {"wouldInstall", goesThrough},
+            {"replaces", ReplacesJson(replaces)},
+            {"targets", targets}};
 }
 
-void DryRun(const installer::PackageFile& model, const game::GameFolder& folder, bool json) {
-    const installer::InstallPlan plan = game::PlanInstall(model, folder);
-    const auto problems = plan.Problems();
-    if (json)
-        PrintJson(PlanJson(model, plan, problems.empty()));
-    else
-        PrintPlan(model, plan);
+void DryRun(const std::vector<const installer::PackageFile*>& models, const game::GameFolder& folder, bool json) {
+    const game::InstallPreview preview = game::PlanInstalls(models, folder);
+    std::vector<std::string> problems;
+    for (const installer::InstallPlan& plan : preview.plans)
+        for (const std::string& problem : plan.Problems()) problems.push_back(problem);
+    if (json && models.size() == 1) {
+        PrintJson(PlanJson(*models[0], preview.plans[0], preview.replaces[0], problems.empty()));
+    } else if (json) {
+        Json packages = Json::array();
+        for (std::size_t p = 0; p < models.size(); ++p)
+            packages.push_back(PlanJson(*models[p], preview.plans[p], preview.replaces[p], preview.plans[p].Problems().empty()));
+        PrintJson({{"wouldInstall", problems.empty()}, {"packages", packages}});
+    } else {
+        for (std::size_t p = 0; p < models.size(); ++p) PrintPlan(*models[p], preview.plans[p], preview.replaces[p]);
+    }
+    if (!preview.recordProblem.empty())
+        std::cerr << "gp4mod: the install would not be recorded: " << preview.recordProblem << '\n';
     if (!problems.empty())
         throw CLI::RuntimeError("dry run: nothing was written; the install would not go through (" +
                                     Counted(problems.size(), "problem", "problems") + ")",
@@ -130,10 +158,11 @@ void DryRun(const installer::PackageFile& model, const game::GameFolder& folder,
 
 // Each archive the install rebuilt, once, named as the disk spells it, with
 // its count and its backup.
-void PrintInstalled(const installer::PackageFile& model, const game::GameFolder& folder) {
+void PrintInstalled(const std::vector<installer::PackageFile*>& models, const game::GameFolder& folder) {
     std::vector<std::filesystem::path> named;
     std::vector<std::pair<game::GameFile, std::uint32_t>> archives;
-    for (const auto& target : model.targets) {
+    for (const installer::PackageFile* model : models)
+    for (const auto& target : model->targets) {
         game::GameFile archive = game::ArchiveOf(target, folder);
         auto same = std::find_if(archives.begin(), archives.end(),
                                  [&](const auto& known) { return known.first.path == archive.path; });
@@ -149,37 +178,53 @@ void PrintInstalled(const installer::PackageFile& model, const game::GameFolder&
 }
 
 void RunInstall(const InstallOptions& options) {
-    const game::GameFolder folder = game::GameFolder::FromText(GameFolderText(options.game));
-    const auto package = platform::ExpandPath(platform::PathFromUtf8(options.package));
+    const game::GameFolder folder = GameFolderNamed(options.game);
     // Loaded first, so that a package that is not there is reported by its
-    // own path.
-    installer::PackageFile model;
-    installer::LoadPackage(package, model);
-    // Source paths of a package count from the folder that holds it.
-    std::filesystem::current_path(package.parent_path());
+    // own path. Source paths of a package count from the folder that holds it.
+    std::vector<std::unique_ptr<installer::PackageFile>> owned;
+    std::vector<installer::PackageFile*> models;
+    for (const std::string& name : options.packages) {
+        const auto package = platform::ExpandPath(platform::PathFromUtf8(name));
+        auto model = std::make_unique<installer::PackageFile>();
+        installer::LoadPackage(package, *model);
+        model->sourceFolder = package.parent_path();
+        models.push_back(model.get());
+        owned.push_back(std::move(model));
+    }
     if (options.dryRun) {
-        DryRun(model, folder, options.json);
+        DryRun(std::vector<const installer::PackageFile*>(models.begin(), models.end()), folder, options.json);
         return;
     }
 
-    std::cout << "Package: " << Shown(model.title) << '\n';
-    for (const auto& missing : installer::FindMissingSources(model))
-        std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
+    for (const installer::PackageFile* model : models) {
+        std::cout << "Package: " << Shown(model->title) << '\n';
+        for (const auto& missing : installer::FindMissingSources(*model))
+            std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
+    }
     std::cout.flush();
 
-    platform::CommitReceipt installed;
+    game::InstallResult installed;
     {
         TerminalProgress progress("Installing...");
         StdoutMessages messages;
-        installed = game::InstallPackage(model, folder, progress, messages);
+        installed = game::InstallPackages(models, folder, progress, messages);
     }
-    PrintInstalled(model, folder);
+    PrintInstalled(models, folder);
     std::cout << "Installation Done!\n";
-    if (!model.command.empty()) std::cout << "Follow-up command (not started): " << Shown(model.command) << '\n';
-    installer::ReleaseTargets(model);
+    for (std::size_t p = 0; p < models.size(); ++p) {
+        const game::InstalledPackageRun& run = installed.packages[p];
+        if (!run.number) continue;
+        std::cout << "Recorded as #" << *run.number << ": " << Shown(models[p]->title);
+        if (!run.replaces.empty()) std::cout << ", which " << ReplacesText(run.replaces);
+        std::cout << '\n';
+    }
+    for (const std::string& note : installed.notes) std::cerr << "gp4mod: " << note << '\n';
+    for (const installer::PackageFile* model : models)
+        if (!model->command.empty()) std::cout << "Follow-up command (not started): " << Shown(model->command) << '\n';
+    for (installer::PackageFile* model : models) installer::ReleaseTargets(*model);
     std::cout.flush();
     // Told: a run that comes next installs anew.
-    installed = {};
+    installed.receipt = {};
     SuggestSnapshot(folder);
 }
 
@@ -187,10 +232,15 @@ void RunInstall(const InstallOptions& options) {
 
 void AddInstallCommand(CLI::App& app) {
     auto* command = app.add_subcommand(
-        "install", "Install a mod package (*.wii) into the game's WAD archives, keeping each archive as it was "
-                   "beside it with .bak appended.");
+        "install", "Install mod packages (*.wii) into the game's WAD archives, keeping each archive as it was "
+                   "beside it with .bak appended, and record each package in the game folder's record of what is "
+                   "installed (gp4mod installed lists it, gp4mod uninstall takes it out again). Several packages go "
+                   "in one run: all of them, or, if any is refused, none.");
     auto options = std::make_shared<InstallOptions>();
-    command->add_option("PACKAGE", options->package, "the package file; its relative source paths count from its folder")
+    command
+        ->add_option("PACKAGE", options->packages,
+                     "the package file, or several installed in one run in the order given, each archive rebuilt "
+                     "once; a package's relative source paths count from its folder")
         ->required();
     auto* game = command->add_option("--game", options->game,
                                      "the game folder, which holds the WAD archives; without it, the folder the "

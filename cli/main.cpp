@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
     cli::AddInstallCommand(app);
+    cli::AddInstalledCommand(app);
+    cli::AddUninstallCommand(app);
     cli::AddApplyCommand(app);
     cli::AddWadCommand(app);
     cli::AddPackageCommand(app);

@@ -9,6 +9,21 @@ void StdoutMessages::Show(const std::string& text) { std::cout << text << '\n'; 
 
 void StdoutMessages::ShowRecovery(const std::string& text) { std::cout << text << '\n'; }
 
+std::string ShownText(std::string_view utf8) {
+    std::string out;
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }

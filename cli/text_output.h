@@ -27,6 +27,10 @@ using platform::AnsiToUtf8;
 // \xNN so that a name cannot move the cursor or break a line.
 inline std::string Shown(std::string_view text) { return platform::AnsiToUtf8Escaped(text); }
 
+// A UTF-8 text for a line of output, with control characters shown as
+// \xNN.
+std::string ShownText(std::string_view utf8);
+
 // `count` and the word for it: "1 entry", "2 entries".
 std::string Counted(std::uint64_t count, std::string_view one, std::string_view many);
 

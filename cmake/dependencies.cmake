@@ -1,14 +1,20 @@
-# CLI11, nlohmann-json and GoogleTest, found here once for the whole tree
-# (no find_package for them elsewhere). A native build takes Debian's
-# packages. A cross build takes the two header-only libraries from the
-# host's headers, each folder staged alone so that the host's include
-# folder never reaches the cross compiler, and builds GoogleTest from
-# Debian's source package with the cross compiler.
+# CLI11, nlohmann-json, xxHash and GoogleTest, found here once for the
+# whole tree (no find_package for them elsewhere). A native build takes
+# Debian's packages. A cross build takes the three header-only libraries
+# from the host's headers, each folder or header staged alone so that the
+# host's include folder never reaches the cross compiler, and builds
+# GoogleTest from Debian's source package with the cross compiler. xxHash is
+# used header-only on both systems (XXH_INLINE_ALL), so that both hash alike
+# and nothing is linked.
 
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(CLI11 CONFIG REQUIRED)
   find_package(nlohmann_json 3 REQUIRED)
   find_package(GTest REQUIRED)
+  find_path(GP4_XXHASH_INCLUDE xxhash.h REQUIRED)
+  add_library(xxHash::xxhash INTERFACE IMPORTED)
+  target_include_directories(xxHash::xxhash SYSTEM INTERFACE ${GP4_XXHASH_INCLUDE})
+  target_compile_definitions(xxHash::xxhash INTERFACE XXH_INLINE_ALL)
   return()
 endif()
 
@@ -27,6 +33,13 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${staged})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${staged})
+if(NOT EXISTS ${GP4_HOST_HEADERS}/xxhash.h)
+  message(FATAL_ERROR "${GP4_HOST_HEADERS}/xxhash.h is missing: install libxxhash-dev")
+endif()
+file(CREATE_LINK ${GP4_HOST_HEADERS}/xxhash.h ${staged}/xxhash.h SYMBOLIC)
+add_library(xxHash::xxhash INTERFACE IMPORTED)
+target_include_directories(xxHash::xxhash SYSTEM INTERFACE ${staged})
+target_compile_definitions(xxHash::xxhash INTERFACE XXH_INLINE_ALL)
 
 if(NOT EXISTS ${GP4_GOOGLETEST_SOURCE}/CMakeLists.txt)
   message(FATAL_ERROR "${GP4_GOOGLETEST_SOURCE} holds no GoogleTest sources: install googletest")

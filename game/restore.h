@@ -13,7 +13,11 @@ namespace game {
 // folder, after putting right what interrupted runs left there (said
 // through `messages`): the copy is complete and flushed before it takes the
 // file's name, so the file is whole at every instant. The backup stays, so
-// the same change can be undone again. Throws platform::FileError when there
+// the same change can be undone again. The record of what is installed, when
+// it knows the file, follows in the same commit: when it knows what the
+// backup holds, the runs the backup lacks lose their changes of the file
+// (a run with no other change leaves the record, said through `messages`);
+// else the file is noted as changed outside the record. Throws platform::FileError when there
 // is no backup, and DamagedArchive when an archive's backup does not fit its
 // directory; the file is then left as it is.
 void RestoreBackup(const GameFolder& folder, const GameFile& file, platform::MessageSink& messages);

@@ -1,6 +1,8 @@
 #include "game/snapshot.h"
 
 #include "game/game_lock.h"
+#include "game/record.h"
+#include "game/record_run.h"
 #include "patcher/save_checksum.h"
 #include "patcher/team_settings.h"
 #include "platform/ascii_case.h"
@@ -186,25 +188,73 @@ std::vector<SnapshotStep> TakeSnapshot(const GameFolder& folder, platform::Messa
 }
 
 RestoreStep RestoreOriginal(const GameFolder& folder, const GameFile& file, platform::MessageSink& messages) {
-    const auto locks = LockGameFiles(folder, WithOriginals(folder, {file.path}), "putting back a kept original", messages);
+    const std::optional<GameFolder> recordFolder = RecordFolderOf(file.path);
+    std::vector<GameFile> files = WithOriginals(folder, {file.path});
+    if (recordFolder) files.push_back(RecordFileOf(*recordFolder));
+    auto locks = LockGameFiles(folder, files, "putting back a kept original", messages);
     const fs::path original = KeptCopyOf(folder, file.path);
-    if (SameBytes(file.path, original)) return {file.path, Restored::AsKeptAlready};
+
+    // The record, when it knows the file: none of the recorded runs'
+    // changes of it are in it afterwards.
+    std::optional<Record> record;
+    if (recordFolder) {
+        const RecordRead read = ReadRecordOf(*recordFolder);
+        const std::string name = RecordName(*recordFolder, file.path);
+        if (!read.Trusted()) {
+            messages.Show("The record is not changed: " + UntrustedText(read.problem));
+        } else if (read.record && read.record->File(name)) {
+            record = read.record;
+            LockStore(*recordFolder, locks, messages);
+            TellForgotten(ForgetFile(*record, name), name, messages);
+        }
+    }
+    const auto commitRecord = [&](platform::FileCommit& commit) {
+        if (!record) return;
+        StageRecord(commit, *recordFolder, *record);
+    };
+    const auto tidy = [&] {
+        if (record) TidyStore(*recordFolder, *record, messages, false);
+    };
+
+    if (SameBytes(file.path, original)) {
+        if (record) {
+            platform::FileCommit commit(locks);
+            commitRecord(commit);
+            commit.Commit();
+            tidy();
+        }
+        return {file.path, Restored::AsKeptAlready};
+    }
     // The save as it is holds the player's progress since the snapshot: it
     // is kept as the backup before the kept save takes its place.
-    if (!IsSave(file.path) || !platform::FileExists(file.path)) {
+    const bool keepCurrent = IsSave(file.path) && platform::FileExists(file.path);
+    if (!keepCurrent && !record) {
         platform::ReplaceFile(file.path, CopyOf(original));
         return {file.path, Restored::Whole};
     }
     platform::FileCommit commit(locks);
-    commit.Stage({file.path, file.backup}, CopyOf(original));
+    commit.Stage({file.path, keepCurrent ? file.backup : fs::path()}, CopyOf(original));
+    commitRecord(commit);
     commit.Commit();
-    return {file.path, Restored::WholeKeepingCurrent};
+    tidy();
+    return {file.path, keepCurrent ? Restored::WholeKeepingCurrent : Restored::Whole};
 }
 
 std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform::MessageSink& messages) {
-    const auto files = KeptFiles(folder.Path());
+    auto files = KeptFiles(folder.Path());
+    // The archives below the folder that the record knows have theirs too.
+    const RecordRead before = ReadRecordOf(folder);
+    if (before.record)
+        for (const FileRecord& known : before.record->files) {
+            const fs::path path = folder.File(known.file).path;
+            if (std::find(files.begin(), files.end(), path) == files.end() &&
+                platform::FileExists(OriginalPathOf(path, folder.Names())))
+                files.push_back(path);
+        }
     if (files.empty()) throw platform::FileError(folder.Path(), "has no kept originals (NAME.orig beside its files)");
-    const auto locks = LockGameFiles(folder, WithOriginals(folder, files), "putting back the kept originals", messages);
+    std::vector<GameFile> locked = WithOriginals(folder, files);
+    locked.push_back(RecordFileOf(folder));
+    auto locks = LockGameFiles(folder, locked, "putting back the kept originals", messages);
     std::vector<RestoreStep> steps;
     std::vector<platform::CommitFile> changing;
     std::vector<platform::ContentWriter> writers;
@@ -243,10 +293,26 @@ std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform:
         });
         steps.push_back({file, Restored::TyreCodes});
     }
+    // The record goes empty with them: nothing installed through these
+    // tools is in the game any more. One that cannot be read is set aside.
+    const RecordRead read = ReadRecordOf(folder);
+    std::optional<Record> record;
+    if (!read.Trusted()) {
+        const fs::path aside = SetAsideRecord(folder);
+        messages.Show("The record of what is installed could not be trusted, and is set aside as " +
+                      platform::Utf8FromPath(aside) + ": " + read.problem);
+    } else if (read.record) {
+        record = Record{};
+        record->nextNumber = read.record->nextNumber;
+        record->nextStored = read.record->nextStored;
+        LockStore(folder, locks, messages);
+    }
     // All of them at once, or none.
     platform::FileCommit commit(locks, changing);
     for (std::size_t i = 0; i < changing.size(); ++i) commit.Stage(changing[i], writers[i]);
+    if (record) StageRecord(commit, folder, *record);
     commit.Commit();
+    if (record) TidyStore(folder, *record, messages, false);
     return steps;
 }
 

@@ -91,14 +91,15 @@ void LowerEntryNames(PackageTarget& target) {
 
 std::uint32_t WriteRebuiltArchive(platform::BinaryFile& base, const std::vector<EntryPair>& pairs,
                                   platform::BinaryFile& out, ProgressSink& progress,
-                                  const std::function<void(std::size_t k, std::uint32_t count)>& merged) {
+                                  const std::function<void(std::size_t k, std::uint32_t count, const MergedPair& what)>& merged) {
     ArchiveEntryList entries;
     std::uint32_t count = ReadDirectory(base, entries);
     MergePairs(
-        pairs, entries, count, [&](std::size_t k) { return SourceLength(pairs[k].source); },
-        [&](std::size_t k, const MergedPair&) {
+        pairs, entries, count,
+        [&](std::size_t k) { return pairs[k].storedSize ? *pairs[k].storedSize : SourceLength(pairs[k].source); },
+        [&](std::size_t k, const MergedPair& what) {
             progress.Step();
-            if (merged) merged(k, count);
+            if (merged) merged(k, count, what);
         });
 
     WriteDirectory(out, entries, count);
@@ -109,8 +110,9 @@ std::uint32_t WriteRebuiltArchive(platform::BinaryFile& base, const std::vector<
             continue;
         }
         oldData.Flush();
-        auto source = OpenSource(pairs[entry.pair].source);
-        platform::CopyBytes(source, 0, entry.size, out);
+        const EntryPair& pair = pairs[entry.pair];
+        auto source = OpenSource(pair.source);
+        platform::CopyBytes(source, pair.storedSize ? pair.storedAt : 0, entry.size, out);
         progress.Step();
     }
     oldData.Flush();

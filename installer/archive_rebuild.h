@@ -42,13 +42,14 @@ void LowerEntryNames(PackageTarget& target);
 // Writes to `out`, at its current position, the archive `base` (whose
 // directory is checked) with `pairs` laid over its entries (MergePairs), its
 // data packed in directory order. Each source is measured when its pair is
-// merged and read when its entry is written. Steps `progress` once per pair
-// and once per entry written, after its data; `merged(k, count)` is told
-// the entry count once pair k is merged. Returns the new entry count.
+// merged and read when its entry is written (a stored source is not
+// measured: its size is its pair's). Steps `progress` once per pair
+// and once per entry written, after its data; `merged(k, count, what)` is
+// told the entry count once pair k is merged, and what the pair did. Returns the new entry count.
 // Throws DamagedArchive, CannotOpenFile or a FileError, and a FileError on
 // `out` when the new archive would pass 4 GiB, before any of it is written.
 std::uint32_t WriteRebuiltArchive(platform::BinaryFile& base, const std::vector<EntryPair>& pairs,
                                   platform::BinaryFile& out, ProgressSink& progress,
-                                  const std::function<void(std::size_t k, std::uint32_t count)>& merged = {});
+                                  const std::function<void(std::size_t k, std::uint32_t count, const MergedPair& what)>& merged = {});
 
 }  // namespace installer

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 
 #include <map>
+#include <set>
 
 namespace installer {
 
@@ -52,6 +53,9 @@ void PlanPairs(const PackageTarget& target, PlannedArchive* archive, const std::
         });
 }
 
+InstallPlan PlanOne(const PackageFile& model, const std::function<TargetArchive(const PackageTarget&)>& archiveOf,
+                    std::map<std::filesystem::path, PlannedArchive>& archives);
+
 }  // namespace
 
 std::vector<std::string> InstallPlan::Problems() const {
@@ -65,8 +69,23 @@ std::vector<std::string> InstallPlan::Problems() const {
 }
 
 InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArchive(const PackageTarget&)>& archiveOf) {
-    InstallPlan plan;
+    return PlanInstalls({&model}, archiveOf).front();
+}
+
+std::vector<InstallPlan> PlanInstalls(const std::vector<const PackageFile*>& models,
+                                      const std::function<TargetArchive(const PackageTarget&)>& archiveOf) {
+    std::vector<InstallPlan> plans;
     std::map<std::filesystem::path, PlannedArchive> archives;
+    for (const PackageFile* model : models) plans.push_back(PlanOne(*model, archiveOf, archives));
+    return plans;
+}
+
+namespace {
+
+InstallPlan PlanOne(const PackageFile& model, const std::function<TargetArchive(const PackageTarget&)>& archiveOf,
+                    std::map<std::filesystem::path, PlannedArchive>& archives) {
+    InstallPlan plan;
+    std::set<std::filesystem::path> named;
     for (const PackageTarget& target : model.targets) {
         PlannedTarget planned;
         planned.archiveName = std::string(wad::FieldText(target.archiveName));
@@ -83,7 +102,9 @@ InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArch
             // Refused: nothing of it is looked at.
         } else if (auto known = archives.find(planned.resolved); known != archives.end()) {
             archive = &known->second;
-            planned.sameArchiveAsBefore = true;
+            // A later package of the run works from an earlier one's result,
+            // but is its own target of the archive.
+            planned.sameArchiveAsBefore = named.count(planned.resolved) > 0;
         } else if (!platform::FileExists(planned.resolved)) {
             planned.problem = MissingArchive(planned.archivePath).what();
         } else {
@@ -98,7 +119,10 @@ InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArch
                 planned.problem = error.what();
             }
         }
-        if (archive) planned.entriesBefore = archive->count;
+        if (archive) {
+            planned.entriesBefore = archive->count;
+            named.insert(planned.resolved);
+        }
         PlanPairs(target, archive, model.sourceFolder, planned);
         if (archive) {
             planned.entriesAfter = archive->count;
@@ -112,5 +136,7 @@ InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArch
     }
     return plan;
 }
+
+}  // namespace
 
 }  // namespace installer

@@ -60,4 +60,9 @@ struct TargetArchive {
 // first.
 InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArchive(const PackageTarget&)>& archiveOf);
 
+// As PlanInstall for several packages installed in one run, in their
+// order: each works from the archives as the ones before it left them.
+std::vector<InstallPlan> PlanInstalls(const std::vector<const PackageFile*>& models,
+                                      const std::function<TargetArchive(const PackageTarget&)>& archiveOf);
+
 }  // namespace installer

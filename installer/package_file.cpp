@@ -113,6 +113,7 @@ void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
     model.author = std::move(author);
     model.targets.AppendAll(targets);
     model.command = std::string(wad::FieldText(command));
+    model.file = file;
 }
 
 std::filesystem::path SourcePath(std::string_view source, const std::filesystem::path& sourceFolder) {

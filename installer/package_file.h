@@ -42,6 +42,8 @@ struct PackageFile {
     // Where the package's relative source paths count from; empty: the
     // working folder.
     std::filesystem::path sourceFolder;
+    // The package file the model was loaded from.
+    std::filesystem::path file;
 };
 
 // A package file that ends before the fields its counts promise, or whose

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct EntryPair {
     wad::NameField entryName{};  // lower-cased, as the archive stores it
     std::string sourceText;      // the source as the package names it (ANSI text)
     std::filesystem::path source;  // the source file, in full
+    // Set for a source kept in a larger file (a copy the game folder's
+    // store keeps): the data is this many bytes of `source` from
+    // `storedAt`, not the whole file.
+    std::optional<std::uint32_t> storedSize;
+    std::uint64_t storedAt = 0;
 };
 
 // Pair k of `target`; a relative source counts from `sourceFolder` (the

@@ -67,6 +67,24 @@ UnencodableText Refusal(std::string_view utf8, std::string_view field) {
     return UnencodableText(std::string(field) + " cannot be written in " + CodePageName());
 }
 
+// The characters of the bytes 0x80 to 0x9F.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t AnsiCodePoint(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
+    return byte;
+}
+
+std::optional<char> AnsiByte(char32_t code) {
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] == code) return static_cast<char>(0x80 + i);
+    return std::nullopt;
+}
+
 #ifdef _WIN32
 
 int Length(std::size_t size) {
@@ -107,24 +125,6 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-// The characters of the bytes 0x80 to 0x9F.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t AnsiCodePoint(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
-    return byte;
-}
-
-std::optional<char> AnsiByte(char32_t code) {
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] == code) return static_cast<char>(0x80 + i);
-    return std::nullopt;
-}
-
 // Windows-1252's lower-case mapping: ASCII, the Latin-1 capitals (but the
 // multiplication sign) and the four capitals it adds at 0x8A to 0x9F.
 unsigned char LowerWindows1252(unsigned char c) {
@@ -142,6 +142,26 @@ unsigned char LowerWindows1252(unsigned char c) {
 #endif
 
 }  // namespace
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) AppendUtf8(out, AnsiCodePoint(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::optional<std::string> TryUtf8ToWindows1252(std::string_view utf8) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto code = NextCodePoint(utf8, at);
+        if (!code) return std::nullopt;
+        const auto byte = AnsiByte(*code);
+        if (!byte) return std::nullopt;
+        bytes += *byte;
+    }
+    return bytes;
+}
 
 #ifdef _WIN32
 
@@ -191,25 +211,9 @@ Utf8Console::~Utf8Console() {
 
 std::string CodePageName() { return "Windows-1252"; }
 
-std::string AnsiToUtf8(std::string_view ansi) {
-    std::string out;
-    out.reserve(ansi.size());
-    for (char c : ansi) AppendUtf8(out, AnsiCodePoint(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string AnsiToUtf8(std::string_view ansi) { return Windows1252ToUtf8(ansi); }
 
-std::optional<std::string> TryUtf8ToAnsi(std::string_view utf8) {
-    std::string ansi;
-    ansi.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto code = NextCodePoint(utf8, at);
-        if (!code) return std::nullopt;
-        const auto byte = AnsiByte(*code);
-        if (!byte) return std::nullopt;
-        ansi += *byte;
-    }
-    return ansi;
-}
+std::optional<std::string> TryUtf8ToAnsi(std::string_view utf8) { return TryUtf8ToWindows1252(utf8); }
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
 

@@ -42,6 +42,15 @@ std::string Utf8ToAnsi(std::string_view utf8, std::string_view field);
 // As Utf8ToAnsi, but nothing instead of the error.
 std::optional<std::string> TryUtf8ToAnsi(std::string_view utf8);
 
+// Bytes read as Windows-1252 on every system, whatever the system's own
+// code page: for a file both systems share that keeps bytes of the game's
+// texts as text. Each of the 256 bytes has a character of its own (a byte
+// the code page leaves free keeps its own value), so the way back gives the
+// same bytes.
+std::string Windows1252ToUtf8(std::string_view bytes);
+// Nothing for text that is not UTF-8 or holds a character no byte stands for.
+std::optional<std::string> TryUtf8ToWindows1252(std::string_view utf8);
+
 // A UTF-8 path text as a path of the file system; on Linux the same bytes.
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 

@@ -33,6 +33,10 @@ std::string UnchangedText(const std::vector<const CommittedFile*>& files, const 
     for (const CommitFile& file : coming)
         if (std::none_of(all.begin(), all.end(), [&](const Named& n) { return n.target == file.target; }))
             all.push_back({file.target, !file.backup.empty(), true});
+    // Files the change was to make are not there, as before: said of them
+    // alone, when nothing else is named.
+    if (std::any_of(all.begin(), all.end(), [](const Named& n) { return n.existed; }))
+        std::erase_if(all, [](const Named& n) { return !n.existed; });
     if (all.size() == 1) {
         const Named& f = all.front();
         const std::string who = named == f.target ? "it" : NameOf(f.target);
@@ -84,6 +88,30 @@ void FileCommit::RemoveStaged() noexcept {
 }
 
 void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
+    StageMade(file, [&](const CommittedFile& s) {
+        std::vector<const CommittedFile*> all;
+        for (const CommittedFile& f : files_) all.push_back(&f);
+        all.push_back(&s);
+        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, coming_, file.target));
+    });
+}
+
+void FileCommit::StageCopy(const CommitFile& file, const fs::path& of, bool mayShareFile) {
+    StageMade(file, [&](const CommittedFile& s) {
+        std::vector<const CommittedFile*> all;
+        for (const CommittedFile& f : files_) all.push_back(&f);
+        all.push_back(&s);
+        try {
+            CopyFileData(of, s.Fresh(), mayShareFile);
+        } catch (const FileError& e) {
+            throw FileError(file.target, "no copy of " + Utf8FromPath(of) + " can be made beside it (" +
+                                             (e.path() == s.Fresh() ? e.problem() : std::string(e.what())) + "); " +
+                                             UnchangedText(all, coming_, file.target));
+        }
+    });
+}
+
+void FileCommit::StageMade(const CommitFile& file, const std::function<void(const CommittedFile& staged)>& make) {
     if (done_) throw std::logic_error("FileCommit: staged after the commit");
     if (!locks_.Holds(file.target.parent_path()))
         throw std::logic_error("FileCommit: a file of a folder whose lock is not held");
@@ -145,7 +173,7 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
         throw fail(file.target, e.what());
     }
     try {
-        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, coming_, file.target));
+        make(s);
     } catch (const std::exception&) {
         RemoveStaged();
         done_ = true;

@@ -105,6 +105,13 @@ public:
     // why and says that every file is as it was.
     void Stage(const CommitFile& file, const ContentWriter& write);
 
+    // As Stage, with the bytes of the file `of` as they are now as the new
+    // content, made as CopyFileData makes them: a clone where the file
+    // system offers one, else, when `mayShareFile`, a second name of `of`
+    // itself (which whatever is written into `of` later changes too), else
+    // a flushed copy.
+    void StageCopy(const CommitFile& file, const std::filesystem::path& of, bool mayShareFile);
+
     // Puts every staged content in its file's place and what each held in
     // its backup, together. On any failure every file and every backup is as
     // it was, and a FileError says so; when even that could not be done, the
@@ -120,6 +127,8 @@ public:
 
 private:
     void Step(CommitStep::Kind kind, const std::filesystem::path& path, const std::filesystem::path& to = {});
+    // Stages `file`, whose new content `make` writes into NAME.new.
+    void StageMade(const CommitFile& file, const std::function<void(const CommittedFile& staged)>& make);
     void RemoveStaged() noexcept;
 
     const FolderLocks& locks_;

@@ -11,7 +11,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #endif
 
 namespace platform {
@@ -45,7 +49,47 @@ bool HardLink(const std::filesystem::path& from, const std::filesystem::path& to
 #endif
 }
 
+// Tries to make `to`, just made and empty, a clone of `from`. False where
+// the file system offers none.
+bool Clone([[maybe_unused]] BinaryFile& from, [[maybe_unused]] BinaryFile& to) {
+#ifdef FICLONE
+    return ::ioctl(to.NativeHandle(), FICLONE, from.NativeHandle()) == 0;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
+
+CopyMade CopyFileData(const std::filesystem::path& from, const std::filesystem::path& to, bool mayShareFile) {
+    auto source = BinaryFile::OpenRead(from);
+    {
+        auto copy = BinaryFile::CreateNew(to);
+        try {
+            if (Clone(source, copy)) {
+                copy.FlushToDisk();
+                copy.Close();
+                return CopyMade::Clone;
+            }
+            if (!mayShareFile) {
+                {
+                    const BackgroundWriteback writeback(copy);
+                    CopyBytes(source, 0, source.Length(), copy);
+                }
+                copy.FlushToDisk();
+                copy.Close();
+                return CopyMade::Copy;
+            }
+        } catch (const std::exception&) {
+            RemoveQuietly(to);
+            throw;
+        }
+    }
+    // The empty file made for the clone gives its name to the link.
+    RemoveFile(to);
+    if (HardLink(from, to)) return CopyMade::Link;
+    return CopyFileData(from, to, false);
+}
 
 void MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (LookAt(from).SameFile(LookAt(to))) {

@@ -29,6 +29,21 @@ void WriteNewFile(const std::filesystem::path& target, const std::filesystem::pa
 // then holds the file's bytes as they are now, and is a name made for it.
 void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// How CopyFileData made its copy.
+enum class CopyMade {
+    Clone,  // a copy-on-write clone: its own file, sharing the disk's blocks until either is written
+    Link,   // a second name of the same file
+    Copy,   // a flushed copy of every byte
+};
+
+// Makes `to`, a name made for it (never one that is there already), hold
+// the bytes of `from` as they are now, as cheaply as the file system
+// allows: a clone where it offers one; else, when `mayShareFile`, a second
+// name of the same file where it has hard links; else a flushed copy. Only
+// a second name shares what is written into either file afterwards. On
+// failure `to` is gone again and a FileError says why.
+CopyMade CopyFileData(const std::filesystem::path& from, const std::filesystem::path& to, bool mayShareFile);
+
 // Gives `from` the name `to`. A second name of the file `to` names is
 // removed instead: a rename between two names of one file does nothing, and
 // would leave `from` behind for good.

@@ -4,7 +4,10 @@
 # own: package create, install (twice over one archive), restore, apply,
 # save fix, wad create and wad extract, with accented texts and names among
 # them. Every file the runs leave must be the same, byte for byte, on both
-# sides.
+# sides; of the record of what is installed, all but the times the runs
+# ran. Then each build takes out what the other one installed, with the
+# record the other one wrote, in a game folder both reach as Wine's and
+# Linux's programs share one.
 #   compare-windows-runs.sh LINUX_BUILD WINDOWS_BUILD LOADER
 # The caller provides the Wine prefix (WINEPREFIX).
 set -euo pipefail
@@ -46,7 +49,9 @@ side() {
   local status
   # Not inside "||", which would switch -e off for the whole subshell.
   set +e
-  (set -e; runs "$work/$1" "${@:2}") >"$work/$1.log" 2>&1
+  local what=runs
+  [ $# -gt 4 ] && what=cross
+  (set -e; $what "$work/$1" "${@:2}") >"$work/$1.log" 2>&1
   status=$?
   set -e
   if [ "$status" -ne 0 ]; then
@@ -56,10 +61,37 @@ side() {
   fi
 }
 
+# cross FOLDER FIRST... SECOND...: FIRST (RUNNER BUILD EXE) installs two
+# packages and SECOND lists and takes out the first of them; FIRST then
+# takes out the other, and every archive is the one shipped again.
+cross() {
+  local folder=$1 runner1=$2 build1=$3 exe1=$4 runner2=$5 build2=$6 exe2=$7
+  mkdir -p "$folder"
+  cd "$folder"
+  $runner1 "$build1/samples/make_sample_game$exe1" .
+  for f in game/*.wad; do cp "$f" "$f.shipped"; done
+  first() { $runner1 "$build1/cli/gp4mod$exe1" "$@"; }
+  second() { $runner2 "$build2/cli/gp4mod$exe2" "$@"; }
+  first install packages/new_liveries.wii packages/full_season.wii --game game
+  second installed game >listed
+  grep -q '^#2 Full season sounds and helmets' listed
+  second uninstall 'New liveries 2002' --game game
+  first installed game >listed
+  grep -q '^#2 ' listed && ! grep -q '^#1 ' listed
+  first uninstall 2 --game game
+  for f in game/*.wad; do cmp "$f" "$f.shipped"; done
+}
+
 side linux "" "$linux" ""
 side windows "$loader" "$windows" .exe
+side linux-then-windows "" "$linux" "" "$loader" "$windows" .exe
+side windows-then-linux "$loader" "$windows" .exe "" "$linux" ""
 
-if ! diff -r "$work/linux" "$work/windows"; then
+# A record written at another time gives other times and checks.
+untimed() { sed -E 's/"(when|check)": "[^"]*"/"\1": ""/' "$1"; }
+record=game/gp4tools.record.json
+if ! diff -r -x gp4tools.record.json "$work/linux" "$work/windows" ||
+  ! diff <(untimed "$work/linux/$record") <(untimed "$work/windows/$record"); then
   echo "$windows under $loader left other files than the Linux build" >&2
   exit 1
 fi

@@ -9,6 +9,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libcli11-dev libjpeg62-turbo-dev nlohmann-json3-dev
+  # xxHash's XXH3, header-only: the fingerprints of the record of installs.
+  libxxhash-dev
   qt6-base-dev libgl-dev
   # The windows' font is Windows' "MS Sans Serif": Liberation Sans has the
   # metrics of its stand-in, Arial. xdg-open opens a package's follow-up file.

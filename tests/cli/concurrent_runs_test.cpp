@@ -93,7 +93,8 @@ TEST(ConcurrentRuns, TwoInstallsAtOnceGiveOneOfTheTwoOrdersAndTheOtherIsRefused)
         EXPECT_LE(Refused(runs[0]) + Refused(runs[1]), 1);
         const auto after = game.Game();
         EXPECT_TRUE(after == orders["a.wii then b.wii"] || after == orders["b.wii then a.wii"]);
-        EXPECT_EQ(test_support::ListFolder(game.folder / "game"), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
+        EXPECT_EQ(test_support::ListGameFolder(game.folder / "game"),
+                  (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
     }
     EXPECT_GT(refusals, 0) << "the two runs never overlapped";
 }

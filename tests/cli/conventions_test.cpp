@@ -27,7 +27,7 @@ TEST(Conventions, WrongUsageNamesTheCommandAndTheWordAndExitsWithTwo) {
         std::string err;  // the first line; the second says where the help is
         std::string help;
     };
-    const std::string all = "install, apply, wad, package, car, save, restore, snapshot";
+    const std::string all = "install, installed, uninstall, apply, wad, package, car, save, restore, snapshot";
     const std::string wad = "list, extract, create, verify, diff";
     const Case cases[] = {
         {{}, "gp4mod: a command is needed: " + all, "gp4mod"},

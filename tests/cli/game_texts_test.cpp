@@ -109,7 +109,8 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
                   (Gp4modRun{0,
                              "Package: \u00C9quipe " + name.utf8 + "\n" + name.utf8 +
                                  ".wad: 2 entries; the archive as it was is kept as " + name.utf8 +
-                                 ".wad.bak\nInstallation Done!\nFollow-up command (not started): " + name.utf8 +
+                                 ".wad.bak\nInstallation Done!\nRecorded as #1: \u00C9quipe " + name.utf8 +
+                                 "\nFollow-up command (not started): " + name.utf8 +
                                  ".txt\n",
                              test_support::NoSnapshotNote(test_support::AtFolder("@/game", folder.path()))}));
         // Only A to Z are lower-cased in the entry name.

@@ -49,7 +49,7 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
         {"install from another folder", good, {"install", "mods/pack.wii", "--game", "game"},
          {0,
           "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
-          "Installation Done!\nFollow-up command (not started): readme.txt\n",
+          "Installation Done!\nRecorded as #1: Blue tyres\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
         {"files named as the disk spells them, not as the package does",
@@ -57,7 +57,7 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
          {"install", "mods/pack.wii", "--game", "game"},
          {0,
           "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
-          "Installation Done!\nFollow-up command (not started): readme.txt\n",
+          "Installation Done!\nRecorded as #1: Blue tyres\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
         {"a missing source warns, then fails", missingSource, {"install", "mods/pack.wii", "--game", "game"},
@@ -94,7 +94,7 @@ TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
     };
     const std::string done =
         "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
-        "Installation Done!\nFollow-up command (not started): readme.txt\n";
+        "Installation Done!\nRecorded as #1: Blue tyres\nFollow-up command (not started): readme.txt\n";
     const Case cases[] = {
         {"a native folder", "game", true, "@/game",
          {0, done, "gp4mod: game folder from the registry: @/game\n" + test_support::NoSnapshotNote("@/game")}},
@@ -223,6 +223,7 @@ TEST(InstallCommand, DryRunAsJson) {
     EXPECT_EQ(run, (Gp4modRun{1, test_support::AtFolderInJson(R"({
   "title": "Blue",
   "wouldInstall": false,
+  "replaces": [],
   "targets": [
     {
       "archive": "cars.wad",

@@ -71,14 +71,18 @@ TEST(PackageCommand, CreateShowInstallAndRestoreRoundTrip) {
                                                           {"logo=1.tex", ToBytes("logo")}}));
 
     ASSERT_EQ(RunGp4mod(folder.path(), {"restore", "game/cars.wad"}),
-              (Gp4modRun{0, AtFolder("game/cars.wad: restored from @/game/cars.wad.bak, which is kept\n", folder.path()),
+              (Gp4modRun{0,
+                         AtFolder("The record no longer counts the changes of cars.wad by #1 'Blue tyres': restoring "
+                                  "the backup undid them.\n"
+                                  "game/cars.wad: restored from @/game/cars.wad.bak, which is kept\n",
+                                  folder.path()),
                          ""}));
     EXPECT_EQ(ReadAll(folder / "game/cars.wad"), kCars);
     // The backup stays, so a second restore gives the same archive.
     EXPECT_EQ(ReadAll(folder / "game/cars.wad.bak"), kCars);
     ASSERT_EQ(RunGp4mod(folder.path(), {"restore", "game/cars.wad"}).status, 0);
     EXPECT_EQ(ReadAll(folder / "game/cars.wad"), kCars);
-    EXPECT_EQ(ListFolder(folder / "game"),
+    EXPECT_EQ(test_support::ListGameFolder(folder / "game"),
               (std::vector<std::string>{"cars.wad", "cars.wad.bak", "menu.wad", "menu.wad.bak"}));
 }
 

@@ -128,9 +128,15 @@ TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
     ASSERT_NE(installed, kCars);
 
     // One file, named apart from case; the others stay as they are.
+    // The record of installs follows: neither install is in the game now.
     EXPECT_EQ(game.Run({"restore", "--original", "game/CARS.WAD"}),
-              (Gp4modRun{0, AtFolder("@/game/cars.wad: put back as kept in cars.wad.orig, which stays\n",
-                                     game.folder.path()),
+              (Gp4modRun{0,
+                         AtFolder("#1 'Blue' left the record of what is installed: cars.wad was all it changed, and "
+                                  "none of that is in the game any more.\n"
+                                  "#2 'Blue' left the record of what is installed: cars.wad was all it changed, and "
+                                  "none of that is in the game any more.\n"
+                                  "@/game/cars.wad: put back as kept in cars.wad.orig, which stays\n",
+                                  game.folder.path()),
                          ""}));
     EXPECT_EQ(ReadAll(game.folder / "game/cars.wad"), kCars);
     EXPECT_EQ(ReadAll(game.folder / "game/GP4.exe"), Pattern(2000, 9));
@@ -152,7 +158,10 @@ TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
     Tree expected = WithOriginals(kShipped);
     expected["cars.wad.bak"] = ReadAll(game.folder / "game/cars.wad.bak");  // the last install's backup stays
     expected["f1gstate.sav"] = PlayedSaveWithShippedCodes();
+    expected["gp4tools.record.json"] = ReadAll(game.folder / "game/gp4tools.record.json");
     EXPECT_EQ(game.Game(), expected);
+    EXPECT_EQ(game.Run({"installed", "game"}),
+              (Gp4modRun{0, AtFolder("Nothing is installed in @/game through these tools yet.\n", game.folder.path()), ""}));
 }
 
 // The whole kept save goes back only when asked for by name, and the save

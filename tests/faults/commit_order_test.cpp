@@ -116,7 +116,8 @@ TEST(CommitOrder, EveryNewFileIsOnTheDiskBeforeItTakesItsNameAndEveryIntentBefor
     const Run runs[] = {
         {{"install", "mods/two.wii", "--game", "game"}, 6},
         {{"restore", "game/cars.wad"}, 1},
-        {{"snapshot", "game"}, 4},
+        // The install kept the archives as they were already.
+        {{"snapshot", "game"}, 2},
         {{"install", "mods/two.wii", "--game", "game"}, 7},
         {{"restore", "--original", "--all", "game"}, 2},
         {{"save", "fix", "game/f1gstate.sav"}, 1},

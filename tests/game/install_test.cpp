@@ -96,7 +96,7 @@ public:
         LoadPackage(folder_ / "package.wii", model);
     }
 
-    Files Game() const { return test_support::ReadTree(gameFolder_); }
+    Files Game() const { return test_support::ReadGameTree(gameFolder_); }
     Files Pack() const { return test_support::ReadTree(packFolder_); }
     Files Outside() const { return test_support::ReadTree(folder_ / "outside"); }
     fs::path PackPath(const std::string& name) const { return packFolder_ / name; }
@@ -455,15 +455,17 @@ TEST(InstallPackage, AFailureAtALaterArchiveLeavesEveryArchiveAndBackupAsTheyWer
         std::function<std::string(const InstallRun&)> failure;
     };
     const Case cases[] = {
-        {"a source that shrinks before its data is copied", game,
+        // The archives are built from the copies of the sources the record
+        // keeps: the new pack, which waits for its name while they are.
+        {"the kept copy of a source that shrinks before its data is copied", game,
          [](InstallRun& run) {
              // Steps 1-3 are cars.wad's entries, 4-5 the pairs of maps.wad.
              run.progress.onStep = [&run](int step) {
-                 if (step == 5) fs::resize_file(run.PackPath("source.bin"), 10);
+                 if (step == 5) fs::resize_file((run.GamePath("gp4tools.store") / "1.pack.new"), 10);
              };
          },
          [&](const InstallRun& run) {
-             return run.GamePath("maps.wad").string() + ": " + run.PackPath("source.bin").string() +
+             return run.GamePath("maps.wad").string() + ": " + (run.GamePath("gp4tools.store") / "1.pack.new").string() +
                     ": read past the end of the file" + unchanged;
          }},
 #ifndef _WIN32
@@ -617,7 +619,7 @@ TEST(InstallPackage, AnArchiveThatWouldPass4GiBIsRefusedByTheInstallAndItsDryRun
     } catch (const platform::FileError& e) {
         EXPECT_EQ(e.what(), refusal + "; it and its backup are as they were");
     }
-    EXPECT_EQ(test_support::ListFolder(run.GamePath("")), std::vector<std::string>{"big.wad"});
+    EXPECT_EQ(test_support::ListGameFolder(run.GamePath("")), std::vector<std::string>{"big.wad"});
     EXPECT_EQ(fs::file_size(run.GamePath("big.wad")), std::uint64_t{140} + size);
 }
 

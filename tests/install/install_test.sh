@@ -44,7 +44,8 @@ complete_words() {
         _gp4mod; echo "${COMPREPLY[*]}"' _ "$prefix/share/bash-completion/completions/gp4mod" "$@"
 }
 cases=(
-    "gp4mod|install apply wad package car save restore snapshot"
+    "gp4mod|install installed uninstall apply wad package car save restore snapshot"
+    "gp4mod uninstall --d|--dry-run"
     "gp4mod wa|wad"
     "gp4mod wad e|extract"
     "gp4mod wad extract game.wad --f|--folder"

@@ -69,6 +69,31 @@ std::map<std::string, Bytes> ReadTree(const std::filesystem::path& folder) {
     return files;
 }
 
+namespace {
+
+bool KeptByTheRecord(const std::filesystem::path& relative) {
+    const std::string first = relative.begin()->string();
+    const std::string name = relative.filename().string();
+    return first == "gp4tools.record.json" || first == "gp4tools.store" ||
+           (name.size() > 9 && name.ends_with(".wad.orig"));
+}
+
+}  // namespace
+
+std::vector<std::string> ListGameFolder(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (std::string& name : ListFolder(folder))
+        if (!KeptByTheRecord(name)) names.push_back(std::move(name));
+    return names;
+}
+
+std::map<std::string, Bytes> ReadGameTree(const std::filesystem::path& folder) {
+    std::map<std::string, Bytes> files;
+    for (auto& [name, bytes] : ReadTree(folder))
+        if (!KeptByTheRecord(std::filesystem::path(name))) files.emplace(name, std::move(bytes));
+    return files;
+}
+
 WorkingFolder::WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);
 }

@@ -45,6 +45,13 @@ std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 // runs leave, which means nothing, is left out as ListFolder leaves it out.
 std::map<std::string, Bytes> ReadTree(const std::filesystem::path& folder);
 
+// As ListFolder and ReadTree, for a test of another run than the record
+// of installs: what that record keeps beside the game's files (the record,
+// its store and each archive's NAME.orig) is left out as well; the record's
+// own tests look at it.
+std::vector<std::string> ListGameFolder(const std::filesystem::path& folder);
+std::map<std::string, Bytes> ReadGameTree(const std::filesystem::path& folder);
+
 // Runs the test body with the working folder set to `folder`, then goes back.
 class WorkingFolder {
 public:

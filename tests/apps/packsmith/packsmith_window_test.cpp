@@ -442,7 +442,9 @@ TEST_F(PacksmithWindowTest, InstallRebuildsTheArchiveWithTheMeterPaintedAtEveryS
     EXPECT_EQ(desktop.Texts(), Texts{"Installation Done!"});
     EXPECT_EQ(ReadAll(gameFolder / "cars.wad"), NewCars());
     EXPECT_EQ(ReadAll(gameFolder / "cars.wad.bak"), OldCars());
-    EXPECT_EQ(ListFolder(gameFolder), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
+    // The install is recorded as gp4mod's is.
+    EXPECT_EQ(ListFolder(gameFolder), (std::vector<std::string>{"cars.wad", "cars.wad.bak", "cars.wad.orig",
+                                                                 "gp4tools.record.json", "gp4tools.store"}));
     // The maximum, a step for the archive and each of its entries, then the
     // reset, each shown before the message.
     using Painted = test_support::FakeProgressMeter::Painted;
@@ -541,7 +543,7 @@ TEST_F(PacksmithWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain
     InstallButton().Click();
     EXPECT_EQ(ReadAll(game / "cars.wad"), firstCars);
     EXPECT_EQ(ReadAll(game / "cars.wad.bak"), firstBackup);
-    EXPECT_EQ(ListFolder(game), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
+    EXPECT_EQ(test_support::ListGameFolder(game), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
     EXPECT_EQ(desktop.started, Texts({"setup.exe /quiet", "setup.exe /quiet"}));
     // The second run has a total of 0: the meter keeps its earlier range.
     EXPECT_EQ(Meter().Maximum(), 6);
@@ -569,7 +571,7 @@ TEST_F(PacksmithWindowTest, AFollowUpProgramThatCannotStartEndsInTheErrorBox) {
     // The package was emptied: a second install changes nothing more.
     desktop.answers = {false};
     InstallButton().Click();
-    EXPECT_EQ(ListFolder(game), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
+    EXPECT_EQ(test_support::ListGameFolder(game), (std::vector<std::string>{"cars.wad", "cars.wad.bak"}));
     EXPECT_EQ(ReadAll(game / "cars.wad.bak"), OldCars());
 }
 

@@ -1,0 +1,135 @@
+#include "game/installed.h"
+
+#include "game/game_lock.h"
+#include "game/record.h"
+#include "game/record_run.h"
+#include "game/snapshot.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Overrider OverriderOf(const RecordedRun& run) { return {run.number, platform::AnsiToUtf8(run.title)}; }
+
+// The latest run after `after` in `record` that wrote `entry` of `file`.
+const RecordedRun* LatestWriter(const Record& record, const RecordedRun& after, std::string_view file,
+                                std::string_view entry) {
+    const RecordedRun* latest = nullptr;
+    bool later = false;
+    for (const RecordedRun& run : record.runs) {
+        if (&run == &after) {
+            later = true;
+            continue;
+        }
+        if (!later) continue;
+        if (const RecordedChange* change = run.ChangeOf(file))
+            for (const RecordedEntry& theirs : change->entries)
+                if (theirs.name == entry) latest = &run;
+    }
+    return latest;
+}
+
+}  // namespace
+
+std::vector<DriftLine> DriftOf(const GameFolder& folder, const Record& record) {
+    std::vector<DriftLine> lines;
+    for (const FileRecord& file : record.files) {
+        const std::string shown = Shown(folder, file.file);
+        const GameFile game = folder.File(file.file);
+        DriftLine line;
+        line.file = file.file;
+        std::string what;
+        std::optional<int> since = file.changedAfter;
+        if (!since) {
+            const auto now = CurrentPrint(game.path);
+            if (!now) what = shown + " is missing";
+            else if (*now != file.now) since = LastRunChanging(record, file.file);
+        }
+        if (since) {
+            const RecordedRun* run = *since > 0 ? record.Run(*since) : nullptr;
+            if (run) line.since = OverriderOf(*run);
+            what = run ? shown + " changed outside the record since " + RunLabel(*run) + " was installed"
+                       : shown + " was not as its starting point " + Shown(folder, file.start) +
+                             " holds it when the record began";
+        }
+        const std::string start = StartProblem(folder, file);
+        if (what.empty() && start.empty()) continue;
+        if (what.empty()) what = start;
+        line.text = what + ". " + WhatToDo(folder, file.file);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool lookAtFiles) {
+    InstalledList list;
+    list.recordPath = RecordPathIn(folder);
+    if (!read.Trusted()) {
+        list.state = InstalledList::State::Unreadable;
+        list.problem = UntrustedText(read.problem);
+        return list;
+    }
+    if (!read.record) return list;
+    list.state = InstalledList::State::Read;
+    const Record& record = *read.record;
+    for (const RecordedRun& run : record.runs) {
+        InstalledRun shown;
+        shown.number = run.number;
+        shown.kind = run.kind;
+        shown.title = platform::AnsiToUtf8(run.title);
+        shown.author = platform::AnsiToUtf8(run.author);
+        shown.file = run.file;
+        shown.when = run.when;
+        std::size_t entries = 0, overridden = 0;
+        for (const RecordedChange& change : run.changes) {
+            InstalledChange item;
+            item.file = change.file;
+            for (const RecordedEntry& entry : change.entries) {
+                InstalledEntry e;
+                e.name = platform::AnsiToUtf8(entry.name);
+                e.added = entry.added;
+                e.source = platform::AnsiToUtf8(entry.source);
+                if (const RecordedRun* latest = LatestWriter(record, run, change.file, entry.name))
+                    e.overriddenBy = OverriderOf(*latest);
+                ++entries;
+                overridden += e.overriddenBy.has_value();
+                item.entries.push_back(std::move(e));
+            }
+            shown.changes.push_back(std::move(item));
+        }
+        shown.allOverridden = entries > 0 && overridden == entries;
+        list.runs.push_back(std::move(shown));
+    }
+    if (lookAtFiles) list.drift = DriftOf(folder, record);
+    return list;
+}
+
+InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles) {
+    // The files the record names and the game's own, to lock with it and
+    // put right first.
+    std::vector<GameFile> files = {RecordFileOf(folder)};
+    const auto add = [&](const GameFile& file) {
+        if (std::none_of(files.begin(), files.end(), [&](const GameFile& f) { return f.path == file.path; }))
+            files.push_back(file);
+    };
+    if (const RecordRead before = ReadRecordOf(folder); before.record)
+        for (const FileRecord& file : before.record->files) add(folder.File(file.file));
+    for (const fs::path& file : SnapshotFiles(folder.Path())) {
+        const GameFile game = folder.File(platform::Utf8FromPath(file.filename()));
+        add(game);
+        add(OriginalFileOf(folder, game));
+    }
+    auto locks = LockGameFiles(folder, files, "reading what is installed", messages);
+    const RecordRead read = ReadRecordOf(folder);
+    if (read.Trusted() && LockStore(folder, locks, messages))
+        TidyStore(folder, read.record ? &*read.record : nullptr, messages);
+    return ListOf(folder, read, lookAtFiles);
+}
+
+}  // namespace game
