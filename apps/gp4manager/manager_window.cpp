@@ -232,7 +232,7 @@ void ManagerWindow::UninstallClicked() {
         desktop_.ShowMessage(refused.what());
         return;
     }
-    if (!desktop_.AskYesNo(plan.Question() + "\n\nTake it out of the game now?", ui::Answer::Yes)) return;
+    if (!desktop_.AskYesNo(plan.Question(), ui::Answer::Yes)) return;
 
     std::optional<game::UninstallPlan> done;
     ui::RunGuarded(desktop_, [&] {

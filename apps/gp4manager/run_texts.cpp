@@ -118,13 +118,13 @@ std::string UninstalledText(const game::UninstallPlan& done) {
     for (const game::UninstallPlan::File& file : done.files) {
         text += "\n";
         if (!file.rebuilt) {
-            text += file.file + " is as it was before any recorded run again.";
+            text += file.file + " is back to its starting point.";
             continue;
         }
         std::vector<std::string> remaining;
         for (int number : file.remaining) remaining.push_back("#" + std::to_string(number));
-        text += file.file + " was made anew from how it was before any recorded run";
-        text += remaining.empty() ? "." : ", with " + Joined(remaining, ", ") + " laid over it in their order.";
+        text += file.file + " was rebuilt from its starting point";
+        text += remaining.empty() ? "." : " with " + Joined(remaining, ", ") + ".";
     }
     return text;
 }

@@ -32,17 +32,3 @@ game::UninstallPlan FakeRecord::Uninstall(const game::GameFolder&, int number, i
 }
 
 }  // namespace test_support
-
-#ifndef GP4_RECORD_CORE
-// Until the record's core is linked in, its question as it words it.
-std::string game::UninstallPlan::Question() const {
-    std::string question;
-    for (const InstalledRun& run : runs) {
-        question += "Taking out #" + std::to_string(run.number) + " '" + run.title + "' rebuilds";
-        for (std::size_t i = 0; i < files.size(); ++i)
-            question += (i == 0 ? " " : i + 1 == files.size() ? " and " : ", ") + files[i].file;
-        question += ".";
-    }
-    return question;
-}
-#endif

@@ -135,7 +135,7 @@ TEST_F(ManagerQtTest, TheKeysStartInTheListAndReachEveryControl) {
     // Del asks about the marked row; No leaves it in.
     Press(Qt::Key_Delete);
     ASSERT_EQ(desktop.boxes.size(), 1u);
-    EXPECT_EQ(desktop.boxes[0].text, "Taking out #1 'Blue liveries' rebuilds cars.wad.\n\nTake it out of the game now?");
+    EXPECT_EQ(desktop.boxes[0].text, test_support::PlanOfBlue().Question());
     EXPECT_TRUE(record.uninstalled.empty());
 }
 

@@ -129,7 +129,7 @@ TEST_F(ManagerWin32Test, TheKeysStartInTheListAndReachEveryControl) {
     PressReturnInTheNextBox();
     test_support::PressKey(VK_DELETE);
     ASSERT_EQ(desktop.boxes.size(), 2u) << testing::PrintToString(desktop.Texts());
-    EXPECT_EQ(desktop.boxes[0].text, "Taking out #1 'Blue liveries' rebuilds cars.wad.\n\nTake it out of the game now?");
+    EXPECT_EQ(desktop.boxes[0].text, test_support::PlanOfBlue().Question());
     EXPECT_EQ(record.uninstalled, std::vector<int>{1});
     EXPECT_EQ(desktop.boxes[1].text.rfind("#1 'Blue liveries' is out of the game.", 0), 0u);
     EXPECT_EQ(GetFocus(), List().ListHandle());

@@ -222,8 +222,8 @@ TEST_F(ManagerWindowTest, UninstallAsksAndTakesTheRunOutWithTheMeterThenListsThe
         c.act();
         ASSERT_EQ(desktop.boxes.size(), 1u);
         EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Question);
-        EXPECT_EQ(desktop.boxes[0].text,
-                  "Taking out #1 'Blue liveries' rebuilds cars.wad.\n\nTake it out of the game now?");
+        // The record's own question.
+        EXPECT_EQ(desktop.boxes[0].text, PlanOfBlue().Question());
         EXPECT_EQ(desktop.boxes[0].onReturn, ui::Answer::Yes);
         EXPECT_TRUE(record.uninstalled.empty());
         EXPECT_EQ(List().rows.size(), 4u);
@@ -242,9 +242,7 @@ TEST_F(ManagerWindowTest, UninstallAsksAndTakesTheRunOutWithTheMeterThenListsThe
         ASSERT_EQ(desktop.boxes.size(), 2u);
         EXPECT_EQ(desktop.boxes[1].kind, BoxKind::Message);
         EXPECT_EQ(desktop.boxes[1].text,
-                  "#1 'Blue liveries' is out of the game.\n"
-                  "cars.wad was made anew from how it was before any recorded run, with #2, #3 laid over it in "
-                  "their order.");
+                  "#1 'Blue liveries' is out of the game.\ncars.wad was rebuilt from its starting point with #2, #3.");
         EXPECT_EQ(List().rows.size(), 3u);
         EXPECT_EQ(List().rows[0][0], "2");
         EXPECT_EQ(List().ItemIndex(), -1);
