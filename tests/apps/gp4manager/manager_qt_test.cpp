@@ -1,9 +1,12 @@
 // The gp4manager window as Qt makes it, used with the mouse and the
-// keyboard; the boxes are answered by a fake desktop.
+// keyboard; the boxes are answered by a fake desktop, but for the question
+// of a real uninstall, which is the system's own box.
 
+#include "apps/gp4manager/game_record.h"
 #include "apps/gp4manager/manager_window.h"
 #include "platform/code_page.h"
 #include "tests/apps/gp4manager/fake_record.h"
+#include "tests/apps/gp4manager/recorded_game.h"
 #include "tests/apps/gp4manager/sample_runs.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -11,16 +14,19 @@
 #include "ui/qt/column_list_box.h"
 #include "ui/qt/path_box.h"
 #include "ui/qt/progress_meter.h"
+#include "ui/qt/qt_desktop.h"
 #include "ui/qt/qt_factory.h"
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -31,6 +37,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The fake desktop, but its questions are the system's boxes.
+class SystemQuestions : public test_support::FakeDesktop {
+public:
+    bool AskYesNo(const std::string& text, ui::Answer onReturn) override {
+        boxes.push_back({test_support::BoxKind::Question, text, onReturn});
+        return ui::qt::PresentBox(ui::qt::BoxKind::Question, "GP4 Mod Manager", QString::fromStdString(text), nullptr,
+                                  onReturn);
+    }
+};
+
+// `key`, pressed in the next box once it is open.
+void PressInTheNextBox(Qt::Key key) {
+    QTimer::singleShot(0, [key] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) return;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+}
 
 class ManagerQtTest : public ::testing::Test {
 protected:
@@ -63,7 +89,7 @@ protected:
     const fs::path game = root / "game";
     const fs::path prefix = root / "prefix";
     const test_support::ScopedEnvironment wine{"WINEPREFIX", platform::Utf8FromPath(prefix)};
-    test_support::FakeDesktop desktop;
+    SystemQuestions desktop;
     ui::qt::QtControlFactory factory;
     std::unique_ptr<gp4manager::ManagerWindow> window;
 };
@@ -132,11 +158,41 @@ TEST_F(ManagerQtTest, TheKeysStartInTheListAndReachEveryControl) {
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
 
-    // Del asks about the marked row; No leaves it in.
+    // Del asks about the marked row; No, by Escape, leaves it in.
+    PressInTheNextBox(Qt::Key_Escape);
     Press(Qt::Key_Delete);
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].text, test_support::PlanOfBlue().Question());
     EXPECT_TRUE(record.uninstalled.empty());
+}
+
+// A row picked with the keys, Del, and Yes by Return take that package out
+// through the game room's own uninstall: the archives are then what
+// installing the others, in order, into the shipped game leaves, and the
+// list is read again.
+TEST_F(ManagerQtTest, DelAndYesTakeThePickedPackageOutOfTheGame) {
+    test_support::InstallRecorded(game, root / "packs", {0, 1, 2});
+    gp4manager::RecordInGameFolder record;
+    Open(record);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ASSERT_EQ(List().topLevelItemCount(), 3);
+
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    ASSERT_EQ(List().topLevelItem(List().ItemIndex())->text(1), "Loud sounds");
+    PressInTheNextBox(Qt::Key_Return);
+    Press(Qt::Key_Delete);
+
+    ASSERT_EQ(desktop.boxes.size(), 2u) << testing::PrintToString(desktop.Texts());
+    EXPECT_EQ(desktop.boxes[0].kind, test_support::BoxKind::Question);
+    EXPECT_NE(desktop.boxes[0].text.find("#2 'Loud sounds'"), std::string::npos) << desktop.boxes[0].text;
+    EXPECT_EQ(desktop.boxes[1].kind, test_support::BoxKind::Message);
+    EXPECT_EQ(desktop.boxes[1].text.rfind("#2 'Loud sounds' is out of the game.", 0), 0u) << desktop.boxes[1].text;
+    EXPECT_EQ(test_support::ArchivesOf(game), test_support::ArchivesInstalling({0, 2}));
+    ASSERT_EQ(List().topLevelItemCount(), 2);
+    EXPECT_EQ(List().topLevelItem(0)->text(0), "1");
+    EXPECT_EQ(List().topLevelItem(1)->text(0), "3");
+    EXPECT_EQ(Window()->focusWidget(), &List());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // its messages; the question is the system's own box, answered with
 // Return, the other boxes are answered by a fake desktop.
 
+#include "apps/gp4manager/game_record.h"
 #include "apps/gp4manager/manager_window.h"
 #include "platform/code_page.h"
 #include "tests/apps/gp4manager/fake_record.h"
+#include "tests/apps/gp4manager/recorded_game.h"
 #include "tests/apps/gp4manager/sample_runs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
@@ -132,6 +134,35 @@ TEST_F(ManagerWin32Test, TheKeysStartInTheListAndReachEveryControl) {
     EXPECT_EQ(desktop.boxes[0].text, test_support::PlanOfBlue().Question());
     EXPECT_EQ(record.uninstalled, std::vector<int>{1});
     EXPECT_EQ(desktop.boxes[1].text.rfind("#1 'Blue liveries' is out of the game.", 0), 0u);
+    EXPECT_EQ(GetFocus(), List().ListHandle());
+}
+
+// A row picked with the keys, Del, and Yes by Return take that package out
+// through the game room's own uninstall: the archives are then what
+// installing the others, in order, into the shipped game leaves, and the
+// list is read again.
+TEST_F(ManagerWin32Test, DelAndYesTakeThePickedPackageOutOfTheGame) {
+    test_support::InstallRecorded(game, root / "packs", {0, 1, 2});
+    gp4manager::RecordInGameFolder record;
+    Open(record);
+    ASSERT_TRUE(test_support::WaitForFocus(Window()));
+    ASSERT_EQ(SendMessageW(List().ListHandle(), LB_GETCOUNT, 0, 0), 3);
+
+    test_support::PressKey(VK_DOWN);
+    test_support::PressKey(VK_DOWN);
+    ASSERT_EQ(List().Cells(List().ItemIndex())[1], "Loud sounds");
+    PressReturnInTheNextBox();
+    test_support::PressKey(VK_DELETE);
+
+    ASSERT_EQ(desktop.boxes.size(), 2u) << testing::PrintToString(desktop.Texts());
+    EXPECT_EQ(desktop.boxes[0].kind, test_support::BoxKind::Question);
+    EXPECT_NE(desktop.boxes[0].text.find("#2 'Loud sounds'"), std::string::npos) << desktop.boxes[0].text;
+    EXPECT_EQ(desktop.boxes[1].kind, test_support::BoxKind::Message);
+    EXPECT_EQ(desktop.boxes[1].text.rfind("#2 'Loud sounds' is out of the game.", 0), 0u) << desktop.boxes[1].text;
+    EXPECT_EQ(test_support::ArchivesOf(game), test_support::ArchivesInstalling({0, 2}));
+    ASSERT_EQ(SendMessageW(List().ListHandle(), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(List().Cells(0)[0], "1");
+    EXPECT_EQ(List().Cells(1)[0], "3");
     EXPECT_EQ(GetFocus(), List().ListHandle());
 }
 
