@@ -64,9 +64,9 @@ void SuggestSnapshot(const std::filesystem::path& folder) {
     SuggestSnapshot(game::GameFolder::FromText(platform::Utf8FromPath(folder)));
 }
 
-void SuggestSnapshot(const game::GameFolder& folder) {
+void SuggestSnapshot(const game::GameFolder& folder, bool always) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder.Path(), ec) || game::HasSnapshot(folder)) return;
+    if (!std::filesystem::is_directory(folder.Path(), ec) || (!always && game::HasSnapshot(folder))) return;
     std::filesystem::path named = folder.Path().lexically_normal();
     if (!named.has_filename()) named = named.parent_path();
     const std::string text = platform::Utf8FromPath(named);

@@ -30,8 +30,9 @@ std::string GameExeFor(const CLI::Option& option, const std::string& value);
 game::GameFolder GameFolderNamed(const std::string& game);
 
 // Said once by a run that changed the game in `folder` when it has no kept
-// originals: how to keep them, on stderr.
-void SuggestSnapshot(const game::GameFolder& folder);
+// originals: how to keep them, on stderr. An install asks before it keeps
+// the archives it changes.
+void SuggestSnapshot(const game::GameFolder& folder, bool always = false);
 void SuggestSnapshot(const std::filesystem::path& folder);
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
 #include "game/install.h"
+#include "game/snapshot.h"
 #include "installer/install_errors.h"
 #include "installer/install_plan.h"
 #include "installer/package_file.h"
@@ -203,6 +204,9 @@ void RunInstall(const InstallOptions& options) {
     }
     std::cout.flush();
 
+    // Whether the game had its snapshot before the install, which keeps
+    // the archives it changes as they were.
+    const bool hadSnapshot = game::HasSnapshot(folder);
     game::InstallResult installed;
     {
         TerminalProgress progress("Installing...");
@@ -225,7 +229,7 @@ void RunInstall(const InstallOptions& options) {
     std::cout.flush();
     // Told: a run that comes next installs anew.
     installed.receipt = {};
-    SuggestSnapshot(folder);
+    if (!hadSnapshot) SuggestSnapshot(folder, true);
 }
 
 }  // namespace
