@@ -2,6 +2,7 @@
 #include "cli/exit_status.h"
 #include "cli/usage_error.h"
 #include "platform/code_page.h"
+#include "platform/interrupted_run.h"
 
 #include <exception>
 #include <iostream>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     // Every text inside is UTF-8: the arguments come in as such, and a
     // console shows what goes out as such.
     const platform::Utf8Console console;
+    // Ctrl-C and its kin remove what the run had not finished.
+    platform::EndCleanlyOnInterrupt("gp4mod");
     std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
     std::vector<char*> words;
     for (std::string& argument : arguments) words.push_back(argument.data());

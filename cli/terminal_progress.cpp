@@ -1,5 +1,6 @@
 #include "cli/terminal_progress.h"
 
+#include "platform/interrupted_run.h"
 #include "platform/terminal.h"
 
 #include <cstdio>
@@ -34,11 +35,13 @@ void TerminalProgress::Draw() {
     drawn_ = percent;
     std::fprintf(stderr, "\r%s %3d%%", label_.c_str(), percent);
     std::fflush(stderr);
+    platform::SetStatusLineOpen(true);
 }
 
 void TerminalProgress::EndLine() {
     if (drawn_ < 0) return;
     std::fputc('\n', stderr);
+    platform::SetStatusLineOpen(false);
     drawn_ = -1;
 }
 

@@ -12,6 +12,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <share.h>
+#include <windows.h>
 namespace {
 int OpenNative(const std::filesystem::path& path, int flags) {
     int fd = -1;
@@ -124,8 +125,19 @@ BinaryFile BinaryFile::StandardOutput() {
 
 BinaryFile BinaryFile::CreateNew(const std::filesystem::path& path) {
 #ifdef _WIN32
-    // CREATE_NEW: a name that exists, link or not, is refused.
-    return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_EXCL));
+    // CREATE_NEW: a name that exists, link or not, is refused. Shared for
+    // deletion, so that an interrupt, on a thread of its own, can remove a
+    // file the run is still writing.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw FileError(path, DescribeSystemError(GetLastError(), path));
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        throw FileError(path, DescribeErrno(EMFILE));
+    }
+    return BinaryFile(path, fd);
 #else
     return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW));
 #endif

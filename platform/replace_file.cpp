@@ -5,6 +5,7 @@
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/interrupted_run.h"
 
 #include <cerrno>
 #include <optional>
@@ -49,12 +50,13 @@ std::string Reason(const FileError& error, const std::filesystem::path& temporar
 }
 
 // Makes `temporary`, writes and flushes it; on failure it is gone again and
-// the error names `target`.
+// the error names `target`. An interrupt removes it until `unfinished` is
+// finished.
 void WriteTemporary(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                    const ContentWriter& write, const std::string& unchanged) {
+                    const ContentWriter& write, const std::string& unchanged, UnfinishedFile& unfinished) {
     std::optional<BinaryFile> out;
     try {
-        out.emplace(BinaryFile::CreateNew(temporary));
+        out.emplace(CreateUnfinished(temporary, unfinished));
     } catch (const FileError& e) {
         std::error_code ec;  // a folder that cannot be searched is told below
         if (FileExists(temporary) || std::filesystem::is_symlink(temporary, ec))
@@ -98,11 +100,15 @@ bool HardLink(const std::filesystem::path& from, const std::filesystem::path& to
 
 // A second name for the file at `from`; a flushed copy where the file
 // system has no hard links. Either way `to` then holds the file's bytes as
-// they are now, and is a file made for it.
-void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (HardLink(from, to)) return;
+// they are now, and is a file made for it, which an interrupt removes until
+// `unfinished` is finished.
+void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to, UnfinishedFile& unfinished) {
+    {
+        const InterruptsHeld held;
+        if (HardLink(from, to)) return unfinished.Track(to);
+    }
     auto source = BinaryFile::OpenRead(from);
-    auto copy = BinaryFile::CreateNew(to);
+    auto copy = CreateUnfinished(to, unfinished);
     try {
         {
             const BackgroundWriteback writeback(copy);
@@ -157,7 +163,10 @@ void ReplaceFile(const std::filesystem::path& target, const ContentWriter& write
     const auto temporary = TemporaryPathFor(target);
     const std::string unchanged = FileExists(target) ? "it is as it was" : "it was not made";
     RefuseAFileHeldOpen(target, unchanged);
-    WriteTemporary(target, temporary, write, unchanged);
+    UnfinishedFile unfinished;
+    WriteTemporary(target, temporary, write, unchanged, unfinished);
+    // Complete: from here on an interrupt leaves it to the next run.
+    unfinished.Finish();
     try {
         RenamePath(temporary, target);
     } catch (const FileError& e) {
@@ -174,18 +183,22 @@ void ReplaceFileKeepingBackup(const std::filesystem::path& target, const std::fi
     const auto folder = target.parent_path();
     const std::string unchanged = "it and its backup are as they were";
     RefuseAFileHeldOpen(target, unchanged);
-    WriteTemporary(target, temporary, write, unchanged);
+    UnfinishedFile unfinished, secondName;
+    WriteTemporary(target, temporary, write, unchanged, unfinished);
     // The old file gets its second name first, so that the rename after it
     // is the one step that changes what the target holds, and the old backup
     // goes only once the new file is in place.
     try {
-        LinkOrCopy(target, keep);
+        LinkOrCopy(target, keep, secondName);
     } catch (const FileError& e) {
         RemoveQuietly(temporary);
         throw FileError(target, "what it holds cannot be kept as " + NameOf(keep) + " (" + Reason(e, keep) + "); " +
                                     unchanged);
     }
     SyncFolder(folder);
+    // From the first rename on, an interrupt leaves both to the next run.
+    unfinished.Finish();
+    secondName.Finish();
     try {
         RenamePath(temporary, target);
     } catch (const FileError& e) {
