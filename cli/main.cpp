@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/text_output.h"
 #include "cli/usage_error.h"
 #include "platform/code_page.h"
 #include "platform/interrupted_run.h"
@@ -8,6 +9,22 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// --version and -q, on gp4mod and after any command's name too, as in
+// gp4mod install --version.
+// Below gp4mod the version flag stays out of the help, which names it once.
+void AddCommonFlags(CLI::App& command) {
+    auto* version = command.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
+    if (command.get_parent()) version->group("");
+    command.add_flag_callback("-q,--quiet", [] { cli::SetQuiet(true); },
+                              "say nothing of what is done: only errors, and what the command was asked to show "
+                              "or write");
+    for (CLI::App* sub : command.get_subcommands([](const CLI::App*) { return true; })) AddCommonFlags(*sub);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Every text inside is UTF-8: the arguments come in as such, and a
@@ -26,7 +43,6 @@ int main(int argc, char** argv) {
     // path, never an option, on Windows too.
     app.allow_windows_style_options(false);
     app.require_subcommand(1);
-    app.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
     cli::AddInstallCommand(app);
     cli::AddApplyCommand(app);
     cli::AddWadCommand(app);
@@ -37,6 +53,7 @@ int main(int argc, char** argv) {
     cli::AddSnapshotCommand(app);
     // After the commands, which would take it over for their own help.
     app.footer(cli::kExitStatusText);
+    AddCommonFlags(app);
 
     try {
         app.parse(static_cast<int>(words.size()), words.data());

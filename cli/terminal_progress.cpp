@@ -1,5 +1,6 @@
 #include "cli/terminal_progress.h"
 
+#include "cli/text_output.h"
 #include "platform/interrupted_run.h"
 #include "platform/terminal.h"
 
@@ -9,7 +10,7 @@
 namespace cli {
 
 TerminalProgress::TerminalProgress(std::string label, bool worthShowing)
-    : label_(std::move(label)), shown_(worthShowing && platform::IsTerminal(stderr)) {}
+    : label_(std::move(label)), shown_(worthShowing && !Quiet() && platform::IsTerminal(stderr)) {}
 
 TerminalProgress::~TerminalProgress() { EndLine(); }
 
@@ -23,7 +24,14 @@ void TerminalProgress::Step() {
     Draw();
 }
 
+// A run resets the meter once it is through: the line shows it done, as the
+// meter may stop short of its maximum (a pair that added no entry steps
+// once where two were counted).
 void TerminalProgress::Reset() {
+    if (drawn_ >= 0) {
+        value_ = maximum_;
+        Draw();
+    }
     value_ = 0;
     EndLine();
 }

@@ -39,7 +39,7 @@ TEST(Conventions, WrongUsageNamesTheCommandAndTheWordAndExitsWithTwo) {
         {{"wad", "--x", "list", "a.wad"}, "gp4mod wad: unknown option \"--x\"", "gp4mod wad"},
         {{"wad", "list"}, "gp4mod wad list: ARCHIVE is required", "gp4mod wad list"},
         {{"wad", "list", "--bogus", "a.wad"}, "gp4mod wad list: unknown option \"--bogus\"", "gp4mod wad list"},
-        {{"wad", "list", "a.wad", "b.wad"}, "gp4mod wad list: unexpected argument \"b.wad\"", "gp4mod wad list"},
+        {{"wad", "verify", "a.wad", "b.wad"}, "gp4mod wad verify: unexpected argument \"b.wad\"", "gp4mod wad verify"},
         {{"install", "p.wii", "--json"}, "gp4mod install: --json requires --dry-run", "gp4mod install"},
         {{"wad", "extract", "a.wad", "-C", "-"},
          "gp4mod wad extract: --folder: \"-\" (standard output) cannot stand for a folder; write ./- for one "

@@ -57,10 +57,11 @@ fs::path Spelt(const GameName& name, const std::string& suffix) {
     return name.rawOnDisk ? fs::path(name.ansi + suffix) : platform::PathFromUtf8(name.utf8 + suffix);
 }
 
-// The names in the last column of `wad list`, as printed.
+// The names in the last column of `wad list`, as printed; its heading goes
+// to stderr.
 std::vector<std::string> ListedNames(const std::string& listing) {
     std::vector<std::string> names;
-    std::size_t at = listing.find('\n') + 1;  // past the header
+    std::size_t at = 0;
     for (std::size_t end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
         const std::string line = listing.substr(at, end - at);
         if (line.size() > 29) names.push_back(line.substr(29));

@@ -112,8 +112,9 @@ TEST(PackageCommand, CreateRefusesTextsThatDoNotFitAndKeepsTheOldPackage) {
         {"an archive name with .. after a folder", {"data/../../x.wad"}, {}, 1,
          "the archive name \"data/../../x.wad\" leads out of the game folder; name an archive inside it, such as "
          "cars.wad"},
+        // Shown as wad list shows names: the backslash before "x" doubled.
         {"an absolute archive name", {"\\windows\\x.wad"}, {}, 1,
-         "the archive name \"\\windows\\x.wad\" leads out of the game folder; name an archive inside it, such as "
+         "the archive name \"\\windows\\\\x.wad\" leads out of the game folder; name an archive inside it, such as "
          "cars.wad"},
         {"a drive letter", {"D:x.wad"}, {}, 1,
          "the archive name \"D:x.wad\" leads out of the game folder; name an archive inside it, such as cars.wad"},

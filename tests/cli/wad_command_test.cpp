@@ -106,15 +106,24 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
 
     struct Case {
         std::vector<std::string> arguments;
-        std::string out;
+        Gp4modRun run;
     };
+    // Standard output carries the rows only; the heading and the count go
+    // to stderr.
+    const std::string heading = "index     offset       size  name\n";
     const Case cases[] = {
         {{"wad", "list", "cars.wad"},
-         "index     offset       size  name\n"
-         "    0        276          3  Car\\A.tex\n"
-         "    1        279          0  \xC3\x89quipe\\x01\n"
-         "2 entries\n"},
-        {{"wad", "list", "--json", "cars.wad"}, R"({
+         {0,
+          "    0        276          3  Car\\A.tex\n"
+          "    1        279          0  \xC3\x89quipe\\x01\n",
+          heading + "2 entries\n"}},
+        {{"wad", "list", "cars.wad", "car/*"}, {0, "    0        276          3  Car\\A.tex\n", heading + "1 of 2 entries\n"}},
+        {{"-q", "wad", "list", "cars.wad", "car/*"}, {0, "    0        276          3  Car\\A.tex\n", ""}},
+        // A pattern that matches nothing is told of; the others are listed.
+        {{"wad", "list", "cars.wad", "*.bmp", "car\\a.tex"},
+         {1, "    0        276          3  Car\\A.tex\n",
+          heading + "1 of 2 entries\ngp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}},
+        {{"wad", "list", "--json", "cars.wad"}, {0, R"({
   "archive": "cars.wad",
   "count": 2,
   "entries": [
@@ -132,11 +141,11 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
     }
   ]
 }
-)"},
+)", ""}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments[2]);
-        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), (Gp4modRun{0, c.out, ""}));
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), c.run);
     }
 
 #ifndef _WIN32
@@ -223,7 +232,9 @@ TEST(WadCommand, ExtractWritesTheNamedEntriesOnly) {
     const Case cases[] = {
         {"a name apart from ASCII case", {"cars\\a.TEX"}, 0, {"Cars"}, ""},
         {"two names", {"b.tex", "CARS\\A.TEX"}, 0, {"Cars", "b.tex"}, ""},
-        {"a name the archive lacks", {"b.tex", "nope"}, 1, {}, "gp4mod: cars.wad: holds no entry that matches \"nope\"\n"},
+        // Told of, and the others are written, as tar does.
+        {"a name the archive lacks", {"b.tex", "nope"}, 1, {"b.tex"},
+         "gp4mod: cars.wad: holds no entry that matches \"nope\"\n"},
         {"two entries of one name", {"dup"}, 1, {},
          "gp4mod: cars.wad: entry 3 \"dup\" would be written over entry 2, whose name leads to the same file; "
          "nothing was extracted\n"},
@@ -296,11 +307,18 @@ TEST(WadCommand, ExtractTakesWildcardsAndEitherSeparator) {
         for (const auto& [name, bytes] : test_support::ReadTree(folder / "out")) written.push_back(name);
         EXPECT_EQ(written, c.written);
     }
+    // A pattern that matches nothing is told of, and the others extract, as
+    // tar does; with none matching nothing is made.
     TempFolder folder;
     folder.Write("cars.wad", archive);
     EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "cars\\*.tex", "*.bmp", "-C", "out"}),
+              (Gp4modRun{1, "2 entries extracted into out\n", "gp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}));
+    EXPECT_EQ(ListFolder(folder / "out/Cars"), (std::vector<std::string>{"Williams.tex", "sauber.tex"}));
+    TempFolder none;
+    none.Write("cars.wad", archive);
+    EXPECT_EQ(RunGp4mod(none.path(), {"wad", "extract", "cars.wad", "*.bmp", "-C", "out"}),
               (Gp4modRun{1, "", "gp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}));
-    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+    EXPECT_FALSE(std::filesystem::exists(none / "out"));
 }
 
 // Files already there are replaced, or kept with -k, which names each and
@@ -428,7 +446,7 @@ TEST(WadCommand, VerifyReportsDataInTheDirectoryAsJson) {
 TEST(WadCommand, WrongUsageExitsWithTwo) {
     TempFolder folder;
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"wad"}, {"wad", "list"}, {"wad", "list", "a.wad", "b.wad"}, {"wad", "pack"},
+         {std::vector<std::string>{"wad"}, {"wad", "list"}, {"wad", "verify", "a.wad", "b.wad"}, {"wad", "pack"},
           {"wad", "extract"}, {"wad", "verify", "--bogus", "a.wad"}}) {
         auto run = RunGp4mod(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments.back();
