@@ -1,10 +1,11 @@
 #include "cli/game_folder.h"
 
+#include "cli/text_output.h"
+
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/game_install.h"
 
-#include <cstdio>
 
 namespace cli {
 
@@ -20,7 +21,7 @@ std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
         throw CLI::ValidationError("no " + option + " given, and the game's registry key " +
                                    platform::GameInstallKeyPlace() +
                                    " holds no Directory; name the game folder with " + option);
-    std::fprintf(stderr, "gp4mod: game folder from the registry: %s\n", folder->c_str());
+    Note("game folder from the registry: " + *folder);
     return *folder;
 }
 
@@ -34,8 +35,7 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
                                    "the executable with --exe");
     // As the patcher's path box reads it.
     const std::string exe = folder + "\\GP4.exe";
-    std::fprintf(stderr, "gp4mod: game executable from the registry: %s\n",
-                 platform::Utf8FromPath(platform::ResolveWindowsPath(exe)).c_str());
+    Note("game executable from the registry: " + platform::Utf8FromPath(platform::ResolveWindowsPath(exe)));
     return exe;
 }
 

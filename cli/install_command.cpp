@@ -11,7 +11,9 @@
 #include "installer/install_plan.h"
 #include "installer/package_file.h"
 #include "platform/code_page.h"
+#include "platform/desktop_open.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,7 +89,8 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     }
 }
 
-Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan& plan, bool goesThrough) {
+Json PlanJson(const std::string& package, const installer::PackageFile& model, const installer::InstallPlan& plan,
+              bool goesThrough) {
     Json targets = Json::array();
     for (const auto& target : plan.targets) {
         Json pairs = Json::array();
@@ -108,14 +111,18 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
         item["pairs"] = pairs;
         targets.push_back(item);
     }
-    return {{"title", AnsiToUtf8(model.title)}, {"wouldInstall", goesThrough}, {"targets", targets}};
+    return {{"package", package},
+            {"title", AnsiToUtf8(model.title)},
+            {"wouldInstall", goesThrough},
+            {"targets", targets}};
 }
 
-void DryRun(const installer::PackageFile& model, const std::string& gameFolder, bool json) {
+void DryRun(const std::string& package, const installer::PackageFile& model, const std::string& gameFolder,
+            bool json) {
     const installer::InstallPlan plan = installer::PlanInstall(model, gameFolder);
     const auto problems = plan.Problems();
     if (json)
-        PrintJson(PlanJson(model, plan, problems.empty()));
+        PrintJson(PlanJson(package, model, plan, problems.empty()));
     else
         PrintPlan(model, plan);
     if (!problems.empty())
@@ -135,30 +142,39 @@ void RunInstall(const InstallOptions& options) {
     // Source paths of a package count from the folder that holds it.
     std::filesystem::current_path(package.parent_path());
     if (options.dryRun) {
-        DryRun(model, gameFolder, options.json);
+        DryRun(options.package, model, gameFolder, options.json);
         return;
     }
 
-    std::cout << "Package: " << Shown(model.title) << '\n';
-    for (const auto& missing : installer::FindMissingSources(model))
-        std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
-    std::cout.flush();
+    Say("Package: " + Shown(model.title));
+    if (!Quiet()) {
+        std::cout.flush();
+        for (const auto& missing : installer::FindMissingSources(model))
+            std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
+    }
 
-    {
+    try {
         TerminalProgress progress("Installing...");
         StdoutMessages messages;
         installer::InstallPackage(model, gameFolder, progress, messages);
+    } catch (const platform::FolderBusy& busy) {
+        // Under xargs -P many runs share one stderr: the refusal names its package.
+        throw std::runtime_error(options.package + ": not installed: " + busy.what());
     }
     for (const auto& target : model.targets) {
         const std::string name = Shown(installer::FieldText(target.archiveName));
-        std::cout << name << ": " << target.entryCount << " entries; the archive as it was is kept as " << name
-                  << ".bak\n";
+        Say(name + ": " + Counted(target.entryCount, "entry", "entries") + "; the archive as it was is kept as " +
+            name + ".bak");
     }
-    std::cout << "Installation Done!\n";
-    if (!model.command.empty()) std::cout << "Follow-up command (not started): " << Shown(model.command) << '\n';
+    Say("Installation Done!");
+    // As the window would open it: the file it names, from the package's folder.
+    if (!model.command.empty()) {
+        const std::string command = AnsiToUtf8(model.command), target = platform::DesktopTarget(command);
+        Say("Follow-up command (not started): " + (target == command ? Shown(model.command) : target));
+    }
     installer::ReleaseTargets(model);
     std::cout.flush();
-    SuggestSnapshot(platform::ResolveWindowsPath(gameFolder));
+    if (!Quiet()) SuggestSnapshot(platform::ResolveWindowsPath(gameFolder));
 }
 
 }  // namespace

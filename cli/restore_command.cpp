@@ -29,17 +29,16 @@ void RestoreFromBackup(const std::string& archive) {
     const auto path = platform::PathFromUtf8(archive);
     StdoutMessages messages;
     installer::RestoreArchive(path, messages);
-    std::printf("%s: restored from %s, which is kept\n", archive.c_str(),
-                platform::Utf8FromPath(installer::BackupPathOf(path)).c_str());
+    Say(archive + ": restored from " + platform::Utf8FromPath(installer::BackupPathOf(path)) + ", which is kept");
 }
 
 // `file` named as `name`.
 void PrintRestored(const std::filesystem::path& file, const std::string& name, bool written) {
     const std::string original = platform::Utf8FromPath(OriginalPathOf(file).filename());
     if (written)
-        std::printf("%s: put back as kept in %s, which stays\n", name.c_str(), original.c_str());
+        Say(name + ": put back as kept in " + original + ", which stays");
     else
-        std::printf("%s: holds what %s keeps already; nothing written\n", name.c_str(), original.c_str());
+        Say(name + ": holds what " + original + " keeps already; nothing written");
 }
 
 void RestoreOriginalFile(const std::string& fileArgument) {
@@ -66,8 +65,8 @@ void RestoreAllOriginals(const std::string& game) {
         // The folder is named once, below.
         PrintRestored(file, platform::Utf8FromPath(file.filename()), changed);
     }
-    std::printf("%s put back in %s, %zu as kept already\n", Counted(written, "file", "files").c_str(), game.c_str(),
-                files.size() - written);
+    Say(Counted(written, "file", "files") + " put back in " + game + ", " + std::to_string(files.size() - written) +
+        " as kept already");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -15,5 +16,10 @@ namespace platform {
 // native path; any other text (a URL, a name that matches no file) as it is,
 // except that a leading "-" gets "./" so that it never reads as an option.
 void OpenThroughDesktop(std::string_view command, void* owner = nullptr);
+
+// What `command` opens, as a person reads it: the full native path of the
+// file it names when there is one (relative to the working folder), else
+// the text as it is.
+std::string DesktopTarget(std::string_view command);
 
 }  // namespace platform

@@ -48,7 +48,7 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
     const Case cases[] = {
         {"install from another folder", good, {"install", "mods/pack.wii", "--game", "game"},
          {0,
-          "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+          "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
           "Installation Done!\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
@@ -85,7 +85,7 @@ TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
         Gp4modRun run;                          // "@" is the test's folder, "#" the key as gp4mod names it
     };
     const std::string done =
-        "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+        "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
         "Installation Done!\nFollow-up command (not started): readme.txt\n";
     const Case cases[] = {
         {"a native folder", "game", true, "@/game",
@@ -213,6 +213,7 @@ TEST(InstallCommand, DryRunAsJson) {
     const auto before = ReadTree(folder.path());
     Gp4modRun run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n", "--json"});
     EXPECT_EQ(run, (Gp4modRun{1, test_support::AtFolderInJson(R"({
+  "package": "mods/pack.wii",
   "title": "Blue",
   "wouldInstall": false,
   "targets": [
