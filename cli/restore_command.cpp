@@ -11,7 +11,6 @@
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
