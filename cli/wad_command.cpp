@@ -97,9 +97,8 @@ void VerifyArchive(const ArchiveOptions& options) {
                     static_cast<unsigned long long>(findings.length));
         const std::size_t listed = std::min(findings.problems.size(), kListedProblems);
         for (std::size_t i = 0; i < listed; ++i) std::printf("%s\n", findings.problems[i].c_str());
-        if (listed < findings.problems.size())
-            std::printf("... and %s more (--json lists them all)\n",
-                        Counted(findings.problems.size() - listed, "problem", "problems").c_str());
+        if (const std::size_t more = findings.problems.size() - listed)
+            std::printf("... and %zu more %s (--json lists them all)\n", more, more == 1 ? "problem" : "problems");
         if (findings.problems.empty()) std::printf("The directory fits the file: no problems found\n");
     }
     if (!findings.problems.empty())

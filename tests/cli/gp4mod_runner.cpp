@@ -4,8 +4,9 @@
 
 namespace test_support {
 
-Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
-    return RunProgram(folder, GP4MOD, arguments);
+Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                    const StandardInput& input) {
+    return RunProgram(folder, GP4MOD, arguments, input);
 }
 
 namespace {

@@ -13,7 +13,8 @@ namespace test_support {
 using Gp4modRun = ProgramRun;
 
 // Runs gp4mod with `arguments` from `folder`, as RunProgram runs a program.
-Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                    const StandardInput& input = {});
 
 // `text` with each "@" replaced by the path of `folder`, for expected texts
 // that name files below a test's folder. Each "/" in the path after an "@"

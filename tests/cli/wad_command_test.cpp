@@ -66,24 +66,29 @@ TEST(WadCommand, CreateThenExtractGivesBackTheSameBytes) {
 TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
     struct Case {
         const char* label;
-        std::string file;  // laid into the folder "mod"
+        std::vector<std::string> files;  // laid into the folder "mod"
         std::vector<std::string> arguments;
         std::string err;
     };
     const std::string longName(124, 'n');  // "sub\" + 124 bytes = 128
     const Case cases[] = {
-        {"a name of 128 bytes", "mod/sub/" + longName, {"wad", "create", "mod", "-o", "old.wad"},
+        {"a name of 128 bytes", {"mod/sub/" + longName}, {"wad", "create", "mod", "-o", "old.wad"},
          "gp4mod: @/mod/sub/" + longName + ": its entry name \"sub\\" + longName +
              "\" is 128 bytes long; an archive name holds at most 127\n"},
 #ifndef _WIN32
+        // Only Linux folders hold two names apart from case; the game takes
+        // them for one.
+        {"two names apart from case", {"mod/Cars/A.tex", "mod/cars/a.tex"}, {"wad", "create", "mod", "-o", "old.wad"},
+         "gp4mod: @/mod: two of its files give the entry names \"Cars\\A.tex\" and \"cars\\a.tex\", which differ "
+         "only in case: the game takes them for one; rename one of them\n"},
         // Only Linux names can hold a "\\".
-        {"a backslash inside a file name", "mod/a\\b.tex", {"wad", "create", "mod", "-o", "old.wad"},
+        {"a backslash inside a file name", {"mod/a\\b.tex"}, {"wad", "create", "mod", "-o", "old.wad"},
          "gp4mod: @/mod/a\\b.tex: its name holds a \\, which an archive takes for a folder separator\n"},
 #endif
-        {"the archive inside the folder", "mod/x.tex", {"wad", "create", "mod", "-o", "mod/self.wad"},
+        {"the archive inside the folder", {"mod/x.tex"}, {"wad", "create", "mod", "-o", "mod/self.wad"},
          "gp4mod: mod/self.wad: lies inside mod, so the archive would be packed into itself\n"},
-        {"no folder", "other/x.tex", {"wad", "create", "mod", "-o", "old.wad"}, "gp4mod: mod: is not a folder\n"},
-        {"no output", "mod/x.tex", {"wad", "create", "mod"},
+        {"no folder", {"other/x.tex"}, {"wad", "create", "mod", "-o", "old.wad"}, "gp4mod: mod: is not a folder\n"},
+        {"no output", {"mod/x.tex"}, {"wad", "create", "mod"},
          "gp4mod wad create: --output is required\nRun gp4mod wad create --help for more information.\n"},
     };
     for (const auto& c : cases) {
@@ -91,7 +96,7 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
         TempFolder folder;
         const Bytes old = MakeWad({{"kept", ToBytes("old")}});
         folder.Write("old.wad", old);
-        folder.Write(c.file, "data");
+        for (const auto& file : c.files) folder.Write(file, "data");
         EXPECT_EQ(RunGp4mod(folder.path(), c.arguments),
                   (Gp4modRun{c.arguments.size() == 3 ? 2 : 1, "", AtFolder(c.err, folder.path())}));
         EXPECT_EQ(ReadAll(folder / "old.wad"), old);
@@ -344,6 +349,11 @@ TEST(WadCommand, ExtractReplacesOrKeepsFilesThatAreThere) {
          {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
         {"listed", {"-v", "--keep-old-files"}, {1, "c.tex\n1 entry extracted into .\n", keptErr},
          {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
+        {"one kept", {"-k", "a.tex", "c.tex"},
+         {1, "1 entry extracted into .\n",
+          "gp4mod: " + a + ": exists already; kept as it is, not extracted (-k)\ngp4mod: wad extract: 1 file kept as it "
+          "was\n"},
+         {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -404,6 +414,12 @@ TEST(WadCommand, VerifySaysWhatItFound) {
          {"its directory of 3 entries runs past the end of the file (200 bytes); only the first 1 lie inside it",
           "entry 0 \"a\": its data (offset 412, size 8) passes the end of the file (200 bytes)"}},
         {"a file too short", ToBytes("abc"), {"the file is too short for a WAD archive (3 bytes)"}},
+        // The game looks names up apart from ASCII case.
+        {"names apart from case",
+         MakeWad({{"Cars\\A.tex", Pattern(2, 1)}, {"b", {}}, {"cars\\a.TEX", Pattern(2, 2)}, {"b", {}}}),
+         {"entry 2 \"cars\\a.TEX\" has the name of entry 0 \"Cars\\A.tex\" apart from case, and the game finds "
+          "only one of the two",
+          "entry 3 \"b\" has the name of entry 1 \"b\", and the game finds only one of the two"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -441,6 +457,73 @@ TEST(WadCommand, VerifyReportsDataInTheDirectoryAsJson) {
   ]
 }
 )");
+}
+
+// A count far past the file turns its data into thousands of garbage
+// entries: the count comes first, then the first faults and how many more.
+TEST(WadCommand, VerifyOfAHugeCountListsTheFirstFaultsOnly) {
+    Bytes archive = MakeWad({{"a", Pattern(136 * 40, 1)}});
+    PutU32(archive, 0, 0x7FFFFFFF);
+    TempFolder folder;
+    folder.Write("x.wad", archive);
+    const auto run = RunGp4mod(folder.path(), {"wad", "verify", "x.wad"});
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(run.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 22u) << run.out;
+    EXPECT_EQ(lines[0], "x.wad: 2147483647 entries, 5580 bytes");
+    EXPECT_EQ(lines[1], "its directory of 2147483647 entries runs past the end of the file (5580 bytes); only the first "
+                        "41 lie inside it");
+    const auto json = RunGp4mod(folder.path(), {"wad", "verify", "--json", "x.wad"});
+    const std::size_t all = static_cast<std::size_t>(std::count(json.out.begin(), json.out.end(), '\n')) - 8;
+    EXPECT_GT(all, 20u);
+    EXPECT_EQ(lines[21], "... and " + std::to_string(all - 20) + " more problems (--json lists them all)");
+    EXPECT_EQ(run.err, "gp4mod: x.wad: " + std::to_string(all) + " problems found\n");
+}
+
+// -O: the entries' data one after another on standard output, as tar -O
+// gives it, and no file written.
+TEST(WadCommand, ExtractToStandardOutputWritesTheDataOnly) {
+    const Bytes archive =
+        MakeWad({{"Cars\\a.tex", ToBytes("aaa")}, {"b.tex", ToBytes("bb")}, {"cars\\c.ct", ToBytes("c")}});
+    struct Case {
+        std::vector<std::string> arguments;  // after "wad extract cars.wad"
+        Gp4modRun run;
+    };
+    const Case cases[] = {
+        {{"-O"}, {0, "aaabbc", ""}},
+        {{"--to-stdout", "cars\\*"}, {0, "aaac", ""}},
+        {{"-O", "-v", "b.tex", "cars/a.tex"}, {0, "aaabb", "Cars\\a.tex\nb.tex\n"}},
+        {{"-O", "*.bmp", "b.tex"}, {1, "bb", "gp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}},
+        {{"-O", "-C", "out"},
+         {2, "", "gp4mod wad extract: --folder excludes --to-stdout\nRun gp4mod wad extract --help for more information.\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        TempFolder folder;
+        folder.Write("cars.wad", archive);
+        std::vector<std::string> arguments{"wad", "extract", "cars.wad"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(RunGp4mod(folder.path(), arguments), c.run);
+        EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"cars.wad"});
+    }
+}
+
+// Each file is written beside its name and takes it once complete; what a
+// killed run left there under such a name is no file of the archive's.
+TEST(WadCommand, ExtractLeavesNothingButTheFilesAndKeepsOnlyRealFiles) {
+    TempFolder folder;
+    folder.Write("cars.wad", MakeWad({{"a.tex", ToBytes("new a")}, {"b.tex", ToBytes("new b")}}));
+    folder.Write("out/.a.tex.x1y2z3.part", "cut sh");
+    folder.Write("out/b.tex", "old b");
+    EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "-C", "out", "-k"}),
+              (Gp4modRun{1, "1 entry extracted into out\n",
+                         "gp4mod: " + std::filesystem::path("out/b.tex").make_preferred().string() +
+                             ": exists already; kept as it is, not extracted (-k)\ngp4mod: wad extract: 1 file kept as "
+                             "it was\n"}));
+    EXPECT_EQ(ListFolder(folder / "out"), (std::vector<std::string>{".a.tex.x1y2z3.part", "a.tex", "b.tex"}));
+    EXPECT_EQ(ReadAll(folder / "out/a.tex"), ToBytes("new a"));
 }
 
 TEST(WadCommand, WrongUsageExitsWithTwo) {
