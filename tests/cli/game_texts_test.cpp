@@ -182,6 +182,27 @@ TEST(GameTexts, AnEscapedNameIsTakenBack) {
         EXPECT_EQ(ReadAll(back / "x/bell\x07.tex"), ToBytes("ding"));
     }
 }
+
+// A control character and a backslash before "x" list apart: the run of
+// backslashes before an "x" shows doubled. Each listed name is taken back.
+TEST(GameTexts, AControlCharacterAndABackslashBeforeXListApart) {
+    TempFolder folder;
+    folder.Write("a.wad", MakeWad({{"a\x01.wav", ToBytes("control")},
+                                   {"a\\x01.wav", ToBytes("folder a")},
+                                   {"b\\\x01.wav", ToBytes("folder b")}}));
+    const auto listed = RunGp4mod(folder.path(), {"wad", "list", "a.wad"});
+    ASSERT_EQ(ListedNames(listed.out), (std::vector<std::string>{R"(a\x01.wav)", R"(a\\x01.wav)", R"(b\\\x01.wav)"}));
+    const std::pair<std::string, std::string> written[] = {
+        {"a\x01.wav", "control"}, {"a/x01.wav", "folder a"}, {"b/\x01.wav", "folder b"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(ListedNames(listed.out)[i]);
+        TempFolder back;
+        EXPECT_EQ(RunGp4mod(back.path(), {"wad", "extract", (folder / "a.wad").string(), ListedNames(listed.out)[i]}),
+                  (Gp4modRun{0, "1 entry extracted into .\n", ""}));
+        EXPECT_EQ(test_support::ReadTree(back.path()),
+                  (std::map<std::string, Bytes>{{written[i].first, ToBytes(written[i].second)}}));
+    }
+}
 #endif
 
 TEST(GameTexts, WhatTheCodePageCannotHoldIsRefusedAndNothingIsWritten) {

@@ -9,6 +9,12 @@ Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::
     return RunProgram(folder, GP4MOD, arguments, input);
 }
 
+#ifndef _WIN32
+Gp4modRun RunGp4modOnTerminal(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    return RunOnTerminal(folder, GP4MOD, arguments);
+}
+#endif
+
 namespace {
 
 // Each "@" and the path after it, up to a space, colon, quote, bracket or

@@ -16,6 +16,11 @@ using Gp4modRun = ProgramRun;
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                     const StandardInput& input = {});
 
+#ifndef _WIN32
+// As RunGp4mod, with stderr on a terminal, which comes back as `err`.
+Gp4modRun RunGp4modOnTerminal(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+#endif
+
 // `text` with each "@" replaced by the path of `folder`, for expected texts
 // that name files below a test's folder. Each "/" in the path after an "@"
 // (up to a space, colon, quote, bracket or line end) becomes the system's

@@ -45,7 +45,16 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
     const fixtures::PackageLayout missingSource{
         "Broken", "me", {{"cars.wad", {{"files\\gone.ct", "x"}}}}, ""};
     const fixtures::PackageLayout missingArchive{"No such", "me", {{"nope.wad", {}}}, ""};
+    fixtures::PackageLayout followUp = good;
+    followUp.command = "liveries\\README.TXT";
     const Case cases[] = {
+        // Named as the file it would open, from the package's folder.
+        {"a follow-up file", followUp, {"install", "mods/pack.wii", "--game", "game"},
+         {0,
+          "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
+          "Installation Done!\nFollow-up command (not started): @/mods/liveries/readme.txt\n",
+          test_support::NoSnapshotNote("@/game")},
+         MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
         {"install from another folder", good, {"install", "mods/pack.wii", "--game", "game"},
          {0,
           "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
@@ -69,12 +78,33 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
         folder.Write("game/cars.wad", kCars);
         folder.Write("mods/files/mesh.ct", "new mesh");
         folder.Write("mods/pack.wii", MakePackage(c.package));
+        folder.Write("mods/liveries/readme.txt", "read me");
         Gp4modRun expected = c.run;
+        expected.out = AtFolder(expected.out, folder.path());
         expected.err = AtFolder(expected.err, folder.path());
         EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), expected);
         EXPECT_EQ(ReadAll(folder / "game/cars.wad"), c.carsAfter);
     }
 }
+
+#ifndef _WIN32
+// A pair that replaces an entry steps the meter once where two were
+// counted: the meter stops short, and the finished run still shows 100%.
+TEST(InstallCommand, TheMeterOnATerminalEndsFull) {
+    TempFolder folder;
+    folder.Write("game/cars.wad", kCars);
+    folder.Write("mods/files/mesh.ct", "new mesh");
+    folder.Write("mods/pack.wii",
+                 MakePackage({"Blue", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.ct"}}}}, ""}));
+    const Gp4modRun run = test_support::RunGp4modOnTerminal(folder.path(), {"install", "mods/pack.wii", "--game", "game"});
+    EXPECT_EQ(run.status, 0);
+    const auto lineEnd = run.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << run.err;
+    const std::string meter = run.err.substr(0, lineEnd);
+    EXPECT_TRUE(meter.starts_with("\rInstalling...")) << meter;
+    EXPECT_TRUE(meter.ends_with("\rInstalling... 100%")) << meter;
+}
+#endif
 
 TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
     struct Case {
