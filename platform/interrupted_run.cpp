@@ -247,9 +247,13 @@ UnfinishedFile::UnfinishedFile() = default;
 UnfinishedFile::~UnfinishedFile() { Finish(); }
 
 void UnfinishedFile::Track(const std::filesystem::path& path) {
+    // Full, as the run may change its working folder before the interrupt.
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    if (ec) full = path;
     auto node = std::make_unique<Node>();
-    node->path = path.native();
-    node->line = prefix + "removed the unfinished file " + Utf8FromPath(path) + "\n";
+    node->path = full.native();
+    node->line = prefix + "removed the unfinished file " + Utf8FromPath(full) + "\n";
     const InterruptsHeld held;
     if (node_) unfinishedFiles.Remove(node_.get());
     node_ = std::move(node);

@@ -4,6 +4,8 @@
 
 namespace test_support {
 
+std::string Gp4modProgram() { return GP4MOD; }
+
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                     const StandardInput& input) {
     return RunProgram(folder, GP4MOD, arguments, input);

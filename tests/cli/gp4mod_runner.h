@@ -12,6 +12,9 @@ namespace test_support {
 
 using Gp4modRun = ProgramRun;
 
+// The path of the built gp4mod, as a test program starts it.
+std::string Gp4modProgram();
+
 // Runs gp4mod with `arguments` from `folder`, as RunProgram runs a program.
 Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                     const StandardInput& input = {});
