@@ -134,7 +134,7 @@ TEST(InterruptedRuns, WadCreateLeavesTheOldArchiveAsItWas) {
         ASSERT_EQ(ending->killedBy, Interrupt::CtrlC) << ending->status << ending->err;
         if (ReadAll(folder / "out/cars.wad") != old) continue;
         ++landed;
-        EXPECT_EQ(ending->err, Said({folder / "out/cars.wad.new"}));
+        EXPECT_EQ(ending->err, Said({folder / "out" / "cars.wad.new"}));
         EXPECT_EQ(test_support::ListFolder(folder / "out"), std::vector<std::string>{"cars.wad"});
         ExpectLockFree(folder / "out");
     }
@@ -148,7 +148,7 @@ TEST(InterruptedRuns, WadExtractLeavesOnlyWholeFiles) {
     for (int attempt = 0; attempt < kAttempts && landed == 0; ++attempt) {
         TempFolder folder;
         folder.Write("cars.wad", BigArchive());
-        const auto out = folder / "out/tracks";
+        const auto out = folder / "out" / "tracks";
         const auto ending = InterruptMidRun(folder, {"wad", "extract", "cars.wad", "-C", "out"}, [&] {
             std::error_code ec;
             return fs::exists(out / "t0.dat", ec);
