@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/help_format.h"
 #include "cli/text_output.h"
 #include "cli/usage_error.h"
 #include "platform/code_page.h"
@@ -16,6 +17,7 @@ namespace {
 // gp4mod install --version.
 // Below gp4mod the version flag stays out of the help, which names it once.
 void AddCommonFlags(CLI::App& command) {
+    command.set_help_flag("-h,--help", "print this help and exit");
     auto* version = command.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
     if (command.get_parent()) version->group("");
     command.add_flag_callback("-q,--quiet", [] { cli::SetQuiet(true); },
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     // Before the subcommands, which take it over: "/home/me/blue.wii" is a
     // path, never an option, on Windows too.
     app.allow_windows_style_options(false);
+    // Before the commands, which take it over.
+    app.formatter(cli::WrappingHelpFormatter());
     app.require_subcommand(1);
     cli::AddInstallCommand(app);
     cli::AddApplyCommand(app);

@@ -16,7 +16,8 @@ packages=(
   xvfb xauth x11-apps imagemagick xdotool openbox
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
   wine wine64 wine32:i386
-  help2man desktop-file-utils
+  # The install tree's test reads the man pages as man shows them.
+  man-db desktop-file-utils
 )
 
 missing=()
