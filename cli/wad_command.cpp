@@ -250,7 +250,9 @@ void AddWadCommand(CLI::App& app) {
     auto create = std::make_shared<CreateOptions>();
     auto* createCommand = wad->add_subcommand(
         "create", "Pack every file below a folder into a new archive, names relative to the folder with \"\\\" "
-                  "between components, sorted; an archive at the output is replaced.");
+                  "between components, sorted; two names alike apart from case are refused, as the game takes them "
+                  "for one. An archive at the output is replaced as an install replaces one, under the lock of its "
+                  "folder.");
     createCommand->add_option("FOLDER", create->folder, "the folder to pack")->required();
     createCommand->add_option("-o,--output", create->archive, "the archive to write, - for standard output")
         ->required();
@@ -259,7 +261,8 @@ void AddWadCommand(CLI::App& app) {
     auto verify = std::make_shared<ArchiveOptions>();
     auto* verifyCommand = wad->add_subcommand(
         "verify", "Check an archive's directory against its file: entries inside the file, name fields with a "
-                  "NUL, overlapping data. Exits with 1 when it finds a problem.");
+                  "NUL, no two names alike apart from case (the game finds only one of them), no overlapping data. "
+                  "Lists the first faults and counts the rest; exits with 1 when it finds a problem.");
     verifyCommand->add_option("ARCHIVE", verify->archive, "the archive, - for standard input")->required();
     AddJsonFlag(*verifyCommand, verify->json);
     verifyCommand->callback([verify] { VerifyArchive(*verify); });
