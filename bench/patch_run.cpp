@@ -1,9 +1,13 @@
 // Measures the patch run on a full-size game folder: time per run and the
 // memory it adds, which stay small because the executable is never read
 // whole, only the directory of cars.wad is read, and the save is summed in
-// blocks. Also times the save checksum alone.
+// blocks. Two settings take turns, so that every run changes the three
+// files and journals what it overwrites. Also times the save checksum alone.
 //
-//   patch_run [RUNS]
+//   patch_run [RUNS] [FOLDER]
+//
+// The game folder is made in FOLDER (the temporary folder without it); one
+// on a file system in memory (/dev/shm) shows the time beside the flushes.
 
 #include "fixtures/bytes.h"
 #include "fixtures/game_files.h"
@@ -63,19 +67,29 @@ struct Quiet : platform::MessageSink {
 
 int main(int argc, char** argv) try {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    const auto folder = std::filesystem::temp_directory_path() / ("gp4-patch-run-" + std::to_string(::getpid()));
+    const std::filesystem::path base = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
+    const auto folder = base / ("gp4-patch-run-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     fixtures::WriteFile(folder / "GP4.exe", fixtures::FakeExecutable(patcher::kGameExeVersion102, kExeLength));
     WriteCarsWad(folder / "cars.wad");
     fixtures::WriteFile(folder / "f1gstate.sav", fixtures::FakeSave(kSaveLength));
-    patcher::TeamSettings settings;
-    settings.Version = 2;  // the whole write: every block of the map
+    // The whole write: every block of the map, from two settings that differ
+    // in every value.
+    patcher::TeamSettings settings[2];
+    for (int k = 0; k < 2; ++k) {
+        settings[k].Version = 2;
+        settings[k].ChaseCamera1 = static_cast<std::uint16_t>(k + 1);
+        for (auto& camera : settings[k].Cameras) camera.Values = {std::uint16_t(k), std::uint16_t(k), std::uint16_t(k)};
+        for (auto& e : settings[k].TCamPositions) e.fill(static_cast<std::uint8_t>(k));
+        for (auto& e : settings[k].TyrePositions) e.fill(static_cast<std::uint8_t>(k));
+        settings[k].TyreTypes.fill(k);
+    }
     Quiet messages;
     const std::string pathBox = (folder / "GP4.exe").string();
 
     const long peakBefore = PeakKilobytes();
     const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i) patcher::Exportcols(pathBox, "bench.car", settings, messages);
+    for (int i = 0; i < runs; ++i) patcher::Exportcols(pathBox, "bench.car", settings[i % 2], messages);
     const std::chrono::duration<double, std::milli> runTime = Clock::now() - start;
     const long peakAfter = PeakKilobytes();
 
@@ -84,8 +98,8 @@ int main(int argc, char** argv) try {
     for (int i = 0; i < sums; ++i) patcher::SaveChecksum(folder / "f1gstate.sav");
     const std::chrono::duration<double, std::milli> sumTime = Clock::now() - sumStart;
 
-    std::printf("game folder: GP4.exe %zu bytes, cars.wad %zu entries (mesh last), f1gstate.sav %zu bytes\n",
-                kExeLength, kWadEntries, kSaveLength);
+    std::printf("game folder in %s: GP4.exe %zu bytes, cars.wad %zu entries (mesh last), f1gstate.sav %zu bytes\n",
+                base.string().c_str(), kExeLength, kWadEntries, kSaveLength);
     std::printf("patch run (whole write): %.3f ms per run over %d runs\n", runTime.count() / runs, runs);
     std::printf("peak memory: %ld KiB before the runs, %ld KiB after (+%ld KiB)\n", peakBefore, peakAfter,
                 peakAfter - peakBefore);

@@ -98,7 +98,7 @@ int ShowWindow(int argc, char** argv, Clock::time_point launched) {
     ui::qt::SubstituteWindowsFonts();
     ui::qt::QtControlFactory factory;
     NoBoxes desktop("window_startup", [&factory] { return factory.WindowWidget(); });
-    Form form(factory, desktop);
+    Form form(factory, desktop, std::filesystem::current_path());
     FirstPaint painted(launched);
     factory.WindowWidget()->installEventFilter(&painted);
     factory.ShowWindow();

@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 
@@ -51,7 +50,7 @@ void RunApply(const std::vector<std::string>& settingsFiles, const std::string& 
         throw std::runtime_error(settingsFiles.back() + ": not applied: " + busy.what());
     }
     std::cout.flush();
-    if (!Quiet()) SuggestSnapshot(platform::ResolveWindowsPath(exe).parent_path());
+    SuggestSnapshot(platform::ResolveWindowsPath(exe).parent_path());
     // The closing "successfully installed" is the patcher's own text; the
     // status tells a caller that the game did not get all of it.
     const std::size_t skipped = messages.shown.size() - beforeRun - 1;

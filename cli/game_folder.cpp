@@ -1,11 +1,12 @@
 #include "cli/game_folder.h"
 
 #include "cli/text_output.h"
-
+#include "game/snapshot.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/game_install.h"
 
+#include <system_error>
 
 namespace cli {
 
@@ -37,6 +38,16 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
     const std::string exe = folder + "\\GP4.exe";
     Note("game executable from the registry: " + platform::Utf8FromPath(platform::ResolveWindowsPath(exe)));
     return exe;
+}
+
+void SuggestSnapshot(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec) || game::HasSnapshot(folder)) return;
+    std::filesystem::path named = folder.lexically_normal();
+    if (!named.has_filename()) named = named.parent_path();
+    const std::string text = platform::Utf8FromPath(named);
+    Note(text + " has no snapshot of its files; gp4mod snapshot " + text +
+         " keeps one, which gp4mod restore --original --all goes back to after any number of installs");
 }
 
 }  // namespace cli

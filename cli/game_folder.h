@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <string>
 
 namespace cli {
@@ -19,5 +20,9 @@ std::string GameFolderFor(const CLI::Option& option, const std::string& value);
 // registered folder as the patcher window finds it (only when GP4.exe lies
 // there). Throws a usage error when there is neither.
 std::string GameExeFor(const CLI::Option& option, const std::string& value);
+
+// Said once by a run that changed the game in `folder` when it has no kept
+// originals: how to keep them, on stderr.
+void SuggestSnapshot(const std::filesystem::path& folder);
 
 }  // namespace cli

@@ -3,7 +3,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
@@ -162,7 +161,7 @@ void RunInstall(const InstallOptions& options) {
         throw std::runtime_error(options.package + ": not installed: " + busy.what());
     }
     for (const auto& target : model.targets) {
-        const std::string name = Shown(installer::FieldText(target.archiveName));
+        const std::string name = Shown(wad::FieldText(target.archiveName));
         Say(name + ": " + Counted(target.entryCount, "entry", "entries") + "; the archive as it was is kept as " +
             name + ".bak");
     }
@@ -174,7 +173,7 @@ void RunInstall(const InstallOptions& options) {
     }
     installer::ReleaseTargets(model);
     std::cout.flush();
-    if (!Quiet()) SuggestSnapshot(platform::ResolveWindowsPath(gameFolder));
+    SuggestSnapshot(platform::ResolveWindowsPath(gameFolder));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void ShowPackage(const ShowOptions& options) {
                                  {"missing", !present}});
                 if (!present) missing.push_back(AnsiToUtf8(target.SourceName(k)));
             }
-            const std::string_view archive = installer::FieldText(target.archiveName);
+            const std::string_view archive = wad::FieldText(target.archiveName);
             targets.push_back({{"archive", AnsiToUtf8(archive)},
                                {"leavesGameFolder", installer::LeavesFolder(archive)},
                                {"pairs", pairs}});
@@ -64,7 +64,7 @@ void ShowPackage(const ShowOptions& options) {
     std::vector<std::string> missing;
     std::size_t number = 0;
     for (const auto& target : model.targets) {
-        const std::string_view archive = installer::FieldText(target.archiveName);
+        const std::string_view archive = wad::FieldText(target.archiveName);
         std::printf("Target %zu: %s, %u %s%s\n", ++number, Shown(archive).c_str(),
                     static_cast<unsigned>(target.fileCount), target.fileCount == 1 ? "file" : "files",
                     installer::LeavesFolder(archive) ? "  (leads out of the game folder: the install refuses it)" : "");

@@ -3,13 +3,14 @@
 
 #include "cli/commands.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
+#include "game/snapshot.h"
 #include "installer/archive_restore.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/rollback_journal.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ void RestoreFromBackup(const std::string& archive) {
 
 // `file` named as `name`.
 void PrintRestored(const std::filesystem::path& file, const std::string& name, bool written) {
-    const std::string original = platform::Utf8FromPath(OriginalPathOf(file).filename());
+    const std::string original = platform::Utf8FromPath(game::OriginalPathOf(file).filename());
     if (written)
         Say(name + ": put back as kept in " + original + ", which stays");
     else
@@ -46,20 +47,22 @@ void RestoreOriginalFile(const std::string& fileArgument) {
     const auto file = platform::ExpandPath(platform::ResolveWindowsPath(fileArgument));
     const auto lock = platform::FolderLock::Take(file.parent_path(), "putting back a kept original");
     StdoutMessages messages;
-    PrintRestored(file, platform::Utf8FromPath(file), RestoreOriginal(lock, file, messages));
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
+    PrintRestored(file, platform::Utf8FromPath(file), game::RestoreOriginal(lock, file, messages));
 }
 
 void RestoreAllOriginals(const std::string& game) {
     const auto folder = platform::ResolveWindowsPath(game);
     const auto lock = platform::FolderLock::Take(folder, "putting back the kept originals");
-    const auto files = KeptFiles(folder);
+    StdoutMessages messages;
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
+    const auto files = game::KeptFiles(folder);
     if (files.empty())
         throw platform::FileError(folder, "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
                                               game + " keeps them");
-    StdoutMessages messages;
     std::size_t written = 0;
     for (const auto& file : files) {
-        const bool changed = RestoreOriginal(lock, file, messages);
+        const bool changed = game::RestoreOriginal(lock, file, messages);
         written += changed;
         // The folder is named once, below.
         PrintRestored(file, platform::Utf8FromPath(file.filename()), changed);

@@ -2,13 +2,14 @@
 
 #include "cli/commands.h"
 #include "cli/game_folder.h"
-#include "cli/game_snapshot.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
+#include "game/snapshot.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 #include <memory>
 #include <string>
@@ -21,14 +22,15 @@ void Snapshot(const std::string& game) {
     // Found as the install finds it: a drive letter maps, names match apart
     // from case.
     const auto folder = platform::ResolveWindowsPath(game);
-    if (SnapshotFiles(folder).empty())
+    if (game::SnapshotFiles(folder).empty())
         throw platform::FileError(folder, "holds no *.wad, GP4.exe or f1gstate.sav, so there is nothing to keep");
     const auto lock = platform::FolderLock::Take(folder, "keeping the game files as they are");
     StdoutMessages messages;
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     std::size_t copied = 0;
-    for (const auto& step : TakeSnapshot(lock, messages)) {
+    for (const auto& step : game::TakeSnapshot(lock, messages)) {
         const std::string name = platform::Utf8FromPath(step.file.filename());
-        const std::string original = platform::Utf8FromPath(OriginalPathOf(step.file).filename());
+        const std::string original = platform::Utf8FromPath(game::OriginalPathOf(step.file).filename());
         if (!step.copied) {
             Say(name + ": kept before as " + original + ", which stays as it is");
             continue;

@@ -10,7 +10,7 @@
 #include "cli/text_output.h"
 #include "cli/wad_commands.h"
 #include "installer/archive_entry.h"
-#include "installer/name_field.h"
+#include "wad/name_field.h"
 #include "installer/wad_archive.h"
 #include "installer/wad_check.h"
 #include "platform/ascii_case.h"
@@ -149,10 +149,10 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
         } catch (const platform::UnencodableText& refused) {
             throw platform::FileError(path, refused.what());
         }
-        if (name.size() >= installer::kNameFieldSize)
+        if (name.size() >= wad::kNameFieldSize)
             throw platform::FileError(path, "its entry name \"" + text + "\" is " + std::to_string(name.size()) +
                                                 " bytes long; an archive name holds at most " +
-                                                std::to_string(installer::kNameFieldSize - 1));
+                                                std::to_string(wad::kNameFieldSize - 1));
         const std::uintmax_t size = it->file_size(ec);
         if (ec) throw platform::FileError(path, "cannot be measured: " + platform::DescribeError(ec));
         if (size > UINT32_MAX) throw platform::FileError(path, "is larger than the 4 GiB an archive entry can hold");
@@ -194,7 +194,7 @@ void CreateArchive(const CreateOptions& options) {
     std::uint64_t total = 0;
     for (const auto& file : files) {
         auto entry = std::make_unique<installer::ArchiveEntry>();
-        entry->name = installer::MakeNameField(file.name);
+        entry->name = wad::MakeNameField(file.name);
         entry->size = file.size;
         entries.Append(std::move(entry));
         total += file.size;

@@ -7,7 +7,7 @@
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
 #include "cli/wad_commands.h"
-#include "installer/archive_faults.h"
+#include "wad/archive_faults.h"
 #include "installer/contained_name.h"
 #include "installer/wad_check.h"
 #include "platform/code_page.h"
@@ -61,7 +61,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options, const std:
     std::set<fs::path> folders;
     for (std::size_t i : chosen) {
         const std::string& name = entries[i].name;
-        const std::string label = installer::EntryLabel(i, name);
+        const std::string label = wad::EntryLabel(i, name);
         const std::string text = platform::AnsiToUtf8(name);
         if (installer::LeavesFolder(text))
             throw platform::FileError(archive, label + " would be written outside " + options.folder +
@@ -79,7 +79,7 @@ std::vector<Extraction> PlanExtraction(const ExtractOptions& options, const std:
     }
     for (const auto& step : plan)
         if (folders.count(step.relative))
-            throw platform::FileError(archive, installer::EntryLabel(step.index, entries[step.index].name) +
+            throw platform::FileError(archive, wad::EntryLabel(step.index, entries[step.index].name) +
                                                    " is also a folder of another entry; nothing was extracted");
     return plan;
 }
@@ -188,7 +188,7 @@ void ExtractArchive(const ExtractOptions& options) {
             const auto status = fs::symlink_status(target, ec);
             if (fs::is_directory(status))
                 throw platform::FileError(target, "is a folder, so " +
-                                                      installer::EntryLabel(step.index, entries[step.index].name) +
+                                                      wad::EntryLabel(step.index, entries[step.index].name) +
                                                       " cannot be written there");
             if (fs::exists(status) && options.keep) {
                 kept.push_back(target);

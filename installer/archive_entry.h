@@ -2,7 +2,7 @@
 
 // One directory entry of an archive being rebuilt, and the list of them.
 
-#include "installer/name_field.h"
+#include "wad/name_field.h"
 #include "installer/sentinel_list.h"
 
 #include <cstdint>
@@ -11,10 +11,10 @@
 namespace installer {
 
 struct ArchiveEntry {
-    NameField name{};
+    wad::NameField name{};
     // Where the data comes from when `replace` is set; a copy of the name
     // otherwise.
-    NameField source{};
+    wad::NameField source{};
     std::uint32_t size = 0;
     // Position of the data in the archive the entry was read from.
     std::uint32_t offset = 0;

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 #include <algorithm>
 #include <string>
@@ -22,8 +23,8 @@ std::filesystem::path ArchivePath(const PackageTarget& target, std::string_view 
     return platform::ResolveWindowsPath(ArchivePathText(target, gameFolder));
 }
 
-platform::BinaryFile OpenSource(std::string_view source) {
-    auto fullPath = platform::ExpandPath(SourcePath(source));
+platform::BinaryFile OpenSource(std::string_view source, const std::filesystem::path& sourceFolder) {
+    auto fullPath = platform::ExpandPath(SourcePath(source, sourceFolder));
     try {
         return platform::BinaryFile::OpenRead(fullPath);
     } catch (const platform::FileError&) {
@@ -31,11 +32,12 @@ platform::BinaryFile OpenSource(std::string_view source) {
     }
 }
 
-void MergePackageFiles(PackageTarget& target, ArchiveEntryList& entries, ProgressSink& progress) {
+void MergePackageFiles(PackageTarget& target, ArchiveEntryList& entries, const std::filesystem::path& sourceFolder,
+                       ProgressSink& progress) {
     // The model keeps its entry names as the archive stores them.
-    for (std::uint32_t k = 0; k < target.fileCount; ++k) LowerCaseName(target.EntryNameSlot(k));
+    for (std::uint32_t k = 0; k < target.fileCount; ++k) wad::LowerCaseName(target.EntryNameSlot(k));
     MergePairs(
-        target, entries, target.entryCount, [&](std::uint32_t k) { return SourceLength(target.SourceName(k)); },
+        target, entries, target.entryCount, [&](std::uint32_t k) { return SourceLength(target.SourceName(k), sourceFolder); },
         [&](std::uint32_t, const MergedPair&) { progress.Step(); });
 }
 
@@ -49,6 +51,7 @@ public:
         : old_(old), out_(out), progress_(progress) {}
 
     void Add(std::uint64_t offset, std::uint64_t size) {
+        // Data that does not go on where the range so far ends starts a new one.
         if (offset != offset_ + size_) Flush();
         if (size_ == 0) offset_ = offset;
         size_ += size;
@@ -58,7 +61,6 @@ public:
 
     void Flush() {
         if (size_ > 0) platform::CopyBytes(old_, offset_, size_, out_);
-        offset_ += size_;
         size_ = 0;
         for (; entries_ > 0; --entries_) progress_.Step();
     }
@@ -77,16 +79,16 @@ private:
 }  // namespace
 
 std::string ArchivePathText(const PackageTarget& target, std::string_view gameFolder) {
-    return std::string(gameFolder) + platform::AnsiToUtf8(FieldText(target.archiveName));
+    return std::string(gameFolder) + platform::AnsiToUtf8(wad::FieldText(target.archiveName));
 }
 
 void CheckArchiveName(const PackageTarget& target) {
-    const std::string_view name = FieldText(target.archiveName);
+    const std::string_view name = wad::FieldText(target.archiveName);
     if (LeavesFolder(platform::AnsiToUtf8(name))) throw RefusedArchiveName(platform::AnsiToUtf8Escaped(name));
 }
 
-std::uint32_t SourceLength(std::string_view source) {
-    auto file = OpenSource(source);
+std::uint32_t SourceLength(std::string_view source, const std::filesystem::path& sourceFolder) {
+    auto file = OpenSource(source, sourceFolder);
     std::uint64_t length = file.Length();
     if (length > UINT32_MAX) throw platform::FileError(file.path(), "is larger than the 4 GiB an archive entry can hold");
     return static_cast<std::uint32_t>(length);
@@ -115,6 +117,7 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
             throw MissingArchive(ArchivePathText(target, gameFolder));
     }
     const auto lock = platform::FolderLock::Take(platform::ResolveWindowsPath(gameFolder), "installing a package");
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     for (const PackageTarget& target : model.targets)
         for (const std::string& note : platform::RecoverInterruptedReplacement(lock, ArchivePath(target, gameFolder)))
             messages.ShowRecovery(note);
@@ -123,15 +126,15 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
     std::int64_t total = 0;
     for (const PackageTarget& target : model.targets) {
         auto archive = platform::BinaryFile::OpenRead(ArchivePath(target, gameFolder));
-        total += ReadCheckedDirectory(archive) + 2 * std::int64_t{target.fileCount};
-        for (std::uint32_t k = 0; k < target.fileCount; ++k) SourceLength(target.SourceName(k));
+        total += wad::ReadCheckedDirectory(archive) + 2 * std::int64_t{target.fileCount};
+        for (std::uint32_t k = 0; k < target.fileCount; ++k) SourceLength(target.SourceName(k), model.sourceFolder);
     }
     // The meter's range is a signed 32-bit number.
     progress.SetMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
     std::vector<std::string> rebuilt;
     for (PackageTarget& target : model.targets) {
         try {
-            RebuildArchive(target, gameFolder, progress);
+            RebuildArchive(target, gameFolder, model.sourceFolder, progress);
         } catch (const std::exception& e) {
             if (rebuilt.empty()) throw;
             throw PartlyInstalled(e.what(), rebuilt);
@@ -141,14 +144,15 @@ void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSin
     progress.Reset();
 }
 
-void RebuildArchive(PackageTarget& target, std::string_view gameFolder, ProgressSink& progress) {
+void RebuildArchive(PackageTarget& target, std::string_view gameFolder, const std::filesystem::path& sourceFolder,
+                    ProgressSink& progress) {
     const auto archivePath = ArchivePath(target, gameFolder);
     const auto backupPath = platform::ResolveWindowsPath(ArchivePathText(target, gameFolder) + ".bak");
     platform::ReplaceFileKeepingBackup(archivePath, backupPath, [&](platform::BinaryFile& out) {
         auto old = platform::BinaryFile::OpenRead(archivePath);
         ArchiveEntryList entries;
         target.entryCount = ReadDirectory(old, entries);
-        MergePackageFiles(target, entries, progress);
+        MergePackageFiles(target, entries, sourceFolder, progress);
 
         WriteDirectory(out, entries, target.entryCount);
         OldDataCopy oldData(old, out, progress);
@@ -158,7 +162,7 @@ void RebuildArchive(PackageTarget& target, std::string_view gameFolder, Progress
                 continue;
             }
             oldData.Flush();
-            auto source = OpenSource(FieldText(entry.source));
+            auto source = OpenSource(wad::FieldText(entry.source), sourceFolder);
             platform::CopyBytes(source, 0, entry.size, out);
             progress.Step();
         }

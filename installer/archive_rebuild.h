@@ -81,9 +81,11 @@ std::string ArchivePathText(const PackageTarget& target, std::string_view gameFo
 void CheckArchiveName(const PackageTarget& target);
 
 // The length of the package's source file `source` (ANSI text, as the
-// package holds it), which becomes the size of its entry. Throws
-// CannotOpenFile, or a FileError for a file larger than an entry can be.
-std::uint32_t SourceLength(std::string_view source);
+// package holds it), which becomes the size of its entry; a relative path
+// counts from `sourceFolder`, or from the working folder when that is
+// empty. Throws CannotOpenFile, or a FileError for a file larger than an
+// entry can be.
+std::uint32_t SourceLength(std::string_view source, const std::filesystem::path& sourceFolder = {});
 
 // Checks the package's archive names and that each archive exists, then
 // takes the game folder's lock (platform::FolderBusy when another run holds
@@ -95,14 +97,16 @@ std::uint32_t SourceLength(std::string_view source);
 // failing rebuild leaves its archive and backup as they were, and throws
 // PartlyInstalled when earlier targets were rebuilt. `gameFolder` is UTF-8
 // text ending in "\"; the package's names are decoded from the code page
-// onto it.
+// onto it; its relative source paths count from its source folder.
 void InstallPackage(PackageFile& model, std::string_view gameFolder, ProgressSink& progress,
                     platform::MessageSink& messages);
 
 // Rebuilds one target's archive, under the lock the caller holds. The new
 // archive is written beside the old one and renamed into place once
 // complete and on the disk; on any failure the archive and its backup are
-// left exactly as they were, and the error names the archive.
-void RebuildArchive(PackageTarget& target, std::string_view gameFolder, ProgressSink& progress);
+// left exactly as they were, and the error names the archive. Relative
+// source paths count from `sourceFolder` (empty: the working folder).
+void RebuildArchive(PackageTarget& target, std::string_view gameFolder, const std::filesystem::path& sourceFolder,
+                    ProgressSink& progress);
 
 }  // namespace installer

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 namespace installer {
 
@@ -35,12 +36,13 @@ void RestoreArchive(const std::filesystem::path& archiveArgument, platform::Mess
         !platform::FileExists(platform::TemporaryPathFor(platform::BackupPathOf(archive))))
         throw missing();
     const auto lock = platform::FolderLock::Take(archive.parent_path(), "restoring an archive");
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     for (const std::string& note : platform::RecoverInterruptedReplacement(lock, archive)) messages.ShowRecovery(note);
     const auto backupPath = platform::BackupPathOf(archive);
     if (!platform::FileExists(backupPath)) throw missing();
     auto backup = platform::BinaryFile::OpenRead(backupPath);
     // A backup that is not a sound archive would break the game.
-    ReadCheckedDirectory(backup);
+    wad::ReadCheckedDirectory(backup);
 
     platform::ReplaceFile(archive, [&](platform::BinaryFile& out) {
         platform::CopyBytes(backup, 0, backup.Length(), out);

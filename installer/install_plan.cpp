@@ -19,13 +19,14 @@ struct PlannedArchive {
 };
 
 // Pair k with its source measured as the install measures it.
-PlannedPair& MeasurePair(const PackageTarget& target, std::uint32_t k, PlannedTarget& planned) {
+PlannedPair& MeasurePair(const PackageTarget& target, std::uint32_t k, const std::filesystem::path& sourceFolder,
+                         PlannedTarget& planned) {
     PlannedPair& pair = planned.pairs.emplace_back();
     pair.source = std::string(target.SourceName(k));
-    pair.entryName = std::string(FieldText(StoredEntryName(target, k)));
+    pair.entryName = std::string(wad::FieldText(StoredEntryName(target, k)));
     pair.change = PairChange::Unknown;
     try {
-        pair.newSize = SourceLength(pair.source);
+        pair.newSize = SourceLength(pair.source, sourceFolder);
     } catch (const std::runtime_error& error) {
         pair.problem = error.what();
     }
@@ -34,14 +35,15 @@ PlannedPair& MeasurePair(const PackageTarget& target, std::uint32_t k, PlannedTa
 
 // The pairs merged into `archive` as the install merges them; with no
 // archive only the sources are measured.
-void PlanPairs(const PackageTarget& target, PlannedArchive* archive, PlannedTarget& planned) {
+void PlanPairs(const PackageTarget& target, PlannedArchive* archive, const std::filesystem::path& sourceFolder,
+               PlannedTarget& planned) {
     if (!archive) {
-        for (std::uint32_t k = 0; k < target.fileCount; ++k) MeasurePair(target, k, planned);
+        for (std::uint32_t k = 0; k < target.fileCount; ++k) MeasurePair(target, k, sourceFolder, planned);
         return;
     }
     MergePairs(
         target, archive->entries, archive->count,
-        [&](std::uint32_t k) { return MeasurePair(target, k, planned).newSize.value_or(0); },
+        [&](std::uint32_t k) { return MeasurePair(target, k, sourceFolder, planned).newSize.value_or(0); },
         [&](std::uint32_t, const MergedPair& what) {
             PlannedPair& pair = planned.pairs.back();
             pair.change = what.change;
@@ -66,7 +68,7 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
     std::map<std::filesystem::path, PlannedArchive> archives;
     for (const PackageTarget& target : model.targets) {
         PlannedTarget planned;
-        planned.archiveName = std::string(FieldText(target.archiveName));
+        planned.archiveName = std::string(wad::FieldText(target.archiveName));
         planned.archivePath = ArchivePathText(target, gameFolder);
         PlannedArchive* archive = nullptr;
         try {
@@ -94,7 +96,7 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
             }
         }
         if (archive) planned.entriesBefore = archive->count;
-        PlanPairs(target, archive, planned);
+        PlanPairs(target, archive, model.sourceFolder, planned);
         if (archive) {
             planned.entriesAfter = archive->count;
             try {

@@ -43,7 +43,8 @@ struct InstallPlan {
 
 // Works out InstallPackage(`model`, `gameFolder`) step by step as the run
 // would take it, a second target of the same archive working from the
-// first one's result. Relative source paths count from the working folder.
+// first one's result. Relative source paths count from the model's source
+// folder.
 // Reads archives and measures sources; writes nothing and leaves `model`
 // as it is. Every problem is found, not only the first.
 InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder);

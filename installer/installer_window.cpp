@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace installer {
@@ -43,8 +44,9 @@ private:
 
 }  // namespace
 
-Tmainform::Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop)
+Tmainform::Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path packageFolder)
     : desktop_(desktop),
+      packageFolder_(std::move(packageFolder)),
       mainform(factory.MakeWindow(kMainform)),
       tex_instype(factory.MakeColumnListBox(
           mainform, {"tex_instype", Rect{8, 8, 305, 121}, ""},
@@ -79,7 +81,7 @@ void Tmainform::FormCreate() {
     if (const std::optional<std::string> folder = platform::RegisteredGameFolder()) lbl_gp4path.SetText(*folder);
 
     std::vector<platform::FoundEntry> packageFiles;
-    for (platform::FoundEntry& entry : platform::FindEntries("*.wii"))
+    for (platform::FoundEntry& entry : platform::FindEntries("*.wii", packageFolder_))
         if (!entry.isFolder) packageFiles.push_back(std::move(entry));
     if (packageFiles.empty()) {
         desktop_.ShowMessage("No installation infomation file found!");
@@ -124,7 +126,8 @@ void Tmainform::AddWaitingTitles() {
 }
 
 void Tmainform::tex_instypeClick() {
-    LoadPackage(platform::ResolveWindowsPath(tex_instype.Column(tex_instype.ItemIndex(), 1)), model_);
+    LoadPackage(platform::ResolveWindowsPath(tex_instype.Column(tex_instype.ItemIndex(), 1), packageFolder_), model_);
+    model_.sourceFolder = packageFolder_;
     mainform.SetTitle(platform::AnsiToUtf8(model_.title));
     lbl_author.SetText(platform::AnsiToUtf8(model_.author));
     app.SetCommand(platform::AnsiToUtf8(model_.command));

@@ -1,8 +1,8 @@
 #pragma once
 
-// The packsmith window: lists the package files of the working folder by
-// title, shows the chosen one and installs it into the game folder. Written
-// once over the controls and the desktop that a backend hands it.
+// The packsmith window: lists the package files of its folder by title,
+// shows the chosen one and installs it into the game folder. Written once
+// over the controls and the desktop that a backend hands it.
 
 #include "installer/package_file.h"
 #include "platform/folder_search.h"
@@ -11,6 +11,7 @@
 #include "ui/desktop.h"
 #include "ui/program_starter.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ namespace installer {
 class Tmainform {
 public:
     // Makes the window as designed and runs FormCreate, which may end the
-    // program before the window shows.
-    Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop);
+    // program before the window shows. `packageFolder` is the folder of the
+    // package files and their sources: the working folder at the program's
+    // start, which a dialog may change later.
+    Tmainform(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path packageFolder);
     Tmainform(const Tmainform&) = delete;
     Tmainform& operator=(const Tmainform&) = delete;
 
@@ -45,6 +48,7 @@ private:
     void ShowChosenControls(bool visible);
 
     ui::Desktop& desktop_;
+    const std::filesystem::path packageFolder_;
     ui::Window& mainform;
     ui::ColumnListBox& tex_instype;
     ui::Label& lbl_author;

@@ -32,22 +32,22 @@ public:
         Need(length, field);
         std::string bytes(length, '\0');
         Read(bytes.data(), length);
-        return std::string(FieldText(bytes));
+        return std::string(wad::FieldText(bytes));
     }
 
     // Reads `slots` 128-byte fields into `into`; each must hold a NUL.
     void ReadFields(std::vector<char>& into, std::uint32_t slots, std::string_view field) {
-        Need(std::uint64_t{slots} * kNameFieldSize, field);
-        into.resize(std::size_t{slots} * kNameFieldSize);
+        Need(std::uint64_t{slots} * wad::kNameFieldSize, field);
+        into.resize(std::size_t{slots} * wad::kNameFieldSize);
         Read(into.data(), into.size());
         for (std::uint32_t k = 0; k < slots; ++k)
-            RequireNul({into.data() + std::size_t{k} * kNameFieldSize, kNameFieldSize},
+            RequireNul({into.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize},
                        std::string(field) + " " + std::to_string(k + 1));
     }
 
-    NameField ReadField(std::string_view field) {
-        Need(kNameFieldSize, field);
-        NameField bytes{};
+    wad::NameField ReadField(std::string_view field) {
+        Need(wad::kNameFieldSize, field);
+        wad::NameField bytes{};
         Read(bytes.data(), bytes.size());
         RequireNul(bytes, field);
         return bytes;
@@ -55,7 +55,7 @@ public:
 
 private:
     void RequireNul(std::span<const char> slot, std::string_view field) const {
-        if (FieldText(slot).size() == kNameFieldSize)
+        if (wad::FieldText(slot).size() == wad::kNameFieldSize)
             throw DamagedPackage(file_.path(), "its " + std::string(field) + " holds no NUL in its 128 bytes");
     }
 
@@ -91,12 +91,12 @@ void LoadWholePackage(const std::filesystem::path& file, PackageFile& model) {
         reader.ReadFields(target->entryNames, target->fileCount, which + " entry name");
         targets.Append(std::move(target));
     }
-    NameField command = reader.ReadField("command");
+    wad::NameField command = reader.ReadField("command");
 
     model.title = std::move(title);
     model.author = std::move(author);
     model.targets.AppendAll(targets);
-    model.command = std::string(FieldText(command));
+    model.command = std::string(wad::FieldText(command));
 }
 
 // Runs `read` over `file`. A download not yet unpacked fails as a package;
@@ -114,15 +114,15 @@ auto Reading(const std::filesystem::path& file, Read read) {
 }  // namespace
 
 std::span<char> PackageTarget::EntryNameSlot(std::uint32_t k) {
-    return {entryNames.data() + std::size_t{k} * kNameFieldSize, kNameFieldSize};
+    return {entryNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize};
 }
 
 std::string_view PackageTarget::SourceName(std::uint32_t k) const {
-    return FieldText({sourceNames.data() + std::size_t{k} * kNameFieldSize, kNameFieldSize});
+    return wad::FieldText({sourceNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize});
 }
 
 std::string_view PackageTarget::EntryName(std::uint32_t k) const {
-    return FieldText({entryNames.data() + std::size_t{k} * kNameFieldSize, kNameFieldSize});
+    return wad::FieldText({entryNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize});
 }
 
 std::string ReadPackageTitle(const std::filesystem::path& file) {
@@ -136,18 +136,20 @@ void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
     Reading(file, [&] { LoadWholePackage(file, model); });
 }
 
-std::filesystem::path SourcePath(std::string_view source) {
-    return platform::ResolveWindowsPath(platform::AnsiToUtf8(source));
+std::filesystem::path SourcePath(std::string_view source, const std::filesystem::path& sourceFolder) {
+    return platform::ResolveWindowsPath(platform::AnsiToUtf8(source), sourceFolder);
 }
 
-bool SourceExists(std::string_view source) { return platform::FileExists(SourcePath(source)); }
+bool SourceExists(std::string_view source, const std::filesystem::path& sourceFolder) {
+    return platform::FileExists(SourcePath(source, sourceFolder));
+}
 
 std::vector<std::string> FindMissingSources(const PackageFile& model) {
     std::vector<std::string> missing;
     for (const PackageTarget& target : model.targets) {
         for (std::uint32_t k = 0; k < target.fileCount; ++k) {
             std::string_view source = target.SourceName(k);
-            if (!SourceExists(source)) {
+            if (!SourceExists(source, model.sourceFolder)) {
                 missing.emplace_back(source);
                 break;
             }

@@ -3,7 +3,7 @@
 // A mod package file (*.wii): title, author, the archives to change with
 // their pairs of source file and entry name, and a follow-up command.
 
-#include "installer/name_field.h"
+#include "wad/name_field.h"
 #include "installer/sentinel_list.h"
 #include "platform/file_error.h"
 
@@ -17,7 +17,7 @@
 namespace installer {
 
 struct PackageTarget {
-    NameField archiveName{};
+    wad::NameField archiveName{};
     // fileCount slots of 128 bytes each, as read from the file.
     std::vector<char> sourceNames;
     std::vector<char> entryNames;
@@ -39,6 +39,9 @@ struct PackageFile {
     std::string author;
     PackageTargetList targets;
     std::string command;
+    // Where the package's relative source paths count from; empty: the
+    // working folder.
+    std::filesystem::path sourceFolder;
 };
 
 // A package file that ends before the fields its counts promise, or whose
@@ -56,15 +59,16 @@ std::string ReadPackageTitle(const std::filesystem::path& file);
 void LoadPackage(const std::filesystem::path& file, PackageFile& model);
 
 // Where the package's source file `source` (ANSI text, as the package holds
-// it) is on this system; a relative path counts from the working folder.
-std::filesystem::path SourcePath(std::string_view source);
+// it) is on this system; a relative path counts from `sourceFolder`, or
+// from the working folder when that is empty.
+std::filesystem::path SourcePath(std::string_view source, const std::filesystem::path& sourceFolder = {});
 
 // True when the package's source file `source` exists.
-bool SourceExists(std::string_view source);
+bool SourceExists(std::string_view source, const std::filesystem::path& sourceFolder = {});
 
 // The first source path of each target whose file does not exist, in target
-// order, as the package holds it; relative paths count from the working
-// folder.
+// order, as the package holds it; relative paths count from the model's
+// source folder.
 std::vector<std::string> FindMissingSources(const PackageFile& model);
 
 // Unlinks and frees every target, from the last back to the sentinel.

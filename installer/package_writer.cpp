@@ -17,10 +17,10 @@ void RequireNoNul(std::string_view text, std::string_view what) {
 
 void RequireFieldText(std::string_view text, std::string_view what) {
     RequireNoNul(text, what);
-    if (text.size() >= kNameFieldSize)
+    if (text.size() >= wad::kNameFieldSize)
         throw RefusedPackageText("the " + std::string(what) + " \"" + platform::AnsiToUtf8Escaped(text) + "\" is " +
                                  std::to_string(text.size()) + " bytes long; its field holds at most " +
-                                 std::to_string(kNameFieldSize - 1));
+                                 std::to_string(wad::kNameFieldSize - 1));
 }
 
 void RequireNamed(std::string_view text, std::string_view what) {
@@ -59,15 +59,15 @@ std::unique_ptr<PackageTarget> MakePackageTarget(std::string_view archiveName, c
                                  "\" leads out of the game folder; name an archive inside it, such as cars.wad");
     const std::string target = "target " + platform::AnsiToUtf8Escaped(archiveName);
     auto made = std::make_unique<PackageTarget>();
-    made->archiveName = MakeNameField(archiveName);
+    made->archiveName = wad::MakeNameField(archiveName);
     made->fileCount = static_cast<std::uint32_t>(pairs.size());
-    made->sourceNames.assign(pairs.size() * kNameFieldSize, '\0');
-    made->entryNames.assign(pairs.size() * kNameFieldSize, '\0');
+    made->sourceNames.assign(pairs.size() * wad::kNameFieldSize, '\0');
+    made->entryNames.assign(pairs.size() * wad::kNameFieldSize, '\0');
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         RequireNamed(pairs[k].source, "source name of " + target);
         RequireNamed(pairs[k].entry, "entry name of " + target);
-        std::memcpy(made->sourceNames.data() + k * kNameFieldSize, pairs[k].source.data(), pairs[k].source.size());
-        std::memcpy(made->entryNames.data() + k * kNameFieldSize, pairs[k].entry.data(), pairs[k].entry.size());
+        std::memcpy(made->sourceNames.data() + k * wad::kNameFieldSize, pairs[k].source.data(), pairs[k].source.size());
+        std::memcpy(made->entryNames.data() + k * wad::kNameFieldSize, pairs[k].entry.data(), pairs[k].entry.size());
     }
     return made;
 }
@@ -89,7 +89,7 @@ std::vector<std::uint8_t> PackageBytes(const PackageFile& model) {
         out.Raw(target.sourceNames.data(), target.sourceNames.size());
         out.Raw(target.entryNames.data(), target.entryNames.size());
     }
-    const NameField command = MakeNameField(model.command);
+    const wad::NameField command = wad::MakeNameField(model.command);
     out.Raw(command.data(), command.size());
     return out.bytes();
 }

@@ -8,15 +8,15 @@ namespace {
 // sentinel's empty name takes part.
 ArchiveEntry* FindEntry(ArchiveEntryList& entries, std::string_view name) {
     for (ArchiveEntry* entry = &entries.head(); entry; entry = entry->next.get())
-        if (FieldText(entry->name) == name) return entry;
+        if (wad::FieldText(entry->name) == name) return entry;
     return nullptr;
 }
 
 }  // namespace
 
-NameField StoredEntryName(const PackageTarget& target, std::uint32_t k) {
-    NameField name = MakeNameField(target.EntryName(k));
-    LowerCaseName(name);
+wad::NameField StoredEntryName(const PackageTarget& target, std::uint32_t k) {
+    wad::NameField name = wad::MakeNameField(target.EntryName(k));
+    wad::LowerCaseName(name);
     return name;
 }
 
@@ -24,21 +24,21 @@ void MergePairs(const PackageTarget& target, ArchiveEntryList& entries, std::uin
                 const std::function<std::uint32_t(std::uint32_t k)>& sourceSize,
                 const std::function<void(std::uint32_t k, const MergedPair& what)>& merged) {
     for (std::uint32_t k = 0; k < target.fileCount; ++k) {
-        const NameField name = StoredEntryName(target, k);
+        const wad::NameField name = StoredEntryName(target, k);
         const std::uint32_t size = sourceSize(k);
         MergedPair what{PairChange::Nothing, 0};
-        ArchiveEntry* found = FindEntry(entries, FieldText(name));
+        ArchiveEntry* found = FindEntry(entries, wad::FieldText(name));
         if (found == &entries.head()) {
             // The sentinel stands for no entry.
         } else if (found) {
             what = {PairChange::Replaced, found->size};
             found->replace = 1;
             found->size = size;
-            found->source = MakeNameField(target.SourceName(k));
+            found->source = wad::MakeNameField(target.SourceName(k));
         } else {
             auto added = std::make_unique<ArchiveEntry>();
             added->name = name;
-            added->source = MakeNameField(target.SourceName(k));
+            added->source = wad::MakeNameField(target.SourceName(k));
             added->size = size;
             added->replace = 1;
             entries.Append(std::move(added));

@@ -25,7 +25,7 @@ struct MergedPair {
 };
 
 // Pair k's entry name as the archive stores it: lower-cased.
-NameField StoredEntryName(const PackageTarget& target, std::uint32_t k);
+wad::NameField StoredEntryName(const PackageTarget& target, std::uint32_t k);
 
 // Merges the pairs of `target` into `entries` in pair order. Each pair's
 // entry name, lower-cased, is looked for from the head of the list, whose

@@ -1,8 +1,8 @@
 #include "installer/wad_check.h"
 
-#include "installer/archive_faults.h"
-#include "installer/wad_archive.h"
 #include "platform/ascii_case.h"
+#include "wad/archive_faults.h"
+#include "wad/directory.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -28,9 +28,9 @@ struct RawEntry {
 std::vector<RawEntry> ReadRawEntries(platform::BinaryFile& archive, std::uint32_t count) {
     std::vector<RawEntry> entries;
     entries.reserve(count);
-    ReadDirectoryRecords(archive, count, [&](std::uint32_t index, const DirectoryRecord& record) {
-        const std::string_view name = FieldText(record.name);
-        entries.push_back({index, std::string(name), name.size() < kNameFieldSize, record.offset, record.size});
+    wad::ReadDirectoryRecords(archive, count, [&](std::uint32_t index, const wad::DirectoryRecord& record) {
+        const std::string_view name = wad::FieldText(record.name);
+        entries.push_back({index, std::string(name), name.size() < wad::kNameFieldSize, record.offset, record.size});
     });
     return entries;
 }
@@ -39,8 +39,8 @@ std::vector<RawEntry> ReadRawEntries(platform::BinaryFile& archive, std::uint32_
 
 std::vector<StoredEntry> ReadStoredDirectory(platform::BinaryFile& archive) {
     std::vector<StoredEntry> entries;
-    ReadCheckedDirectory(archive, [&](std::uint32_t, const DirectoryRecord& record) {
-        entries.push_back({std::string(FieldText(record.name)), record.offset, record.size});
+    wad::ReadCheckedDirectory(archive, [&](std::uint32_t, const wad::DirectoryRecord& record) {
+        entries.push_back({std::string(wad::FieldText(record.name)), record.offset, record.size});
     });
     return entries;
 }
@@ -49,18 +49,18 @@ ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
     ArchiveFindings findings;
     findings.length = archive.Length();
     const std::uint64_t length = findings.length;
-    if (length < kCountFieldSize) {
+    if (length < wad::kCountFieldSize) {
         findings.problems.push_back("the file is too short for a WAD archive (" + std::to_string(length) +
                                     " bytes)");
         return findings;
     }
     archive.Seek(0);
     findings.count = archive.ReadU32();
-    const std::uint64_t directoryEnd = kCountFieldSize + kDirectoryEntrySize * findings.count;
+    const std::uint64_t directoryEnd = wad::DirectoryEnd(findings.count);
     const auto inFile = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(findings.count, (length - kCountFieldSize) / kDirectoryEntrySize));
+        std::min<std::uint64_t>(findings.count, (length - wad::kCountFieldSize) / wad::kDirectoryEntrySize));
     if (inFile < findings.count)
-        findings.problems.push_back(DirectoryPastEnd(findings.count, length) + "; only the first " +
+        findings.problems.push_back(wad::DirectoryPastEnd(findings.count, length) + "; only the first " +
                                     std::to_string(inFile) + " lie inside it");
 
     std::vector<RawEntry> entries = ReadRawEntries(archive, inFile);
@@ -70,19 +70,19 @@ ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
     for (const RawEntry& entry : entries) {
         const auto [first, fresh] = names.emplace(platform::LowerAsciiText(entry.name), &entry);
         if (!fresh)
-            findings.problems.push_back(EntryLabel(entry.index, entry.name) + " has the name of " +
-                                        EntryLabel(first->second->index, first->second->name) +
+            findings.problems.push_back(wad::EntryLabel(entry.index, entry.name) + " has the name of " +
+                                        wad::EntryLabel(first->second->index, first->second->name) +
                                         (first->second->name == entry.name ? "" : " apart from case") +
                                         ", and the game finds only one of the two");
     }
     std::vector<const RawEntry*> withData;
     for (const RawEntry& entry : entries) {
-        if (!entry.hasNul) findings.problems.push_back(NameWithoutNul(entry.index));
+        if (!entry.hasNul) findings.problems.push_back(wad::NameWithoutNul(entry.index));
         if (std::uint64_t{entry.offset} + entry.size > length) {
-            findings.problems.push_back(DataPastEnd(entry.index, entry.name, entry.offset, entry.size, length));
+            findings.problems.push_back(wad::DataPastEnd(entry.index, entry.name, entry.offset, entry.size, length));
         } else if (entry.size > 0) {
             if (entry.offset < directoryEnd)
-                findings.problems.push_back(EntryLabel(entry.index, entry.name) + ": its data (" +
+                findings.problems.push_back(wad::EntryLabel(entry.index, entry.name) + ": its data (" +
                                             Span(entry.offset, entry.size) +
                                             ") overlaps the header and directory, which end at byte " +
                                             std::to_string(directoryEnd));
@@ -99,9 +99,9 @@ ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
         if (furthest) {
             const std::uint64_t furthestEnd = std::uint64_t{furthest->offset} + furthest->size;
             if (entry->offset < furthestEnd)
-                findings.problems.push_back(EntryLabel(entry->index, entry->name) + " (" +
+                findings.problems.push_back(wad::EntryLabel(entry->index, entry->name) + " (" +
                                             Span(entry->offset, entry->size) + ") overlaps " +
-                                            EntryLabel(furthest->index, furthest->name) + " (" +
+                                            wad::EntryLabel(furthest->index, furthest->name) + " (" +
                                             Span(furthest->offset, furthest->size) + ")");
             if (std::uint64_t{entry->offset} + entry->size <= furthestEnd) continue;
         }

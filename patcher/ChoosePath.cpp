@@ -31,8 +31,8 @@ const char* const kCountLinePattern = "  - %d %s";
 
 // The lines of a text file as a string list loads them: CR LF, LF or CR end
 // a line, and a break at the very end adds no empty line.
-std::vector<std::string> ReadTextLines(const std::string& pathText) {
-    auto file = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(pathText));
+std::vector<std::string> ReadTextLines(const std::filesystem::path& path) {
+    auto file = platform::BinaryFile::OpenRead(path);
     std::string bytes(file.Length(), '\0');
     file.ReadExact(bytes.data(), bytes.size());
     file.Close();
@@ -53,8 +53,9 @@ std::vector<std::string> ReadTextLines(const std::string& pathText) {
 
 }  // namespace
 
-TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
+TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path settingsFolder)
     : desktop_(desktop),
+      settingsFolder_(std::move(settingsFolder)),
       Form1(factory.MakeWindow(kForm1)),
       Image1(factory.MakePicture(Form1, {"Image1", Rect{8, 8, 169, 209}, ""})),
       Memo1(factory.MakeMemo(Form1, {"Memo1", Rect{184, 8, 201, 209}, ""})),
@@ -83,7 +84,7 @@ TForm1::TForm1(ui::ControlFactory& factory, ui::Desktop& desktop)
 void TForm1::FormCreate() {
     LMDEdit.SetText(platform::ShownPath(FindGameFolder() + "\\GP4.exe"));
 
-    listedFiles_ = ListEntriesEx("", "*.car", true, false);
+    listedFiles_ = ListEntriesEx("", "*.car", true, false, settingsFolder_);
     std::stable_sort(listedFiles_.begin(), listedFiles_.end(),
                      [](const Listed& a, const Listed& b) { return platform::LessIgnoringAsciiCase(a.name, b.name); });
     std::vector<std::string> names;
@@ -103,7 +104,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowPicture() {
-    const platform::JpegPicture picture = platform::DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg"));
+    const platform::JpegPicture picture =
+        platform::DecodeJpegFile(platform::ResolveWindowsPath("GP4Image.jpg", settingsFolder_));
     const int w = picture.width;
     const int h = picture.height;
     const bool wide = h < w;
@@ -140,26 +142,27 @@ void TForm1::RealignControls() {
 }
 
 std::vector<std::string> TForm1::ListFilesEx(const std::string& prefix, const std::string& mask, bool descend,
-                                             bool includeFolders) {
+                                             bool includeFolders, const std::filesystem::path& base) {
     std::vector<std::string> names;
-    for (Listed& entry : ListEntriesEx(prefix, mask, descend, includeFolders)) names.push_back(std::move(entry.name));
+    for (Listed& entry : ListEntriesEx(prefix, mask, descend, includeFolders, base))
+        names.push_back(std::move(entry.name));
     return names;
 }
 
 std::vector<TForm1::Listed> TForm1::ListEntriesEx(const std::string& prefix, const std::string& mask, bool descend,
-                                                  bool includeFolders) {
+                                                  bool includeFolders, const std::filesystem::path& base) {
     std::vector<Listed> found;
-    for (platform::FoundEntry& entry : platform::FindEntries(prefix + mask)) {
+    for (platform::FoundEntry& entry : platform::FindEntries(prefix + mask, base)) {
         if (!entry.isFolder) {
             found.push_back({prefix + entry.name, std::move(entry.path)});
         } else if (descend) {
-            auto inner = ListEntriesEx(prefix + entry.name + "\\", mask, descend, includeFolders);
+            auto inner = ListEntriesEx(prefix + entry.name + "\\", mask, descend, includeFolders, base);
             found.insert(found.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
         } else if (includeFolders) {
             found.push_back({prefix + entry.name, std::move(entry.path)});
         }
     }
-    if (includeFolders) found.push_back({prefix, platform::ResolveWindowsPath(prefix)});
+    if (includeFolders) found.push_back({prefix, platform::ResolveWindowsPath(prefix, base)});
     return found;
 }
 
@@ -179,13 +182,14 @@ void TForm1::Displaytext() {
 
 void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
     if (FileExistsAt("Main.txt"))
-        for (std::string& line : ReadTextLines("Main.txt")) lines.push_back(std::move(line));
+        for (std::string& line : ReadTextLines(platform::ResolveWindowsPath("Main.txt", settingsFolder_)))
+            lines.push_back(std::move(line));
     if (ComboBox1.ItemCount() == 0) {
         lines.push_back(kNoSettingsFileLine);
         return;
     }
 
-    const TChecks& checks = TeamSettings.Checks;
+    const TChecks& checks = summarySettings_.Checks;
     auto addCount = [&lines](const tarray& list, const char* label) {
         if (list.Items.empty()) return;
         char line[128];
@@ -196,12 +200,13 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
         const std::string& file = listed.name;
         const std::string description = file.substr(0, file.size() - 3) + "txt";
         if (FileExistsAt(description)) {
-            for (std::string& line : ReadTextLines(description)) lines.push_back(std::move(line));
+            for (std::string& line : ReadTextLines(platform::ResolveWindowsPath(description, settingsFolder_)))
+                lines.push_back(std::move(line));
             continue;
         }
         // The file the folder search found.
-        LoadSettingsFile(TeamSettings, listed.found, listedFiles_.size(), messages_);
-        if (!IsVersionedLayout(TeamSettings)) continue;
+        LoadSettingsFile(summarySettings_, listed.found, listedFiles_.size(), messages_);
+        if (!IsVersionedLayout(summarySettings_)) continue;
 
         lines.push_back("- " + file.substr(0, file.size() - 4) + " will install :");
         addCount(checks.CameraList, " Cameras");
@@ -219,7 +224,7 @@ void TForm1::AddSummaryLines(std::vector<std::string>& lines) {
             default: break;
             }
         }
-        if (TeamSettings.Version == 4) {
+        if (summarySettings_.Version == 4) {
             addCount(checks.ExternalWheelList, " teams external steering wheel positions");
             addCount(checks.TeamNameList, " team names");
         }
@@ -232,15 +237,23 @@ bool TForm1::FileExistsAt(const std::string& pathText) {
     const std::size_t cut = pathText.find_last_of("\\/") + 1;  // 0 without a folder part
     const std::string folder = pathText.substr(0, cut);
     auto listed = folders_.find(folder);
-    if (listed == folders_.end()) listed = folders_.emplace(folder, platform::FolderFiles(folder)).first;
+    if (listed == folders_.end())
+        listed = folders_.emplace(folder, platform::FolderFiles(folder, settingsFolder_)).first;
     return listed->second.HoldsFile(std::string_view(pathText).substr(cut));
 }
 
 void TForm1::Importcols(const std::string& path) {
-    patcher::Importcols(TeamSettings, path, static_cast<std::size_t>(ComboBox1.ItemCount()), messages_);
+    LoadSettingsFile(TeamSettings, platform::ResolveWindowsPath(path, settingsFolder_),
+                     static_cast<std::size_t>(ComboBox1.ItemCount()), messages_);
 }
 
-void TForm1::Exportcols() { patcher::Exportcols(LMDEdit.Text(), ComboBox1.Text(), TeamSettings, messages_); }
+void TForm1::Exportcols() {
+    // A path typed without a folder names a file of the settings folder, as
+    // it did at start-up, wherever the working folder is now.
+    std::string exe = LMDEdit.Text();
+    if (platform::IsRelativePathText(exe)) exe = platform::Utf8FromPath(platform::ResolveWindowsPath(exe, settingsFolder_));
+    patcher::Exportcols(exe, ComboBox1.Text(), TeamSettings, messages_);
+}
 
 void TForm1::LMDExportClick() {
     if (ComboBox1.ItemCount() == 0) return;

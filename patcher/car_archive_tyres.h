@@ -6,13 +6,12 @@
 
 #include "patcher/team_settings.h"
 #include "platform/message_sink.h"
+#include "platform/rollback_journal.h"
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace patcher {
 
@@ -24,13 +23,13 @@ inline constexpr std::uint32_t kTyreRecordsEnd = 204;
 inline constexpr std::string_view kCollisionMeshNotFoundMessage =
     "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.";
 
-// Writes settings.TyrePositions into the first ".ct" entry of
-// gameFolder + "\cars.wad" and flushes it to the disk, adding the archive to
-// `changed` before the first write. A missing entry, or one whose data is
-// too short, starts inside the directory or lies past the end of the
-// archive, gives a message and writes nothing. A missing archive or a
+// Adds to `writes` the four records of settings.TyrePositions, for the first
+// ".ct" entry of gameFolder + "\cars.wad"; only the directory is read. A
+// missing entry, or one whose data is too short, starts inside the
+// directory or lies past the end of the archive, gives a message and adds
+// nothing. A missing archive or a
 // directory cut short throws platform::FileError.
 void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, platform::MessageSink& messages,
-                        std::vector<std::filesystem::path>& changed);
+                        platform::InPlaceWrites& writes);
 
 }  // namespace patcher

@@ -1,6 +1,7 @@
 #include "patcher/exe_patch_map.h"
 
 #include "patcher/car_archive_tyres.h"
+#include "patcher/file_kind.h"
 #include "patcher/save_checksum.h"
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
@@ -9,6 +10,7 @@
 #include "platform/folder_lock.h"
 #include "platform/le_fields.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 #include <algorithm>
 #include <array>
@@ -53,56 +55,50 @@ constexpr ExeOffsets kBaseOffsets{
 constexpr std::uint32_t kRimSlotSize = 8;
 constexpr std::uint16_t kRimOwnOffsetTeam = 5;
 
-// Writes at offsets that PatchExecutable has checked against the file.
-void WriteAt(platform::BinaryFile& exe, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    exe.Seek(offset);
-    exe.Write(bytes.data(), bytes.size());
+// The executable's writes, at offsets that PatchExecutable has checked
+// against the file.
+struct ExeWrites {
+    platform::InPlaceWrites& writes;
+    const std::filesystem::path& path;
+};
+
+void WriteAt(const ExeWrites& exe, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    exe.writes.Write(exe.path, offset, bytes);
 }
 
-void WriteU16At(platform::BinaryFile& exe, std::uint64_t offset, std::uint16_t value) {
-    exe.Seek(offset);
-    exe.WriteU16(value);
+void WriteU16At(const ExeWrites& exe, std::uint64_t offset, std::uint16_t value) {
+    std::uint8_t bytes[2];
+    platform::StoreU16LE(bytes, value);
+    WriteAt(exe, offset, bytes);
 }
 
-void WriteU32At(platform::BinaryFile& exe, std::uint64_t offset, std::uint32_t value) {
-    exe.Seek(offset);
-    exe.WriteU32(value);
-}
-
-// What a run that stopped part way had already written.
-std::string ChangedFilesText(const std::vector<std::filesystem::path>& changed) {
-    std::vector<std::filesystem::path> named;
-    std::string text = "Files this run had already changed:";
-    for (const auto& file : changed) {
-        // GP4.exe takes both the blocks and the brand: it is named once.
-        if (std::find(named.begin(), named.end(), file) != named.end()) continue;
-        named.push_back(file);
-        text += "\n  " + platform::Utf8FromPath(file);
-    }
-    return text + "\nInstalling the same settings again completes them.";
+void WriteU32At(const ExeWrites& exe, std::uint64_t offset, std::uint32_t value) {
+    std::uint8_t bytes[4];
+    platform::StoreU32LE(bytes, value);
+    WriteAt(exe, offset, bytes);
 }
 
 // Teams have numbers 1 to 11; a twelfth has no place in any table.
 bool IsTeam(std::uint16_t number) { return number >= 1 && number <= kTeamCount; }
 
-void WriteDashBoard(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+void WriteDashBoard(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s) {
     WriteU32At(exe, o.CockpitBase + 0, s.DashBoard[0]);
     WriteU32At(exe, o.CockpitBase + 16, s.DashBoard[1]);
     WriteU32At(exe, o.CockpitBase + 26, s.DashBoard[2]);
 }
 
-void WriteCockpitWheel(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+void WriteCockpitWheel(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s) {
     WriteU32At(exe, o.CockpitBase + 36, s.CockpitWheel[0]);
     WriteU32At(exe, o.CockpitBase + 46, s.CockpitWheel[1]);
     WriteU32At(exe, o.CockpitBase + 56, s.CockpitWheel[2]);
 }
 
-void WriteChaseCameras(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+void WriteChaseCameras(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s) {
     WriteU16At(exe, o.CameraBase + 0, s.ChaseCamera1);
     WriteU16At(exe, o.CameraBase + 24, s.ChaseCamera2);
 }
 
-void WriteCamera(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s, std::uint16_t camera) {
+void WriteCamera(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s, std::uint16_t camera) {
     const CameraRecord& record = s.Cameras[camera - 1];
     std::array<std::uint8_t, kCameraRecordSize> bytes{};
     for (std::size_t i = 0; i < record.Values.size(); ++i) platform::StoreU16LE(&bytes[2 * i], record.Values[i]);
@@ -111,14 +107,14 @@ void WriteCamera(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSetti
 }
 
 template <std::size_t N>
-void WriteTeamElement(platform::BinaryFile& exe, std::uint32_t base,
+void WriteTeamElement(const ExeWrites& exe, std::uint32_t base,
                       const std::array<std::array<std::uint8_t, N>, kTeamCount>& elements, std::uint16_t team) {
     WriteAt(exe, base + N * (team - 1u), elements[team - 1]);
 }
 
 // Team 5's colour lies at its own offset, followed by a reference computed
 // from it; every other team has a slot of 8 bytes whose first 4 take it.
-void WriteRimColor(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s, std::uint16_t team) {
+void WriteRimColor(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s, std::uint16_t team) {
     if (team == kRimOwnOffsetTeam) {
         WriteAt(exe, o.Team5RimColor, s.RimColors[team - 1]);
         const std::uint32_t colour = platform::LoadU32LE(s.RimColors[team - 1].data());
@@ -129,14 +125,14 @@ void WriteRimColor(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSet
     WriteAt(exe, o.RimColorSlots + kRimSlotSize * slot, s.RimColors[team - 1]);
 }
 
-void WriteTeamName(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s, std::size_t index) {
+void WriteTeamName(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s, std::size_t index) {
     std::array<std::uint8_t, kTeamNameSize> field{};
     const std::string& name = s.TeamNames[index];
     std::copy_n(name.begin(), std::min(name.size(), field.size()), field.begin());
     WriteAt(exe, o.TeamNames + kTeamNameSize * index, field);
 }
 
-void WriteWhole(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+void WriteWhole(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s) {
     if (s.Version == 2) {
         WriteDashBoard(exe, o, s);
         WriteCockpitWheel(exe, o, s);
@@ -152,7 +148,7 @@ void WriteWhole(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettin
         if (team != kRimOwnOffsetTeam) WriteRimColor(exe, o, s, team);
 }
 
-void WriteSelective(platform::BinaryFile& exe, const ExeOffsets& o, const TeamSettings& s) {
+void WriteSelective(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s) {
     const TChecks& c = s.Checks;
     for (std::uint16_t item : c.CarItemList.Items) {
         if (item == kDashBoardItem) WriteDashBoard(exe, o, s);
@@ -216,7 +212,8 @@ std::string GameFolderOf(std::string_view exePathText) {
     return folder.empty() ? std::string(".\\") : folder;
 }
 
-void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, const TeamSettings& settings) {
+void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, const TeamSettings& settings,
+                     platform::InPlaceWrites& writes) {
     const ExeOffsets& offsets = ExeOffsetsFor(gameExeVersion);
     const std::uint64_t needed = RequiredExeLength(offsets);
     const std::uint64_t length = exe.Length();
@@ -224,47 +221,59 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
         throw platform::FileError(exe.path(), "is too short for a GP4 executable (" + std::to_string(length) +
                                                   " bytes, at least " + std::to_string(needed) +
                                                   " needed); nothing was written");
+    const ExeWrites target{writes, exe.path()};
     if (IsVersionedLayout(settings))
-        WriteSelective(exe, offsets, settings);
+        WriteSelective(target, offsets, settings);
     else
-        WriteWhole(exe, offsets, settings);
+        WriteWhole(target, offsets, settings);
+}
+
+platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, const std::string& gameFolder,
+                                        const TeamSettings& settings, platform::MessageSink& messages) {
+    const bool wholeWrite = !IsVersionedLayout(settings);
+    platform::InPlaceWrites writes;
+    std::uint8_t version = 0;
+    {
+        auto exe = platform::BinaryFile::OpenRead(exePath);
+        RequireGameExecutable(exe);
+        version = GameExeVersion(exe);
+        PatchExecutable(exe, version, settings, writes);
+    }
+    if (wholeWrite || settings.Checks.CarItemList.Holds(kTyrePositionsItem))
+        PatchTyrePositions(gameFolder, settings, messages, writes);
+    PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages, writes);
+    return writes;
 }
 
 namespace {
 
-// Steps 1 to 6 of the patch run, under the game folder's lock.
+// Messages kept while the game folder is locked, shown once it is free
+// again: a message box may stay open for long.
+struct HeldMessages : platform::MessageSink {
+    struct Held {
+        std::string text;
+        bool recovery;
+    };
+    std::vector<Held> held;
+
+    void Show(const std::string& text) override { held.push_back({text, false}); }
+    void ShowRecovery(const std::string& text) override { held.push_back({text, true}); }
+    void ShowTo(platform::MessageSink& messages) const {
+        for (const Held& h : held) h.recovery ? messages.ShowRecovery(h.text) : messages.Show(h.text);
+    }
+};
+
+// Steps 1 to 6 of the patch run, under the game folder's lock: every write
+// is planned first, then all of them are made or none.
 void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gameFolder, const TeamSettings& settings,
                     platform::MessageSink& messages) {
-    const bool wholeWrite = !IsVersionedLayout(settings);
     const auto lock = platform::FolderLock::Take(exePath.parent_path(), "applying team settings");
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     for (const auto& file : {exePath, platform::ResolveWindowsPath(gameFolder + "\\cars.wad"),
                              platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav"),
                              platform::ResolveWindowsPath(gameFolder + "\\GP4.exe")})
         for (const std::string& note : platform::RecoverInterruptedReplacement(lock, file)) messages.ShowRecovery(note);
-
-    // Each game file is on the disk before the next is opened, so that the
-    // final message comes only once all of them are.
-    std::vector<std::filesystem::path> changed;
-    try {
-        auto exe = platform::BinaryFile::OpenReadWrite(exePath);
-        const std::uint8_t version = GameExeVersion(exe);
-        // A brand executable too short must stop the run before anything is written.
-        CheckBrandExecutable(gameFolder, version);
-        PatchExecutable(exe, version, settings);
-        if (exe.HasWritten()) {
-            changed.push_back(exePath);
-            exe.FlushToDisk();
-        }
-        exe.Close();
-
-        if (wholeWrite || settings.Checks.CarItemList.Holds(kTyrePositionsItem))
-            PatchTyrePositions(gameFolder, settings, messages, changed);
-
-        PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages, changed);
-    } catch (const platform::FileError& e) {
-        if (changed.empty()) throw;
-        throw platform::FileError(e.path(), e.problem() + "\n" + ChangedFilesText(changed));
-    }
+    platform::WriteAllOrNothing(lock, PlanSettingsRun(exePath, gameFolder, settings, messages));
 }
 
 }  // namespace
@@ -275,9 +284,14 @@ void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxTe
     // A path box that names no file ends the run before anything, the lock
     // file included, is made.
     platform::BinaryFile::OpenReadWrite(exePath).Close();
-    PatchGameFiles(exePath, GameFolderOf(pathBoxText), settings, messages);
-    // The folder is free again by now: the box of this message may stay open
-    // for long.
+    HeldMessages held;
+    try {
+        PatchGameFiles(exePath, GameFolderOf(pathBoxText), settings, held);
+    } catch (...) {
+        held.ShowTo(messages);
+        throw;
+    }
+    held.ShowTo(messages);
     messages.Show("Datas from " + settingsBoxText + " have been successfully installed.");
 }
 

@@ -6,8 +6,10 @@
 
 #include "patcher/team_settings.h"
 #include "platform/message_sink.h"
+#include "platform/rollback_journal.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -52,20 +54,32 @@ std::string CutToLastBackslash(std::string_view path);
 // file name this is the current folder, ".\".
 std::string GameFolderOf(std::string_view exePathText);
 
-// Writes the team settings into the open executable with the given version
-// byte: the whole map for Version 0 or 2, only what the lists name for
-// Version 3 or 4. Every offset is checked against the file before the first
-// write; an executable too short throws platform::FileError untouched.
-void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, const TeamSettings& settings);
+// Adds to `writes` the team settings' writes into the open executable with
+// the given version byte: the whole map for Version 0 or 2, only what the
+// lists name for Version 3 or 4. An executable too short for its offset set
+// throws platform::FileError.
+void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, const TeamSettings& settings,
+                     platform::InPlaceWrites& writes);
+
+// Every write of steps 2 to 6 of the patch run, planned: the blocks for the
+// executable at `exePath` (refused when it is no Windows executable), then
+// the tyre positions in cars.wad and the save codes, the save's checksum and
+// the tyre brand, each file found in `gameFolder`. The steps' messages go to
+// `messages` as they are planned; a step that cannot be planned throws
+// platform::FileError. The caller holds the game folder's lock.
+platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, const std::string& gameFolder,
+                                        const TeamSettings& settings, platform::MessageSink& messages);
 
 // The patch run of the Install button, steps 1 to 7: the executable named by
 // `pathBoxText`, then cars.wad, then the save and tyre brand, then the final
 // message naming `settingsBoxText`. The run holds the game folder's lock
 // (platform::FolderBusy when another run holds it) and first puts right
-// what an interrupted run left beside the files it changes. Each file it
-// changes is on the disk before the final message. An input/output failure
-// throws platform::FileError and ends the run; what was written stays
-// written, and the text then names the files already changed.
+// what an interrupted run left in the folder. Every write is planned before
+// the first is made, and all are made or none (platform::WriteAllOrNothing);
+// the messages come once the folder is free again, the final one last. An
+// input/output failure or a file that is not the game's throws
+// platform::FileError, after the messages of the steps planned before it,
+// and the game's files are as they were.
 void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
                 platform::MessageSink& messages);
 

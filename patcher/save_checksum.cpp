@@ -1,14 +1,15 @@
 #include "patcher/save_checksum.h"
 
+#include "patcher/file_kind.h"
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/le_fields.h"
+#include "platform/rollback_journal.h"
 
 #include <algorithm>
 #include <array>
-#include <system_error>
 
 namespace patcher {
 
@@ -22,30 +23,12 @@ void RequireBrandField(const std::filesystem::path& exePath, std::uint64_t lengt
     const std::uint64_t needed = std::uint64_t{offset} + kBrandFieldSize;
     if (length < needed)
         throw platform::FileError(exePath, "is too short for a GP4 executable (" + std::to_string(length) +
-                                               " bytes, the tyre brand field needs " + std::to_string(needed) + ")");
+                                               " bytes, the tyre brand field needs " + std::to_string(needed) +
+                                               "); nothing was written");
 }
 
 std::filesystem::path BrandExecutablePath(const std::string& gameFolder) {
     return platform::ResolveWindowsPath(gameFolder + "\\GP4.exe");
-}
-
-// Writes the save codes unless the save is too short to hold them apart
-// from its checksum; says so then, and reports whether it wrote.
-bool WriteSaveCodes(platform::BinaryFile& save, const TeamSettings& settings, platform::MessageSink& messages,
-                    std::vector<std::filesystem::path>& changed) {
-    const std::filesystem::path& savePath = save.path();
-    const std::uint64_t length = save.Length();
-    if (length < kMinimumSaveLength) {
-        messages.Show(platform::Utf8FromPath(savePath) + " " + ShortSaveProblem(length) + ". Tyre brands won't be updated");
-        return false;
-    }
-    std::array<std::uint8_t, 4 * kTeamCount> codes{};
-    for (std::size_t team = 0; team < kTeamCount; ++team)
-        platform::StoreU32LE(&codes[4 * team], SaveCode(settings.TyreTypes[team]));
-    changed.push_back(savePath);
-    save.Seek(kSaveCodeOffset);
-    save.Write(codes.data(), codes.size());
-    return true;
 }
 
 }  // namespace
@@ -82,23 +65,30 @@ void RequireChecksumRoom(const platform::BinaryFile& save) {
                                                    " bytes, at least 5 needed)");
 }
 
-SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save) {
+SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save, const platform::InPlaceWrites* planned) {
     RequireChecksumRoom(save);
+    // What the save will hold once the planned writes are made.
+    const auto read = [&](std::uint64_t at, std::uint8_t* data, std::size_t size) {
+        save.ReadExact(data, size);
+        if (planned != nullptr) planned->LayOver(save.path(), at, std::span(data, size));
+    };
     save.Seek(0);
-    const std::uint8_t first = save.ReadU8();
+    std::uint8_t first = 0;
+    read(0, &first, 1);
     SaveChecksumValue value{first, first};
     // Bytes 1 to length - 5: all but the first and the checksum itself.
-    std::uint64_t remaining = save.Length() - kSaveChecksumSize - 1;
+    std::uint64_t at = 1;
+    const std::uint64_t end = save.Length() - kSaveChecksumSize;
     std::array<std::uint8_t, kChecksumBlockSize> block;
-    while (remaining > 0) {
-        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
-        save.ReadExact(block.data(), take);
+    while (at < end) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, block.size()));
+        read(at, block.data(), take);
         for (std::size_t i = 0; i < take; ++i) {
             value.sum = static_cast<std::uint16_t>(value.sum + block[i]);
             value.rotating =
                 static_cast<std::uint16_t>(((value.rotating << 3) | (value.rotating >> 13)) + block[i]);
         }
-        remaining -= take;
+        at += take;
     }
     value.sum = static_cast<std::uint16_t>(value.sum + kSumAddend);
     value.rotating = static_cast<std::uint16_t>(value.rotating + kRotatingAddend);
@@ -121,37 +111,41 @@ std::uint32_t SaveChecksum(const std::filesystem::path& path) {
     return value.Packed();
 }
 
-void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVersion) {
-    const auto offset = BrandFieldOffset(gameExeVersion);
-    if (!offset) return;
-    const auto exePath = BrandExecutablePath(gameFolder);
-    std::error_code ec;
-    const auto length = std::filesystem::file_size(exePath, ec);
-    if (ec) return;  // a missing executable fails when the brand is written
-    RequireBrandField(exePath, length, *offset);
-}
-
 void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
-                       bool wholeWrite, platform::MessageSink& messages, std::vector<std::filesystem::path>& changed) {
+                       bool wholeWrite, platform::MessageSink& messages, platform::InPlaceWrites& writes) {
     const auto savePath = platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav");
     if (!platform::FileExists(savePath)) {
         if (wholeWrite) messages.Show(std::string(kSaveNotFoundMessage));
         return;
     }
     {
-        auto save = platform::BinaryFile::OpenReadWrite(savePath);
-        if (!WriteSaveCodes(save, settings, messages, changed)) return;
-        WriteSaveChecksum(save);
-        save.FlushToDisk();
-        save.Close();
+        auto save = platform::BinaryFile::OpenRead(savePath);
+        RequireGameSave(save);
+        const std::uint64_t length = save.Length();
+        if (length < kMinimumSaveLength) {
+            messages.Show(platform::Utf8FromPath(savePath) + " " + ShortSaveProblem(length) +
+                          ". Tyre brands won't be updated");
+            return;
+        }
+        std::array<std::uint8_t, 4 * kTeamCount> codes{};
+        for (std::size_t team = 0; team < kTeamCount; ++team)
+            platform::StoreU32LE(&codes[4 * team], SaveCode(settings.TyreTypes[team]));
+        writes.Write(savePath, kSaveCodeOffset, codes);
+        // The checksum of the save as the codes leave it.
+        const SaveChecksumValue value = ComputeSaveChecksum(save, &writes);
+        std::array<std::uint8_t, kSaveChecksumSize> checksum{};
+        platform::StoreU16LE(&checksum[0], value.sum);
+        platform::StoreU16LE(&checksum[2], value.rotating);
+        writes.Write(savePath, length - kSaveChecksumSize, checksum);
     }
 
     const auto exePath = BrandExecutablePath(gameFolder);
+    // Opened as it is to be written, so that a brand executable that cannot
+    // be ends the run whatever follows.
     auto exe = platform::BinaryFile::OpenReadWrite(exePath);
     const auto offset = BrandFieldOffset(gameExeVersion);
     if (!offset) {
         messages.Show(std::string(kUnknownVersionMessage));
-        exe.Close();
         return;
     }
     const std::int32_t team2Type = settings.TyreTypes[1];
@@ -161,17 +155,13 @@ void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settin
         messages.Show("Team 2's tyre type is " + std::to_string(team2Type) +
                       ", which names no tyre brand (0 bridgestone, 1 michelin, 2 mclaren). The tyre brand won't be "
                       "updated");
-        exe.Close();
         return;
     }
+    RequireGameExecutable(exe);
     RequireBrandField(exePath, exe.Length(), *offset);
     std::array<std::uint8_t, kBrandFieldSize> field{};
     std::copy(brand->begin(), brand->end(), field.begin());
-    changed.push_back(exePath);
-    exe.Seek(*offset);
-    exe.Write(field.data(), field.size());
-    exe.FlushToDisk();
-    exe.Close();
+    writes.Write(exePath, *offset, field);
 }
 
 }  // namespace patcher

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 class BinaryFile;
+class InPlaceWrites;
 }
 
 namespace patcher {
@@ -63,9 +63,10 @@ struct SaveChecksumValue {
 void RequireChecksumRoom(const platform::BinaryFile& save);
 
 // The checksum of everything but the last four bytes of the open file,
-// read from its start in blocks of 2048 bytes; a file too short for one is
-// refused as by RequireChecksumRoom. Nothing is written.
-SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save);
+// read from its start in blocks of 2048 bytes, with the writes `planned` for
+// it laid over what it holds; a file too short for one is refused as by
+// RequireChecksumRoom. Nothing is written.
+SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save, const platform::InPlaceWrites* planned = nullptr);
 
 // Writes the checksum of the open file into its last four bytes and
 // returns it; refused as by RequireChecksumRoom.
@@ -77,17 +78,14 @@ SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save);
 // written.
 std::uint32_t SaveChecksum(const std::filesystem::path& path);
 
-// Refuses, with platform::FileError, a gameFolder + "\GP4.exe" that exists
-// but ends before the brand field of `gameExeVersion`. A missing file passes:
-// the brand is written only when there is a save.
-void CheckBrandExecutable(const std::string& gameFolder, std::uint8_t gameExeVersion);
-
-// Writes the 11 save codes into gameFolder + "\f1gstate.sav", renews its
-// checksum and writes team 2's tyre brand into gameFolder + "\GP4.exe",
-// flushing each file to the disk and adding it to `changed` before its
-// first write. Without a save nothing is written (and only a whole write
-// says so).
+// Adds to `writes` the 11 save codes for gameFolder + "\f1gstate.sav", the
+// checksum they give the save, and team 2's tyre brand for
+// gameFolder + "\GP4.exe". Without a save nothing is planned (and only a
+// whole write says so); a save too short gives a message and nothing more.
+// A save that is plainly no save, or a brand executable that cannot be
+// opened for writing, is no Windows executable or is too short for the
+// brand field, throws platform::FileError.
 void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settings, std::uint8_t gameExeVersion,
-                       bool wholeWrite, platform::MessageSink& messages, std::vector<std::filesystem::path>& changed);
+                       bool wholeWrite, platform::MessageSink& messages, platform::InPlaceWrites& writes);
 
 }  // namespace patcher

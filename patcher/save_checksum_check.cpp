@@ -1,11 +1,13 @@
 #include "patcher/save_checksum_check.h"
 
+#include "patcher/file_kind.h"
 #include "patcher/save_checksum.h"
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/folder_lock.h"
 #include "platform/replace_file.h"
+#include "platform/rollback_journal.h"
 
 namespace patcher {
 
@@ -36,12 +38,14 @@ SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, platform::M
     // changes nothing at all.
     const auto checked = [&] {
         auto original = OpenSave(save);
+        RequireGameSave(original);
         if (original.Length() < kMinimumSaveLength)
             throw platform::FileError(save, ShortSaveProblem(original.Length()) + "; nothing was written");
         return original;
     };
     checked().Close();
     const auto lock = platform::FolderLock::Take(save.parent_path(), "renewing a save's checksum");
+    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     for (const std::string& note : platform::RecoverInterruptedReplacement(lock, save)) messages.ShowRecovery(note);
     SaveChecksumValue value;
     platform::ReplaceFile(save, [&](platform::BinaryFile& out) {

@@ -18,9 +18,11 @@ SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save);
 
 // Renews the checksum the way the patch run does, but through a copy
 // beside the save that is complete and flushed before it takes the save's
-// name, under the lock of its folder; what an interrupted run left beside
-// the save is put right first and said through `messages`. A file shorter
-// than a game save is refused (platform::FileError) and left alone.
+// name, under the lock of its folder; what an interrupted run left in the
+// folder is put right first and said through `messages`. A file shorter
+// than a game save, or plainly something else (a Windows executable, a WAD
+// archive, a copy kept as NAME.bak, .orig or .new), is refused
+// (platform::FileError) and left alone.
 // Returns the new checksum.
 SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, platform::MessageSink& messages);
 

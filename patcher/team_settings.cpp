@@ -1,7 +1,9 @@
 #include "patcher/team_settings.h"
 
+#include "patcher/file_kind.h"
 #include "platform/buffered_reader.h"
 #include "platform/code_page.h"
+#include "platform/file_error.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -36,6 +38,22 @@ std::string StripNulls(std::string_view text) {
 namespace {
 
 constexpr std::uint64_t kFixedLayoutWithCockpitLength = 580;
+constexpr std::size_t kFixedLayoutLength = 556;
+
+// Every fixed-layout file of 556 bytes loads, a README too; real settings
+// files hold binary values (tyre types 0 to 2 among them), so one whose
+// first 556 bytes are all text is refused before the model changes.
+void RefuseText(platform::BufferedReader& file) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(file.Length(), kFixedLayoutLength));
+    if (size == 0) return;
+    std::vector<std::uint8_t> start(size);
+    file.ReadExact(start.data(), start.size());
+    file.Seek(0);
+    if (IsPlainText(start))
+        throw platform::FileError(file.path(), "is text, not a team settings file: its first " + std::to_string(size) +
+                                                   " bytes hold only printable characters, line ends and tabs, where "
+                                                   "a settings file holds binary values");
+}
 
 template <std::size_t N>
 void ReadBytes(platform::BufferedReader& file, std::array<std::uint8_t, N>& into) {
@@ -154,6 +172,7 @@ void LoadSettingsFile(TeamSettings& s, const std::filesystem::path& path, std::s
     }
     s.Version = 0;
     auto file = platform::BufferedReader::OpenRead(path);
+    RefuseText(file);
     const std::uint16_t layout = file.ReadU16();
     file.Seek(0);
     if (layout != 3 && layout != 4) {

@@ -110,7 +110,9 @@ inline constexpr std::string_view kNoSettingsFileMessage =
 // box gives it) into `settings`. `entryCount` is how many entries the
 // window's settings box lists: with none, the load only shows its message.
 // A file that cannot be opened or ends before a field or block is complete
-// throws platform::FileError; what was read before stays in the model.
+// throws platform::FileError; what was read before stays in the model. So
+// does a file whose first 556 bytes are all text, before anything is read
+// into the model (Version is 0 by then).
 void Importcols(TeamSettings& settings, const std::string& path, std::size_t entryCount, platform::MessageSink& messages);
 // The same for a file found on disk, named natively.
 void LoadSettingsFile(TeamSettings& settings, const std::filesystem::path& file, std::size_t entryCount,

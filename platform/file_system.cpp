@@ -45,6 +45,15 @@ void RemoveFile(const std::filesystem::path& path) {
     if (ec) throw FileError(path, "cannot be deleted: " + DescribeError(ec));
 }
 
+void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) noexcept {
+#ifndef _WIN32
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+#endif
+}
+
 void SyncFileSystem([[maybe_unused]] const std::filesystem::path& folder) {
 #ifndef _WIN32
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,12 +146,15 @@ std::pair<std::filesystem::path, std::size_t> RootOf(std::string_view text) {
 
 }  // namespace
 
+bool IsRelativePathText(std::string_view text) { return RootOf(text).first.empty(); }
+
 bool StartsWithDriveLetter(std::string_view text) {
     return text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0]);
 }
 
-std::filesystem::path ResolveWindowsPath(std::string_view text) {
+std::filesystem::path ResolveWindowsPath(std::string_view text, const std::filesystem::path& base) {
     auto [result, at] = RootOf(text);
+    if (result.empty()) result = base;
 
     std::vector<std::string> components;
     while (at <= text.size()) {

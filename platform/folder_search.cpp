@@ -25,12 +25,13 @@ bool ComesBefore(const FoundEntry& a, const FoundEntry& b) {
 
 }  // namespace
 
-std::vector<FoundEntry> FindEntries(std::string_view pattern) {
+std::vector<FoundEntry> FindEntries(std::string_view pattern, const std::filesystem::path& base) {
     const auto cut = pattern.find_last_of("\\/");
     const std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-    std::filesystem::path folder =
-        cut == std::string_view::npos ? std::filesystem::path(".") : ResolveWindowsPath(pattern.substr(0, cut + 1));
-    if (folder.empty()) folder = ".";
+    std::filesystem::path folder = cut == std::string_view::npos ? base : ResolveWindowsPath(pattern.substr(0, cut + 1), base);
+    // The working folder itself: its entries are named as a user names them there.
+    const bool workingFolder = folder.empty();
+    if (workingFolder) folder = ".";
 
     std::vector<FoundEntry> found;
     std::error_code ec;
@@ -39,16 +40,17 @@ std::vector<FoundEntry> FindEntries(std::string_view pattern) {
         if (!MaskMatches(mask, name)) continue;
         std::error_code typeError;
         const bool isFolder = it->is_directory(typeError);
-        // In the working folder, named as a user names it there.
-        found.push_back({std::move(name), isFolder, cut == std::string_view::npos ? it->path().filename() : it->path()});
+        found.push_back({std::move(name), isFolder, workingFolder ? it->path().filename() : it->path()});
     }
     std::sort(found.begin(), found.end(), ComesBefore);
     return found;
 }
 
-FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
+FolderFiles::FolderFiles(std::string folder, std::filesystem::path base)
+    : folder_(std::move(folder)), base_(std::move(base)) {
 #ifndef _WIN32
-    const std::filesystem::path native = folder_.empty() ? std::filesystem::path(".") : ResolveWindowsPath(folder_);
+    std::filesystem::path native = ResolveWindowsPath(folder_, base_);
+    if (native.empty()) native = ".";
     std::error_code ec;
     for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
         foldedNames_.insert(LowerAsciiText(it->path().filename().native()));
@@ -63,7 +65,7 @@ bool FolderFiles::HoldsFile(std::string_view name) const {
     if (!foldedNames_.contains(LowerAsciiText(name)) && !(ansi && foldedNames_.contains(LowerAsciiText(*ansi))))
         return false;
 #endif
-    return FileExists(ResolveWindowsPath(folder_ + std::string(name)));
+    return FileExists(ResolveWindowsPath(folder_ + std::string(name), base_));
 }
 
 }  // namespace platform

@@ -24,7 +24,9 @@ struct FoundEntry {
 // only in case follow in byte order ("A.car" before "a.car"). Case means the
 // ASCII letters, as in ResolveWindowsPath. A folder counts as one when it is
 // a folder or a link to one. A folder that does not exist gives no entries.
-std::vector<FoundEntry> FindEntries(std::string_view pattern);
+// A relative pattern counts from `base`, or from the working folder when
+// `base` is empty.
+std::vector<FoundEntry> FindEntries(std::string_view pattern, const std::filesystem::path& base = {});
 
 // One folder read once, for many questions about files in it: HoldsFile
 // answers as FileExists(ResolveWindowsPath(folder + name)) does, but where
@@ -33,14 +35,16 @@ std::vector<FoundEntry> FindEntries(std::string_view pattern);
 // thousand questions do not read the folder a thousand times.
 class FolderFiles {
 public:
-    // `folder` is a path text that ends in "\" or "/", or empty for the
-    // working folder.
-    explicit FolderFiles(std::string folder);
+    // `folder` is a path text that ends in "\" or "/", or empty; a relative
+    // one counts from `base`, or from the working folder when `base` is
+    // empty.
+    explicit FolderFiles(std::string folder, std::filesystem::path base = {});
 
     bool HoldsFile(std::string_view name) const;
 
 private:
     std::string folder_;
+    std::filesystem::path base_;
     // The names in the folder with their ASCII letters lower-cased, as the
     // file system holds them.
     std::unordered_set<std::string> foldedNames_;

@@ -16,7 +16,6 @@
 // windows.h names its ReplaceFileW so; ours is platform::ReplaceFile.
 #undef ReplaceFile
 #else
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -30,18 +29,6 @@ void RemoveQuietly(const std::filesystem::path& path) noexcept {
 }
 
 std::string NameOf(const std::filesystem::path& path) { return Utf8FromPath(path.filename()); }
-
-// Makes the names made and changed in `folder` durable. Some file systems
-// cannot sync a folder; the names are there all the same, so this never
-// fails. Windows renames with write-through, so there is nothing to do there.
-void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) noexcept {
-#ifndef _WIN32
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-#endif
-}
 
 // The reason of a failure while `temporary` was made or written: its own
 // problem when the file is at fault, the whole text when another file is.

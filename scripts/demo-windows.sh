@@ -32,7 +32,7 @@ if [ "${1:-}" = --drive ]; then
   wm=$!
   trap 'kill $wm 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
   export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  "$loader" wineboot --init >/dev/null 2>&1
+  "$root/scripts/wine-prefix.sh" "$loader" >/dev/null 2>&1
   # The game's 32-bit installer writes its key into the 32-bit view.
   "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
     /d "Z:${demo//\//\\}\\packsmith\\game" /f /reg:32 >/dev/null 2>&1

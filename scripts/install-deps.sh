@@ -15,7 +15,9 @@ packages=(
   fonts-liberation xdg-utils
   xvfb xauth x11-apps imagemagick xdotool openbox
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
-  wine wine64 wine32:i386
+  # Wine's own fonts: "MS Sans Serif" and the Marlett glyphs of title bars,
+  # which Wine draws in no other font the same way.
+  wine wine64 wine32:i386 fonts-wine
   # The install tree's test reads the man pages as man shows them.
   man-db desktop-file-utils
 )

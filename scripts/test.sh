@@ -32,6 +32,10 @@ run_wine_suites() {
   scripts/build-windows.sh
   WINEPREFIX=$(mktemp -d)
   export WINEPREFIX WINEARCH=win64 WINEDEBUG=fixme-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine turns file names into bytes by the locale's character set: under the
+  # bare C locale of a fresh system an accented name has none. C.UTF-8 is
+  # built into every glibc, so no machine lacks it.
+  export LC_ALL=C.UTF-8
   unset DISPLAY WAYLAND_DISPLAY
   # The window tests need a display: an X server of the run's own, with a
   # window manager, which Wine waits for whenever it shows or hides a window.
@@ -48,7 +52,7 @@ run_wine_suites() {
   echo "== Wine prefix $WINEPREFIX, display $DISPLAY"
   # One server for the whole run, so that each program starts fast.
   wineserver -p
-  /usr/lib/wine/wine64 wineboot --init
+  scripts/wine-prefix.sh
   for arch in x86_64 i686; do
     local dir=build-windows-$arch loader
     loader=$(sed -n 's/^GP4_WINE:FILEPATH=//p' "$dir/CMakeCache.txt")

@@ -24,6 +24,11 @@ struct FontDesign {
     int pointSize = 0;
 };
 
+// The height of the design's font in pixels at `dpi` dots per inch, rounded
+// as Windows rounds it: 8 point is 11 pixels at 96 DPI, as the forms were
+// drawn.
+inline int PixelHeight(const FontDesign& font, int dpi) { return (font.pointSize * dpi + 36) / 72; }
+
 struct WindowDesign {
     std::string name;
     std::string title;

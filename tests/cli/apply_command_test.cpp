@@ -1,6 +1,7 @@
 // gp4mod apply, run as a program on a fake game folder.
 
 #include "fixtures/bytes.h"
+#include "fixtures/game_files.h"
 #include "fixtures/settings_file.h"
 #include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
@@ -11,6 +12,12 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using fixtures::ByteWriter;
 using fixtures::VersionedHeader;
@@ -165,4 +172,115 @@ TEST(Gp4modApply, TakesTheRegisteredGameWhenNoExeIsNamed) {
         EXPECT_EQ(o.out.find(kFinal) != std::string::npos, c.status == 0) << o.out;
     }
     EXPECT_FALSE(SameBytes(game.exeBytes, ReadAll(game.exe)));
+}
+
+// A file that is not the game's is refused before anything is written, by
+// apply and by save fix alike, with what it is instead: a real executable
+// where the save goes, an archive, a kept copy and a text file, each where
+// another file is meant.
+TEST(Gp4modApply, FilesThatAreNotTheGamesAreRefusedAndEveryFileStaysAsItWas) {
+    const Bytes readme = test_support::ToBytes(std::string(
+        "Classic liveries for the 2001 season.\r\n\tInstall with Gridmender, then start the game.\r\n").append(600, '~'));
+    struct Case {
+        const char* what;
+        std::function<std::vector<std::string>(const FakeGame&, const TempFolder&)> arrange;  // the arguments
+        std::string refused;  // "@" stands for the game's folder
+        bool inWork = false;  // "@" stands for the work folder
+    };
+    const auto apply = [](const std::string& settings, const std::filesystem::path& exe) {
+        return std::vector<std::string>{"apply", settings, "--exe", exe.string()};
+    };
+    std::vector<Case> cases = {
+        {"an archive as the executable",
+         [&](const FakeGame& g, const TempFolder& w) { return apply((w / "classic.car").string(), g.wad); },
+         "@/cars.wad: is a WAD archive of 3 entries, not a Windows executable; nothing was written"},
+        {"text as the executable",
+         [&](const FakeGame& g, const TempFolder& w) {
+             return apply((w / "classic.car").string(), g.folder.Write("readme.exe", readme));
+         },
+         "@/readme.exe: is text, not a Windows executable; nothing was written"},
+        {"the save as the executable",
+         [&](const FakeGame& g, const TempFolder& w) { return apply((w / "classic.car").string(), g.save); },
+         "@/f1gstate.sav: is not a Windows executable (it does not begin with an MZ header); nothing was written"},
+        {"a kept copy as the executable",
+         [&](const FakeGame& g, const TempFolder& w) {
+             return apply((w / "classic.car").string(), g.folder.Write("GP4.exe.orig", g.exeBytes));
+         },
+         "@/GP4.exe.orig: is a copy that a tool keeps (its name ends in .orig), not the game's executable; nothing "
+         "was written"},
+        {"text as GP4.exe, which takes the brand",
+         [&](const FakeGame& g, const TempFolder& w) {
+             const auto other = g.folder.Write("GP4 modded.exe", g.exeBytes);
+             g.folder.Write("GP4.exe", readme);
+             return apply((w / "classic.car").string(), other);
+         },
+         "@/GP4.exe: is text, not a Windows executable; nothing was written"},
+        {"an executable as the save",
+         [&](const FakeGame& g, const TempFolder& w) {
+             g.folder.Write("f1gstate.sav", fixtures::FakeExecutable(102, 97000));
+             return apply((w / "classic.car").string(), g.exe);
+         },
+         "@/f1gstate.sav: is a Windows executable, not a game save; nothing was written"},
+        {"an archive as the save",
+         [&](const FakeGame& g, const TempFolder& w) {
+             g.folder.Write("f1gstate.sav", fixtures::MakeWad({{"a.dat", fixtures::Pattern(97000, 3)}}));
+             return apply((w / "classic.car").string(), g.exe);
+         },
+         "@/f1gstate.sav: is a WAD archive of 1 entry, not a game save; nothing was written"},
+        {"text as the settings file",
+         [&](const FakeGame& g, const TempFolder& w) { return apply(w.Write("readme.car", readme).string(), g.exe); },
+         "@/readme.car: is text, not a team settings file: its first 556 bytes hold only printable characters, "
+         "line ends and tabs, where a settings file holds binary values",
+         true},
+        {"save fix of the executable",
+         [](const FakeGame& g, const TempFolder&) { return std::vector<std::string>{"save", "fix", g.exe.string()}; },
+         "@/GP4.exe: is a Windows executable, not a game save; nothing was written"},
+        {"save fix of an archive",
+         [](const FakeGame& g, const TempFolder&) { return std::vector<std::string>{"save", "fix", g.wad.string()}; },
+         "@/cars.wad: is a WAD archive of 3 entries, not a game save; nothing was written"},
+        {"save fix of a kept copy of the save",
+         [](const FakeGame& g, const TempFolder&) {
+             return std::vector<std::string>{"save", "fix", g.folder.Write("f1gstate.sav.bak", g.saveBytes).string()};
+         },
+         "@/f1gstate.sav.bak: is a copy that a tool keeps (its name ends in .bak), not the game's save; nothing was "
+         "written"},
+        {"save fix of a kept copy of an archive",
+         [](const FakeGame& g, const TempFolder&) {
+             return std::vector<std::string>{"save", "fix", g.folder.Write("tracks.wad.orig", g.wadBytes).string()};
+         },
+         "@/tracks.wad.orig: is a copy that a tool keeps (its name ends in .orig), not the game's save; nothing was "
+         "written"},
+    };
+#ifdef _WIN32
+    // This very program: an executable as the system and the linker make it.
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    const Bytes program = ReadAll(std::filesystem::path(self));
+    cases.push_back({"this program as the save",
+                     [&](const FakeGame& g, const TempFolder& w) {
+                         g.folder.Write("f1gstate.sav", program);
+                         return apply((w / "classic.car").string(), g.exe);
+                     },
+                     "@/f1gstate.sav: is a Windows executable, not a game save; nothing was written"});
+    cases.push_back({"save fix of this program",
+                     [&](const FakeGame& g, const TempFolder&) {
+                         return std::vector<std::string>{"save", "fix", g.folder.Write("gp4.exe", program).string()};
+                     },
+                     "@/gp4.exe: is a Windows executable, not a game save; nothing was written"});
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeGame game(102);
+        TempFolder work;
+        // Its team 2 names a tyre brand, so that GP4.exe takes one.
+        work.Write("classic.car", fixtures::SampleFixedSettingsFile(false));
+        const auto arguments = c.arrange(game, work);
+        const auto gameBefore = test_support::ReadTree(game.folder.path());
+        const auto workBefore = test_support::ReadTree(work.path());
+        const std::string refused = test_support::AtFolder(c.refused, c.inWork ? work.path() : game.folder.path());
+        EXPECT_EQ(test_support::RunGp4mod(work.path(), arguments), (Gp4modRun{1, "", "gp4mod: " + refused + "\n"}));
+        EXPECT_EQ(test_support::ReadTree(game.folder.path()), gameBefore);
+        EXPECT_EQ(test_support::ReadTree(work.path()), workBefore);
+    }
 }

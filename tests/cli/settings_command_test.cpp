@@ -194,12 +194,14 @@ TEST(SaveCommand, CheckFollowsTheWorkedExamplesAndFixRenewsOnlyWhatCanBeASave) {
     struct Case {
         Bytes save;
         Bytes checksum;
+        std::string fixRefusal;  // when it is not for being too short
     };
     const Case cases[] = {
-        {ToBytes(std::string("abc\0\0\0\0", 7)), {0x8B, 0x81, 0x18, 0xA0}},
-        {Bytes(10, 0), {0x65, 0x80, 0x65, 0x84}},
-        {{1, 2, 3, 4, 9, 9, 9, 9}, {0x6F, 0x80, 0x01, 0x87}},
-        {fixtures::MakeWad({{"car_collision_mesh.ct", fixtures::Pattern(300, 1)}}), {}},
+        {ToBytes(std::string("abc\0\0\0\0", 7)), {0x8B, 0x81, 0x18, 0xA0}, ""},
+        {Bytes(10, 0), {0x65, 0x80, 0x65, 0x84}, ""},
+        {{1, 2, 3, 4, 9, 9, 9, 9}, {0x6F, 0x80, 0x01, 0x87}, ""},
+        {fixtures::MakeWad({{"car_collision_mesh.ct", fixtures::Pattern(300, 1)}}), {},
+         "is a WAD archive of 1 entry, not a game save"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.save.size());
@@ -211,8 +213,9 @@ TEST(SaveCommand, CheckFollowsTheWorkedExamplesAndFixRenewsOnlyWhatCanBeASave) {
         EXPECT_EQ(before.status, 1);
         EXPECT_EQ(before.err, "gp4mod: s.sav: the stored checksum is not the one its content gives; " + tooShort +
                                   ", so gp4mod save fix leaves it alone\n");
+        const std::string refusal = c.fixRefusal.empty() ? tooShort.substr(3) : c.fixRefusal;
         EXPECT_EQ(RunGp4mod(folder.path(), {"save", "fix", "s.sav"}),
-                  (Gp4modRun{1, "", "gp4mod: s.sav: " + tooShort.substr(3) + "; nothing was written\n"}));
+                  (Gp4modRun{1, "", "gp4mod: s.sav: " + refusal + "; nothing was written\n"}));
         EXPECT_EQ(ReadAll(folder / "s.sav"), c.save);
         EXPECT_EQ(test_support::ListFolder(folder.path()), std::vector<std::string>{"s.sav"});
 

@@ -100,7 +100,7 @@ protected:
     void Open() {
         window.reset();
         factory = std::make_unique<test_support::FakeFactory>();
-        window = std::make_unique<installer::Tmainform>(*factory, desktop);
+        window = std::make_unique<installer::Tmainform>(*factory, desktop, work);
     }
 
     test_support::FakeColumnListBox& List() const { return factory->Get<test_support::FakeColumnListBox>("tex_instype"); }
@@ -243,7 +243,7 @@ TEST_F(InstallerWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindo
     desktop.availableArea = {1280, 160};  // a list 117 high shows 6 rows
     Open();
     ASSERT_EQ(desktop.boxes.size(), 1u);
-    EXPECT_EQ(desktop.boxes[0].text.rfind("c.wii", 0), 0u) << desktop.boxes[0].text;
+    EXPECT_EQ(desktop.boxes[0].text.rfind((work / "c.wii").string() + ":", 0), 0u) << desktop.boxes[0].text;
     EXPECT_EQ(List().rows, (Texts{"Title a;a.wii", "Title b;b.wii", "Title d;d.wii", "Title e;e.wii", "Title f;f.wii",
                                   "Title g;g.wii", "h.wii;h.wii", "i.wii;i.wii", "j.wii;j.wii"}));
     EXPECT_EQ(List().Bounds().height, 117);
@@ -251,7 +251,7 @@ TEST_F(InstallerWindowTest, RowsBelowTheFirstScreenfulGetTheirTitlesOnceTheWindo
     Window().Show();
     ASSERT_EQ(desktop.boxes.size(), 2u);
     EXPECT_EQ(desktop.boxes[1].kind, BoxKind::Error);
-    EXPECT_EQ(desktop.boxes[1].text.rfind("i.wii", 0), 0u) << desktop.boxes[1].text;
+    EXPECT_EQ(desktop.boxes[1].text.rfind((work / "i.wii").string() + ":", 0), 0u) << desktop.boxes[1].text;
     EXPECT_EQ(List().rows, (Texts{"Title a;a.wii", "Title b;b.wii", "Title d;d.wii", "Title e;e.wii", "Title f;f.wii",
                                   "Title g;g.wii", "Title h;h.wii", "Title j;j.wii"}));
     EXPECT_EQ(List().Bounds().height, 117);
@@ -460,6 +460,22 @@ TEST_F(InstallerWindowTest, TheGameFolderFollowsThePathBoxHoweverItIsSet) {
     }
 }
 
+// The system's chooser may leave the working folder where the user went:
+// the package's sources are still read from the package's folder.
+TEST_F(InstallerWindowTest, AChooserThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
+    root.Write("game/cars.wad", OldCars());
+    AddPackage("red.wii", CarsPackage());
+    Open();
+    List().Pick(0);
+    desktop.choosersMoveTo = game;
+    desktop.folderAnswers.push_back(game.string());
+    PathBox().PressBrowse();
+    ASSERT_EQ(fs::current_path(), fs::canonical(game));
+    InstallButton().Click();
+    EXPECT_EQ(desktop.Texts(), Texts{"Installation Done!"});
+    EXPECT_EQ(ReadAll(game / "cars.wad"), NewCars());
+}
+
 TEST_F(InstallerWindowTest, ASecondInstallChangesNothingAndStartsTheCommandAgain) {
     root.Write("game/cars.wad", OldCars());
     AddPackage("red.wii", CarsPackage("setup.exe /quiet"));
@@ -588,7 +604,7 @@ TEST_F(InstallerWindowTest, ADamagedPackageFileIsReportedAndTheOthersAreListed) 
     Open();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(desktop.boxes[0].text.rfind("a_broken.wii", 0), 0u) << desktop.boxes[0].text;
+    EXPECT_EQ(desktop.boxes[0].text.rfind((work / "a_broken.wii").string() + ":", 0), 0u) << desktop.boxes[0].text;
     EXPECT_EQ(List().rows, Texts{"Good;b.wii"});
     ExpectListing(1);
 }

@@ -12,7 +12,7 @@ using fixtures::MakePackage;
 using fixtures::PackageLayout;
 using fixtures::PutU32;
 using installer::DamagedPackage;
-using installer::FieldText;
+using wad::FieldText;
 using installer::FindMissingSources;
 using installer::LoadPackage;
 using installer::PackageFile;
@@ -30,7 +30,7 @@ PackageLayout Described(const PackageFile& model) {
     PackageLayout described{model.title, model.author, {}, model.command};
     for (const PackageTarget& target : model.targets) {
         auto& out = described.targets.emplace_back();
-        out.archive = std::string(FieldText(target.archiveName));
+        out.archive = std::string(wad::FieldText(target.archiveName));
         EXPECT_EQ(target.sourceNames.size(), target.fileCount * 128u);
         EXPECT_EQ(target.entryNames.size(), target.fileCount * 128u);
         for (std::uint32_t k = 0; k < target.fileCount; ++k)

@@ -1,8 +1,8 @@
 #include "fixtures/bytes.h"
 #include "fixtures/wad_file.h"
 #include "installer/archive_entry.h"
-#include "installer/archive_faults.h"
-#include "installer/name_field.h"
+#include "wad/archive_faults.h"
+#include "wad/name_field.h"
 #include "installer/wad_archive.h"
 #include "platform/file_error.h"
 #include "tests/support/temp_folder.h"
@@ -20,10 +20,9 @@ using fixtures::WadOffsetAt;
 using fixtures::WadSizeAt;
 using installer::ArchiveEntry;
 using installer::ArchiveEntryList;
-using installer::DamagedArchive;
-using installer::FieldText;
-using installer::LowerCaseName;
-using installer::MakeNameField;
+using wad::DamagedArchive;
+using wad::FieldText;
+using wad::MakeNameField;
 using installer::ReadDirectory;
 using installer::WriteDirectory;
 using platform::BinaryFile;
@@ -42,35 +41,11 @@ struct ReadEntry {
 
 std::vector<ReadEntry> Listed(const ArchiveEntryList& entries) {
     std::vector<ReadEntry> out;
-    for (const ArchiveEntry& e : entries) out.push_back({std::string(FieldText(e.name)), e.offset, e.size});
+    for (const ArchiveEntry& e : entries) out.push_back({std::string(wad::FieldText(e.name)), e.offset, e.size});
     return out;
 }
 
 }  // namespace
-
-TEST(LowerCaseName, LowersOnlyAsciiLettersUpToTheNul) {
-    struct Case {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"CARS.WAD", "cars.wad"},
-        {"@AZ[`az{", "@az[`az{"},
-        {"\xC4\xD6\xDC-\x80\xFF", "\xC4\xD6\xDC-\x80\xFF"},
-        {std::string("AB\0CD", 5), std::string("ab\0CD", 5)},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        std::string name = c.in;
-        LowerCaseName(name);
-        EXPECT_EQ(name, c.out);
-    }
-    // A field without a NUL is lowered to its end and no further.
-    std::string field(128, 'Q');
-    field += "Z";
-    LowerCaseName(std::span<char>(field.data(), 128));
-    EXPECT_EQ(field, std::string(128, 'q') + "Z");
-}
 
 TEST(ReadDirectory, TakesEachEntryAsWrittenAndLowersItsName) {
     TempFolder folder;
@@ -111,7 +86,7 @@ TEST(ReadDirectory, TakesEachEntryAsWrittenAndLowersItsName) {
             EXPECT_EQ(e.source, e.name);
             EXPECT_EQ(e.replace, 0);
             // The name field is the name and zeros, whatever followed its NUL.
-            EXPECT_EQ(e.name, MakeNameField(FieldText(e.name)));
+            EXPECT_EQ(e.name, wad::MakeNameField(wad::FieldText(e.name)));
         }
     }
 }
@@ -153,7 +128,7 @@ TEST(ReadDirectory, RefusesADamagedArchiveNamingTheFileAndTheEntry) {
         try {
             ReadDirectory(file, entries);
             ADD_FAILURE() << "no error";
-        } catch (const DamagedArchive& e) {
+        } catch (const wad::DamagedArchive& e) {
             EXPECT_EQ(e.what(), path.string() + ": " + c.problem);
         }
     }
@@ -175,8 +150,8 @@ TEST(WriteDirectory, PacksTheDataInListOrderWithZeroPaddedNames) {
         ArchiveEntryList entries;
         for (const auto& e : c.entries) {
             auto entry = std::make_unique<ArchiveEntry>();
-            entry->name = MakeNameField(e.name);
-            entry->source = MakeNameField("junk that is never written");
+            entry->name = wad::MakeNameField(e.name);
+            entry->source = wad::MakeNameField("junk that is never written");
             entry->size = static_cast<std::uint32_t>(e.data.size());
             entry->offset = 12345;
             entries.Append(std::move(entry));
@@ -196,7 +171,7 @@ TEST(WriteDirectory, RefusesDataPast4GiBBeforeWritingAnything) {
     ArchiveEntryList entries;
     for (std::uint32_t size : {0x80000000u, 0x7FFFFFFFu}) {
         auto entry = std::make_unique<ArchiveEntry>();
-        entry->name = MakeNameField("big");
+        entry->name = wad::MakeNameField("big");
         entry->size = size;
         entries.Append(std::move(entry));
     }
@@ -212,16 +187,16 @@ TEST(SentinelList, LinksAtTheTailAndFreesBackToTheSentinel) {
     EXPECT_EQ(&entries.last(), &entries.head());
     for (const char* name : {"a", "b", "c"}) {
         auto entry = std::make_unique<ArchiveEntry>();
-        entry->name = MakeNameField(name);
+        entry->name = wad::MakeNameField(name);
         entries.Append(std::move(entry));
     }
     std::string forward, backward;
-    for (const ArchiveEntry& e : entries) forward += FieldText(e.name);
-    for (ArchiveEntry* e = &entries.last(); e != &entries.head(); e = e->prev) backward += FieldText(e->name);
+    for (const ArchiveEntry& e : entries) forward += wad::FieldText(e.name);
+    for (ArchiveEntry* e = &entries.last(); e != &entries.head(); e = e->prev) backward += wad::FieldText(e->name);
     EXPECT_EQ(forward, "abc");
     EXPECT_EQ(backward, "cba");
     EXPECT_EQ(entries.head().prev, nullptr);
-    EXPECT_EQ(FieldText(entries.head().name), "");
+    EXPECT_EQ(wad::FieldText(entries.head().name), "");
 
     ArchiveEntryList more;
     for (int i = 0; i < 200000; ++i) more.Append(std::make_unique<ArchiveEntry>());

@@ -61,10 +61,12 @@ TEST(PatchTyrePositions, PatchesTheFirstEntryEndingInDotCt) {
         const auto wad = folder.Write("cars.wad", c.wad);
         const TeamSettings s = WithTyres();
         RecordingSink messages;
-        std::vector<std::filesystem::path> changed;
-        PatchTyrePositions(folder.path().string() + "\\", s, messages, changed);
+        platform::InPlaceWrites writes;
+        PatchTyrePositions(folder.path().string() + "\\", s, messages, writes);
+        test_support::WriteAll(folder.path(), writes);
         const Bytes expected = c.meshAt ? test_support::WithTyreRecords(c.wad, *c.meshAt, s) : c.wad;
-        EXPECT_EQ(changed, c.meshAt ? std::vector<std::filesystem::path>{wad} : std::vector<std::filesystem::path>{});
+        EXPECT_EQ(test_support::PlannedFiles(writes),
+                  c.meshAt ? std::vector<std::filesystem::path>{wad} : std::vector<std::filesystem::path>{});
         if (c.meshAt) {
             EXPECT_TRUE(messages.shown.empty());
         } else {
@@ -81,8 +83,9 @@ TEST(PatchTyrePositions, RecordsLandAtTheirOffsetsInTheEntry) {
     const Bytes before = MakeWad({{"pad", Pattern(1000 - DataStart(2), 3)}, {"car_collision_mesh.ct", Pattern(300, 5)}});
     const auto wad = folder.Write("Cars.WAD", before);
     RecordingSink messages;
-    std::vector<std::filesystem::path> changed;
-    PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, changed);
+    platform::InPlaceWrites writes;
+    PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, writes);
+    test_support::WriteAll(folder.path(), writes);
     const Bytes after = ReadAll(wad);
     const Bytes tyres = Pattern(48, 4);
     const std::size_t landsAt[] = {1084, 1108, 1168, 1192};
@@ -140,9 +143,10 @@ TEST(PatchTyrePositions, EntryTooShortOrPastTheEndIsLeftAlone) {
         const Bytes before = c.wad();
         const auto wad = folder.Write("cars.wad", before);
         RecordingSink messages;
-        std::vector<std::filesystem::path> changed;
-        PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, changed);
-        EXPECT_TRUE(changed.empty());
+        platform::InPlaceWrites writes;
+        PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, writes);
+        test_support::WriteAll(folder.path(), writes);
+        EXPECT_TRUE(writes.empty());
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].rfind("Impossible to update car_collision_mesh.ct in the wad: ", 0), 0u) << messages.shown[0];
         EXPECT_NE(messages.shown[0].find(c.problem), std::string::npos) << messages.shown[0];
@@ -170,8 +174,9 @@ TEST(PatchTyrePositions, MissingArchiveOrShortDirectoryIsAnInputOutputError) {
         if (c.wad) folder.Write("cars.wad", *c.wad);
         RecordingSink messages;
         try {
-            std::vector<std::filesystem::path> changed;
-            PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, changed);
+            platform::InPlaceWrites writes;
+            PatchTyrePositions(folder.path().string() + "\\", WithTyres(), messages, writes);
+            test_support::WriteAll(folder.path(), writes);
             ADD_FAILURE() << "no error";
         } catch (const platform::FileError& e) {
             EXPECT_EQ(e.problem(), c.problem);

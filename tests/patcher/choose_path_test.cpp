@@ -7,12 +7,14 @@
 #include "fixtures/settings_file.h"
 #include "patcher/save_checksum.h"
 #include "fixtures/jpeg_file.h"
+#include "tests/cli/gp4mod_runner.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/registered_game.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
+#include "tests/ui/gridmender_install.h"
 #include "ui/window_size.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +78,7 @@ protected:
     void Open() {
         form.reset();
         factory = std::make_unique<test_support::FakeFactory>();
-        form = std::make_unique<patcher::TForm1>(*factory, desktop);
+        form = std::make_unique<patcher::TForm1>(*factory, desktop, work.path());
     }
 
     template <typename Fake>
@@ -174,7 +176,7 @@ TEST_F(GridmenderWindow, ListFilesExAddsFoldersAndThePrefixWhenAsked) {
                           Case{true, false, {"sub\\a.car", "sub\\deep.car\\b.car"}},
                           Case{false, true, {"sub\\a.car", "sub\\deep.car", "sub\\"}},
                           Case{true, true, {"sub\\a.car", "sub\\deep.car\\b.car", "sub\\deep.car\\", "sub\\"}}}) {
-        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders), c.expected)
+        EXPECT_EQ(patcher::TForm1::ListFilesEx("sub\\", "*.car", c.descend, c.includeFolders, work.path()), c.expected)
             << "descend " << c.descend << ", include folders " << c.includeFolders;
     }
 }
@@ -442,6 +444,44 @@ TEST_F(GridmenderWindow, InstallWritesTheGameFiles) {
     EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(expectedSave), test_support::ReadAll(game.save)));
 }
 
+// The summary loads every file without a description at start-up; what an
+// install writes is still what gp4mod apply writes of the files installed in
+// this run, in their order, and nothing of the summary's loads.
+TEST_F(GridmenderWindow, InstallsWriteWhatGp4modApplyOfTheFilesInstalledWrites) {
+    HeaderMasks tyres;
+    tyres.tyreType = 0x7FF;  // every team's tyre type: Michelin
+    ByteWriter season;
+    season.Raw(fixtures::VersionedHeader(3, tyres));
+    for (std::size_t team = 0; team < patcher::kTeamCount; ++team) season.U32(1);
+    work.Write("season.car", season.bytes());
+    HeaderMasks names;
+    names.teamName = 1;
+    work.Write("names.car", VersionedFile(4, names));
+    Open();
+    ASSERT_EQ(SettingsBox().items, (Lines{"names.car", "season.car"}));
+
+    // Each install, and one run of gp4mod apply with the files that lie in
+    // the window's model by then, on a game of its own.
+    struct Step {
+        int item;
+        std::vector<std::string> applied;
+    };
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    PathBox().SetText(game.ExeText());
+    for (const Step& step : {Step{0, {"names.car"}}, Step{1, {"season.car"}}, Step{0, {"season.car", "names.car"}}}) {
+        SCOPED_TRACE(testing::PrintToString(step.applied));
+        std::vector<std::string> arguments{"apply", "--exe", expected.ExeText()};
+        arguments.insert(arguments.end(), step.applied.begin(), step.applied.end());
+        const test_support::ProgramRun applied = test_support::RunGp4mod(work.path(), arguments);
+        ASSERT_EQ(applied.status, 0) << applied.err;
+
+        SettingsBox().SetItemIndex(step.item);
+        Click("LMDExport");
+        test_support::ExpectSameGameFiles(expected, game);
+    }
+}
+
 TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
     test_support::FakeGame game(0);
     work.Write("listed.car", VersionedFile(3, HeaderMasks{}));
@@ -465,6 +505,53 @@ TEST_F(GridmenderWindow, InstallLoadsWhatIsTypedAndAFailedLoadWritesNothing) {
     typeAndInstall("typed.bin");
     EXPECT_EQ(desktop.Texts(), Lines{"Datas from typed.bin have been successfully installed."});
     EXPECT_FALSE(test_support::SameBytes(game.saveBytes, test_support::ReadAll(game.save)));
+}
+
+// Install goes through the patch run's checks and its journal: a path box
+// naming the archive is refused with nothing written, and what a killed run
+// left half written is put back before the install writes the game afresh.
+TEST_F(GridmenderWindow, InstallRefusesWhatIsNotTheGamesAndPutsRightAKilledRun) {
+    work.Write("A.car", VersionedFile(3, OnlyCameraTwo()));
+    test_support::FakeGame reference(0), game(0);
+    Open();
+    PathBox().SetText(reference.ExeText());
+    Click("LMDExport");
+    ASSERT_EQ(desktop.Texts(), Lines{"Datas from A.car have been successfully installed."});
+
+    desktop.boxes.clear();
+    PathBox().SetText(game.wad.string());
+    Click("LMDExport");
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(desktop.boxes[0].text, game.wad.string() + ": is a WAD archive of 3 entries, not a Windows executable; "
+                                                         "nothing was written");
+    EXPECT_TRUE(test_support::SameBytes(game.wadBytes, test_support::ReadAll(game.wad)));
+
+    // A run killed once GP4.exe had half of its writes: its files as it left them.
+    TempFolder killed;
+    {
+        platform::InPlaceWrites writes;
+        writes.Write(game.exe, 1000, fixtures::Pattern(8, 1));
+        writes.Write(game.exe, 3000, fixtures::Pattern(8, 2));
+        writes.Write(game.save, 100, fixtures::Pattern(8, 3));
+        platform::SetJournalStepObserver([&](std::string_view step) {
+            if (step != "GP4.exe: 8 bytes written at offset 1000") return;
+            for (const auto& file : std::filesystem::directory_iterator(game.folder.path()))
+                std::filesystem::copy_file(file.path(), killed / file.path().filename().string());
+        });
+        test_support::WriteAll(game.folder.path(), writes);
+        platform::SetJournalStepObserver({});
+    }
+    desktop.boxes.clear();
+    PathBox().SetText((killed / "GP4.exe").string());
+    Click("LMDExport");
+    EXPECT_EQ(desktop.Texts(), (Lines{"An interrupted run had begun changing " + (killed / "GP4.exe").string() +
+                                          " in place; put back as before that run.",
+                                      "Datas from A.car have been successfully installed."}));
+    for (const char* name : {"GP4.exe", "cars.wad", "f1gstate.sav"})
+        EXPECT_TRUE(test_support::SameBytes(test_support::ReadAll(reference.folder / name),
+                                            test_support::ReadAll(killed / name)))
+            << name;
 }
 
 // Names unpacked from a Windows archive keep their ANSI bytes on disk.
@@ -523,6 +610,27 @@ TEST_F(GridmenderWindow, BrowseTakesTheDialogsNameEvenOnCancel) {
         EXPECT_EQ(dialog.InitialDir, "\\GP4.exe");
         EXPECT_EQ(dialog.Filter, "GP4 exe file|*.exe");
     }
+}
+
+// The system's open dialog may leave the working folder where the file was
+// chosen: the settings file is still read from the settings folder.
+TEST_F(GridmenderWindow, ADialogThatMovesTheWorkingFolderChangesNothingOfTheInstall) {
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    const Bytes settings = test_support::SettingsForEveryGameFile();
+    work.Write("a.car", VersionedFile(3, OnlyCameraTwo()));
+    work.Write("b.car", settings);
+    Open();
+    test_support::InstallThroughTheCore((work.path() / "b.car").string(), 2, expected);
+
+    desktop.choosersMoveTo = game.folder.path();
+    desktop.fileAnswers = {game.ExeText()};
+    Click("LMDButton2");
+    ASSERT_EQ(std::filesystem::current_path(), std::filesystem::canonical(game.folder.path()));
+    SettingsBox().SetItemIndex(1);
+    Click("LMDExport");
+    EXPECT_EQ(desktop.Texts(), Lines{"Datas from b.car have been successfully installed."});
+    test_support::ExpectSameGameFiles(expected, game);
 }
 
 TEST_F(GridmenderWindow, BrowseStartsAtTheGameFound) {

@@ -1,5 +1,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/game_files.h"
+#include "fixtures/wad_file.h"
+#include "patcher/car_archive_tyres.h"
 #include "patcher/exe_patch_map.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
@@ -98,9 +100,12 @@ Bytes AfterWholeWrite(Bytes exe, const OffsetSet& o, const TeamSettings& s) {
 }
 
 void Patch(const std::filesystem::path& exe, std::uint8_t version, const TeamSettings& s) {
-    auto file = platform::BinaryFile::OpenReadWrite(exe);
-    patcher::PatchExecutable(file, version, s);
-    file.Close();
+    platform::InPlaceWrites writes;
+    {
+        auto file = platform::BinaryFile::OpenRead(exe);
+        patcher::PatchExecutable(file, version, s, writes);
+    }
+    test_support::WriteAll(exe.parent_path(), writes);
 }
 
 }  // namespace
@@ -330,13 +335,14 @@ TEST(Exportcols, AnotherExecutableTakesTheBlocksAndGP4ExeTheBrand) {
     EXPECT_TRUE(SameBytes(gp4, r.exe));
 }
 
-// A run that cannot finish its executable writes nothing anywhere; a
-// failure later keeps what was written before it.
-TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
+// A run that fails writes nothing anywhere, wherever it fails; the
+// messages of the steps planned before the failure still come.
+TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessageAndChangeNothing) {
+    const std::string noMesh = std::string(patcher::kCollisionMeshNotFoundMessage);
     struct Case {
         const char* what;
         std::function<std::string(FakeGame&)> arrange;  // returns the path box text
-        std::vector<std::string> changed;                // named by the error, in order
+        std::vector<std::string> shown;
     };
     const std::vector<Case> cases = {
         {"missing executable", [](FakeGame& g) { return (g.folder / "none.exe").string(); }, {}},
@@ -358,24 +364,28 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
         {"missing cars.wad",
          [](FakeGame& g) {
              std::filesystem::remove(g.wad);
-             g.wadBytes.clear();
              return g.ExeText();
          },
-         {"GP4.exe"}},
+         {}},
         {"missing GP4.exe beside another executable, found only for the brand",
          [](FakeGame& g) {
              std::filesystem::remove(g.exe);
              return g.folder.Write("other.exe", fixtures::FakeExecutable(102)).string();
          },
-         {"other.exe", "cars.wad", "f1gstate.sav"}},
+         {}},
+        {"no collision mesh, then GP4.exe no executable for the brand",
+         [](FakeGame& g) {
+             g.folder.Write("cars.wad", fixtures::MakeWad({{"car_wheels.tex", fixtures::Pattern(40, 2)}}));
+             g.folder.Write("GP4.exe", fixtures::Pattern(2700000, 9));
+             return g.folder.Write("other.exe", fixtures::FakeExecutable(102)).string();
+         },
+         {noMesh}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeGame game(102);
         const std::string pathBox = c.arrange(game);
-        const auto changed = [&](const std::string& name) {
-            return std::find(c.changed.begin(), c.changed.end(), name) != c.changed.end();
-        };
+        const auto before = test_support::ReadTree(game.folder.path());
         RecordingSink messages;
         try {
             Exportcols(pathBox, "alpha.car", PatternSettings(0), messages);
@@ -385,24 +395,9 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessage) {
             const std::string text = e.what();
             EXPECT_GT(text.find(": "), 0u) << text;
             EXPECT_NE(text.find(": "), std::string::npos) << text;
-            std::string named;
-            for (const auto& name : c.changed) named += "\n  " + (game.folder / name).string();
-            if (c.changed.empty()) {
-                EXPECT_EQ(text.find("already changed"), std::string::npos) << text;
-            } else {
-                EXPECT_TRUE(text.ends_with("\nFiles this run had already changed:" + named +
-                                           "\nInstalling the same settings again completes them."))
-                    << text;
-            }
         }
-        EXPECT_TRUE(messages.shown.empty());
-        if (std::filesystem::exists(game.exe)) {
-            EXPECT_EQ(ReadAll(game.exe) != game.exeBytes, changed("GP4.exe"));
-        }
-        if (!game.wadBytes.empty()) {
-            EXPECT_EQ(ReadAll(game.wad) != game.wadBytes, changed("cars.wad"));
-        }
-        EXPECT_EQ(ReadAll(game.save) != game.saveBytes, changed("f1gstate.sav"));
+        EXPECT_EQ(messages.shown, c.shown);
+        EXPECT_EQ(test_support::ReadTree(game.folder.path()), before);
     }
 }
 

@@ -152,12 +152,13 @@ TEST(PatchSaveAndBrand, WritesWhatTheSaveAndTheVersionAllow) {
         TeamSettings s;
         s.TyreTypes = c.types;
         RecordingSink messages;
-        std::vector<std::filesystem::path> changed;
-        PatchSaveAndBrand(folder.path().string() + "\\", s, c.gameExeVersion, c.wholeWrite, messages, changed);
+        platform::InPlaceWrites writes;
+        PatchSaveAndBrand(folder.path().string() + "\\", s, c.gameExeVersion, c.wholeWrite, messages, writes);
+        test_support::WriteAll(folder.path(), writes);
         std::vector<std::filesystem::path> written;
         if (c.codesWritten) written.push_back(savePath);
         if (c.brand) written.push_back(exe);
-        EXPECT_EQ(changed, written);
+        EXPECT_EQ(test_support::PlannedFiles(writes), written);
         if (saveBefore) {
             EXPECT_TRUE(SameBytes(c.codesWritten ? SaveAfter(*saveBefore, c.types) : *saveBefore, ReadAll(savePath)));
         } else {
@@ -180,7 +181,9 @@ TEST(PatchSaveAndBrand, BrandExecutableFailuresAreInputOutputErrors) {
         const char* problem;
     } cases[] = {
         {"missing GP4.exe", std::nullopt, "file not found"},
-        {"GP4.exe ending inside the brand field", 2374431, "is too short for a GP4 executable (2374431 bytes, the tyre brand field needs 2374432)"},
+        {"GP4.exe ending inside the brand field", 2374431,
+         "is too short for a GP4 executable (2374431 bytes, the tyre brand field needs 2374432); nothing was "
+         "written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,14 +197,15 @@ TEST(PatchSaveAndBrand, BrandExecutableFailuresAreInputOutputErrors) {
         const auto save = folder.Write("f1gstate.sav", saveBefore);
         RecordingSink messages;
         try {
-            std::vector<std::filesystem::path> changed;
-            PatchSaveAndBrand(folder.path().string() + "\\", TeamSettings{}, 102, true, messages, changed);
+            platform::InPlaceWrites writes;
+            PatchSaveAndBrand(folder.path().string() + "\\", TeamSettings{}, 102, true, messages, writes);
+            test_support::WriteAll(folder.path(), writes);
             ADD_FAILURE() << "no error";
         } catch (const platform::FileError& e) {
             EXPECT_EQ(e.problem(), c.problem);
         }
-        // The save was written before the brand failed.
-        EXPECT_TRUE(SameBytes(SaveAfter(saveBefore, {}), ReadAll(save)));
+        // Planned, and refused before anything was written.
+        EXPECT_TRUE(SameBytes(saveBefore, ReadAll(save)));
         if (exeBefore) {
             EXPECT_TRUE(SameBytes(*exeBefore, ReadAll(folder / "GP4.exe")));
         }

@@ -115,12 +115,21 @@ TEST(RenamePath, AFailureSaysWhy) {
     EXPECT_EQ(test_support::ListFolder(folder.path()), (std::vector<std::string>{"file.bin", "folder"}));
 }
 
-TEST(ResolveWindowsPath, RelativeTextsCountFromTheWorkingFolder) {
+TEST(ResolveWindowsPath, RelativeTextsCountFromTheWorkingFolderOrTheBaseGiven) {
     TempFolder folder;
     folder.Write("Pack/Data.bin", "x");
+    TempFolder elsewhere;
     WorkingFolder here(folder.path());
     EXPECT_EQ(ResolveWindowsPath("pack\\data.bin"), std::filesystem::path("Pack/Data.bin"));
     EXPECT_EQ(ResolveWindowsPath("Grand Prix 4 Path...\\cars.wad"), std::filesystem::path("Grand Prix 4 Path.../cars.wad"));
+    EXPECT_TRUE(platform::IsRelativePathText("pack\\data.bin"));
+
+    WorkingFolder there(elsewhere.path());
+    EXPECT_EQ(ResolveWindowsPath("pack\\data.bin", folder.path()), folder / "Pack/Data.bin");
+    // A text with a root of its own takes no base.
+    const std::string absolute = (folder / "Pack").string() + "\\DATA.BIN";
+    EXPECT_FALSE(platform::IsRelativePathText(absolute));
+    EXPECT_EQ(ResolveWindowsPath(absolute, elsewhere.path()), folder / "Pack/Data.bin");
 }
 
 #ifndef _WIN32

@@ -47,6 +47,21 @@ TEST_F(FindEntriesTest, FlagsFilesAndFoldersAndSortsWithoutRegardToCase) {
     EXPECT_TRUE(std::filesystem::equivalent(inner[0].path, folder_.path() / "old.car" / "x.car"));
 }
 
+// A base folder stands for the working folder, wherever that is now, and
+// every entry comes with its full path.
+TEST_F(FindEntriesTest, ABaseFolderStandsForTheWorkingFolder) {
+    TempFolder elsewhere;
+    WorkingFolder there(elsewhere.path());
+    const auto found = FindEntries("*.car", folder_.path());
+    ASSERT_EQ(Names(found), (std::vector<std::string>{".hidden.car", "A.car", "b.car", "C.CAR", "old.car"}));
+    for (const auto& entry : found) EXPECT_EQ(entry.path, folder_.path() / entry.name);
+    const auto inner = FindEntries("old.car\\*.car", folder_.path());
+    ASSERT_EQ(Names(inner), (std::vector<std::string>{"x.car", "Y.CAR"}));
+    EXPECT_EQ(inner[0].path, folder_.path() / "old.car" / "x.car");
+    EXPECT_TRUE(platform::FolderFiles("old.car\\", folder_.path()).HoldsFile("Y.car"));
+    EXPECT_FALSE(platform::FolderFiles("old.car\\").HoldsFile("Y.car"));
+}
+
 TEST_F(FindEntriesTest, MasksMatchLikeAWindowsFolderSearch) {
     WorkingFolder here(folder_.path());
     const std::string absolute = folder_.path().string();

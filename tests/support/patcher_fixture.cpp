@@ -3,6 +3,7 @@
 #include "fixtures/game_files.h"
 #include "fixtures/wad_file.h"
 #include "patcher/car_archive_tyres.h"
+#include "platform/folder_lock.h"
 
 namespace test_support {
 
@@ -14,6 +15,17 @@ Bytes WithTyreRecords(Bytes wad, std::size_t meshAt, const patcher::TeamSettings
         fixtures::Put(wad, meshAt + patcher::TyreRecordOffsets[k], Bytes(record.begin(), record.end()));
     }
     return wad;
+}
+
+std::vector<std::filesystem::path> PlannedFiles(const platform::InPlaceWrites& writes) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : writes.Ranges()) files.push_back(file.path);
+    return files;
+}
+
+void WriteAll(const std::filesystem::path& folder, const platform::InPlaceWrites& writes) {
+    const auto lock = platform::FolderLock::Take(folder, "testing");
+    platform::WriteAllOrNothing(lock, writes);
 }
 
 FakeGame::FakeGame(std::uint8_t gameExeVersion) {

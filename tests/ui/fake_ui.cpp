@@ -151,11 +151,13 @@ bool FakeDesktop::AskYesNo(const std::string& text) {
 
 std::optional<std::string> FakeDesktop::ChooseFolder(const std::string& start) {
     folderStarts.push_back(start);
+    if (choosersMoveTo) std::filesystem::current_path(*choosersMoveTo);
     return Next(folderAnswers, std::optional<std::string>());
 }
 
 std::optional<std::string> FakeDesktop::ChooseFileToOpen(const ui::TOpenDialog& dialog) {
     dialogsSeen.push_back(dialog);
+    if (choosersMoveTo) std::filesystem::current_path(*choosersMoveTo);
     return Next(fileAnswers, std::optional<std::string>());
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -227,6 +228,9 @@ public:
     // stands for a cancel, and so does an empty queue.
     std::deque<std::optional<std::string>> folderAnswers, fileAnswers;
     std::vector<std::string> folderStarts;
+    // Where the choosers leave the working folder, as the system's may;
+    // none: where it was.
+    std::optional<std::filesystem::path> choosersMoveTo;
     std::vector<ui::TOpenDialog> dialogsSeen;
     // A screen of 1280 x 1024 with a task bar.
     ui::Size availableArea{1280, 994};

@@ -36,7 +36,9 @@ QtColumnListBox::QtColumnListBox(QWidget* parent, const ListBoxStyle& style)
 int QtColumnListBox::AddRow(const std::string& text) {
     // Filled before it joins the list, which then hears of it once.
     auto* item = new QTreeWidgetItem;
-    item->setSizeHint(0, QSize(0, rowHeight_));
+    // Every column: the row is as high as its highest cell, and a cell
+    // without a size of its own would take its font's height.
+    for (int column = 0; column < columnCount(); ++column) item->setSizeHint(column, QSize(0, rowHeight_));
     ShowText(*item, text);
     addTopLevelItem(item);
     return RowCount() - 1;

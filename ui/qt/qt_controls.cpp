@@ -16,7 +16,12 @@ namespace ui::qt {
 QtWindow::QtWindow(const WindowDesign& design) : fixedSize_(design.border == WindowBorder::ToolWindow) {
     setObjectName(ToQt(design.name));
     setWindowTitle(ToQt(design.title));
-    setFont(QFont(ToQt(design.font.family), design.font.pointSize));
+    // In pixels, as the forms' controls are: a point size would follow the
+    // desktop's font DPI and no longer fit them. Qt scales both for a
+    // screen of high density.
+    QFont font(ToQt(design.font.family));
+    font.setPixelSize(PixelHeight(design.font, 96));
+    setFont(font);
     if (design.border == WindowBorder::ToolWindow)
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <filesystem>
 #include <string>
 
 namespace ui::qt {
@@ -24,7 +25,9 @@ int RunProgram(int argc, char** argv, const std::string& title) {
     int status = 1;
     // Handlers catch their own errors; this catches what escapes the loop.
     RunGuarded(desktop, [&] {
-        Form form(factory, desktop);
+        // The program's folder is the working folder it starts in, taken
+        // once: a dialog may change the working folder later.
+        Form form(factory, desktop, std::filesystem::current_path());
         factory.ShowWindow();
         status = QApplication::exec();
     });

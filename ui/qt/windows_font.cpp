@@ -6,7 +6,9 @@
 namespace ui::qt {
 
 void SubstituteWindowsFonts() {
-    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"});
+    // Liberation Sans first: the test command installs it, so that every
+    // machine that runs the tests draws the same; it has Arial's metrics.
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "Microsoft Sans Serif", "Nimbus Sans"});
 }
 
 }  // namespace ui::qt

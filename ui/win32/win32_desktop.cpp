@@ -160,7 +160,9 @@ std::optional<std::string> Win32Desktop::ChooseFileToOpen(const TOpenDialog& dia
     question.lpstrFile = file.data();
     question.nMaxFile = static_cast<DWORD>(file.size());
     question.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
-    question.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    // The dialog would otherwise leave the working folder where the file was
+    // chosen.
+    question.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&question)) return std::nullopt;
     return platform::Utf8FromWide(file.data());
 }

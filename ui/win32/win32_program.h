@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 namespace ui::win32 {
@@ -33,7 +34,9 @@ int RunProgram(const std::string& title) {
     int status = 1;
     // Handlers catch their own errors; this catches what escapes the loop.
     RunGuarded(desktop, [&] {
-        Form form(factory, desktop);
+        // The program's folder is the working folder it starts in, taken
+        // once: a dialog may change the working folder later.
+        Form form(factory, desktop, std::filesystem::current_path());
         factory.ShowWindow();
         status = RunMessageLoop();
     });

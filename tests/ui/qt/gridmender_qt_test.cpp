@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<patcher::TForm1> form;
 
     void Open() {
-        form = std::make_unique<patcher::TForm1>(factory, desktop);
+        form = std::make_unique<patcher::TForm1>(factory, desktop, work.path());
         factory.ShowWindow();
     }
     QWidget& Window() const { return *factory.WindowWidget(); }
@@ -59,7 +59,7 @@ TEST_F(GridmenderQtTest, TheWindowStandsAsDesignedAroundItsPicture) {
     EXPECT_EQ(Window().objectName(), "Form1");
     EXPECT_EQ(Window().windowTitle(), "Gridmender 2.3");
     EXPECT_EQ(Window().font().family(), "MS Sans Serif");
-    EXPECT_EQ(Window().font().pointSize(), 8);
+    EXPECT_EQ(Window().font().pixelSize(), 11);
     EXPECT_EQ(Window().size(), QSize(540 - 8, 400 - 34));
     struct Control {
         const char* name;

@@ -15,6 +15,7 @@
 #include "ui/qt/qt_factory.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -46,7 +47,7 @@ protected:
     }
 
     void Open() {
-        window = std::make_unique<installer::Tmainform>(factory, desktop);
+        window = std::make_unique<installer::Tmainform>(factory, desktop, work);
         factory.ShowWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     }
@@ -82,7 +83,9 @@ TEST_F(PacksmithQtTest, TheWindowStandsAsDesignedAndEveryRowFits) {
     EXPECT_EQ(Window()->objectName(), "mainform");
     EXPECT_EQ(Window()->windowTitle(), "Packsmith");
     EXPECT_EQ(Window()->font().family(), "MS Sans Serif");
-    EXPECT_EQ(Window()->font().pointSize(), 8);
+    EXPECT_EQ(Window()->font().pixelSize(), 11);
+    // The font the programs pick, whatever the machine's default.
+    EXPECT_EQ(QFontInfo(Window()->font()).family(), "Liberation Sans");
     const Qt::WindowFlags flags = Window()->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);

@@ -46,6 +46,23 @@ TEST(QtColumnListBoxTest, RowsShowTheirColumnsUnderAFixedHeader) {
     EXPECT_EQ(list.RowCount(), 0);
 }
 
+// The rows keep their height in any font, as the machine may pick fonts of
+// other heights.
+TEST(QtColumnListBoxTest, EveryRowIsAsHighAsTheStyleSaysInAnyFont) {
+    for (int pixels : {6, 11, 24}) {
+        SCOPED_TRACE(pixels);
+        ui::qt::QtColumnListBox list(nullptr, kStyle);
+        QFont font = list.font();
+        font.setPixelSize(pixels);
+        list.setFont(font);
+        list.setGeometry(0, 0, 305, 121);
+        list.AddRow("one;1.wii");
+        list.AddRow("two;2.wii");
+        list.show();
+        for (int row : {0, 1}) EXPECT_EQ(list.visualItemRect(list.topLevelItem(row)).height(), 15);
+    }
+}
+
 TEST(QtColumnListBoxTest, AClickOnARowPicksItAndFiresOnce) {
     ui::qt::QtColumnListBox list(nullptr, kStyle);
     list.setGeometry(0, 0, 305, 121);

@@ -9,11 +9,17 @@
 #include "tests/ui/fake_ui.h"
 #include "tests/ui/gridmender_install.h"
 #include "tests/ui/win32/win32_driver.h"
+#include "platform/code_page.h"
+#include "ui/win32/win32_desktop.h"
 #include "ui/win32/win32_program.h"
+
+#include <dlgs.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -30,7 +36,7 @@ protected:
     std::unique_ptr<patcher::TForm1> form;
 
     void Open() {
-        form = std::make_unique<patcher::TForm1>(factory, desktop);
+        form = std::make_unique<patcher::TForm1>(factory, desktop, work.path());
         factory.ShowWindow();
         test_support::Pump();
     }
@@ -101,6 +107,51 @@ TEST_F(GridmenderWin32Test, BrowseThenInstallWritesWhatTheCoreWrites) {
     SendMessageW(box, CB_SETCURSEL, 1, 0);
     test_support::Click(HandleOf(factory, "LMDExport"));
     EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Datas from b.car have been successfully installed."});
+    test_support::ExpectSameGameFiles(expected, game);
+}
+
+// The fake desktop, but with the system's own open-file dialog.
+class SystemFileDialog : public test_support::FakeDesktop {
+public:
+    std::optional<std::string> ChooseFileToOpen(const ui::TOpenDialog& dialog) override {
+        return system_.ChooseFileToOpen(dialog);
+    }
+
+private:
+    ui::win32::Win32Desktop system_{"Gridmender 2.3", [] { return static_cast<HWND>(nullptr); }};
+};
+
+// The system's dialog, taken to the game's folder and answered with its
+// GP4.exe as a user does it, leaves the working folder where it was, and
+// the install after it reads the settings file of the window's folder.
+TEST(GridmenderWin32DialogTest, BrowseWithTheSystemsDialogThenInstall) {
+    test_support::TempFolder work;
+    const test_support::WorkingFolder here{work.path()};
+    const test_support::FakeGame game(0);
+    const test_support::FakeGame expected(0);
+    work.Write("classic.car", test_support::SettingsForEveryGameFile());
+    test_support::InstallThroughTheCore("classic.car", 1, expected);
+    SystemFileDialog desktop;
+    ui::win32::Win32ControlFactory factory;
+    patcher::TForm1 form(factory, desktop, work.path());
+    factory.ShowWindow();
+    test_support::Pump();
+
+    // The file name field is a combo box in the explorer's dialog: a folder
+    // typed there is opened, a file is confirmed.
+    auto type = [](HWND dialog, const std::string& text) {
+        SetDlgItemTextW(dialog, cmb13, platform::WideFromUtf8(text).c_str());
+        test_support::PressDialogButton(dialog, IDOK);
+    };
+    test_support::WhenDialogOpens([&](HWND dialog) {
+        type(dialog, game.folder.path().string());
+        test_support::WhenDialogOpens([&](HWND sameDialog) { type(sameDialog, "GP4.exe"); });
+    });
+    test_support::Click(HandleOf(factory, "LMDButton2"));
+    EXPECT_EQ(test_support::TextOf(HandleOf(factory, "LMDEdit")), game.ExeText());
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), work.path()));
+    test_support::Click(HandleOf(factory, "LMDExport"));
+    EXPECT_EQ(desktop.Texts(), std::vector<std::string>{"Datas from classic.car have been successfully installed."});
     test_support::ExpectSameGameFiles(expected, game);
 }
 

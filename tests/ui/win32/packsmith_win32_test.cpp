@@ -37,7 +37,7 @@ protected:
     }
 
     void Open() {
-        window = std::make_unique<installer::Tmainform>(factory, desktop);
+        window = std::make_unique<installer::Tmainform>(factory, desktop, work);
         factory.ShowWindow();
         test_support::Pump();
     }

@@ -21,6 +21,31 @@ protected:
     ui::Window* window;
 };
 
+int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// The forms' font is the system's own, not a stand-in the machine happens
+// to have, and the glyphs of the title bars' buttons are there.
+TEST_F(Win32ControlsTest, TheFormsFontAndTheTitleBarsGlyphsAreTheSystemsOwn) {
+    factory.MakeLabel(*window, {"label", {8, 8, 100, 13}, "File to install :"}, {});
+    const HWND made = test_support::HandleOf(factory, "label");
+    const HDC dc = GetDC(made);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(made, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    EXPECT_EQ(std::wstring(face), L"MS Sans Serif");
+    LOGFONTW marlett{};
+    marlett.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(marlett.lfFaceName, L"Marlett");
+    bool found = false;
+    EnumFontFamiliesExW(dc, &marlett, FontFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(made, dc);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Win32ControlsTest, AFixedHeaderSectionKeepsItsWidthAndAnotherMayChange) {
     auto& list = dynamic_cast<ui::win32::Win32ColumnListBox&>(factory.MakeColumnListBox(
         *window, {"list", {8, 8, 305, 121}, ""}, {15, 15, {{"Make a choice", 360, true}, {"filename", 50, false}}}));
@@ -73,31 +98,22 @@ TEST(Win32DesktopTest, DialogFiltersArePairsEndedByTwoNuls) {
     EXPECT_EQ(ui::win32::DialogFilter("GP4 exe file|*.exe"), std::wstring(L"GP4 exe file\0*.exe\0\0", 20));
 }
 
-// The real boxes, answered by a press on one of their buttons as soon as
-// they are open.
+// What a real box showed, once it is answered by a press on one of its
+// buttons.
 struct OpenBox {
     std::wstring title, text;
     LONG style = 0;
     RECT rect{};
-    int press = IDOK;
 };
-OpenBox* g_openBox = nullptr;
 
-BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
-    wchar_t className[16];
-    GetClassNameW(window, className, 16);
-    if (std::wstring(className) != L"#32770") return TRUE;
-    g_openBox->title = ui::win32::TextOf(window);
-    g_openBox->text = ui::win32::TextOf(GetDlgItem(window, 0xFFFF));
-    g_openBox->style = GetWindowLongW(window, GWL_STYLE);
-    GetWindowRect(window, &g_openBox->rect);
-    PostMessageW(window, WM_COMMAND, g_openBox->press, 0);
-    return FALSE;
-}
-
-void CALLBACK LookForTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
+void AnswerTheNextBox(OpenBox& box, int press) {
+    test_support::WhenDialogOpens([&box, press](HWND window) {
+        box.title = ui::win32::TextOf(window);
+        box.text = ui::win32::TextOf(GetDlgItem(window, 0xFFFF));
+        box.style = GetWindowLongW(window, GWL_STYLE);
+        GetWindowRect(window, &box.rect);
+        test_support::PressDialogButton(window, press);
+    });
 }
 
 TEST(Win32DesktopTest, BoxesCarryTheProgramsTitleAndTheTextAsItStands) {
@@ -109,15 +125,12 @@ TEST(Win32DesktopTest, BoxesCarryTheProgramsTitleAndTheTextAsItStands) {
     };
     for (const Case& c : {Case{IDOK, std::nullopt}, Case{IDYES, true}, Case{IDNO, false}}) {
         OpenBox box;
-        box.press = c.press;
-        g_openBox = &box;
-        SetTimer(nullptr, 0, 100, LookForTheBox);
+        AnswerTheNextBox(box, c.press);
         if (c.expectedAnswer) EXPECT_EQ(desktop.AskYesNo(text), *c.expectedAnswer);
         else desktop.ShowMessage(text);
         EXPECT_EQ(box.title, L"Gridmender 2.3");
         EXPECT_EQ(platform::Utf8FromWide(box.text), text);
     }
-    g_openBox = nullptr;
 }
 
 TEST(Win32DesktopTest, ABoxFitsItsTitleAndSitsOverItsWindowOrTheScreensMiddle) {
@@ -141,10 +154,8 @@ TEST(Win32DesktopTest, ABoxFitsItsTitleAndSitsOverItsWindowOrTheScreensMiddle) {
         SCOPED_TRACE(c.what);
         ShowWindow(window, c.shown ? SW_SHOWNOACTIVATE : SW_HIDE);
         OpenBox box;
-        g_openBox = &box;
-        SetTimer(nullptr, 0, 100, LookForTheBox);
+        AnswerTheNextBox(box, IDOK);
         desktop.ShowMessage("Installation Done!");
-        g_openBox = nullptr;
         EXPECT_EQ(box.title, title);
         EXPECT_GE(box.rect.right - box.rect.left, ui::win32::BoxWidthForTitle(title));
         const POINT centre = centreOf(box.rect);

@@ -3,6 +3,8 @@
 #include "platform/code_page.h"
 #include "ui/win32/win32_program.h"
 
+#include <utility>
+
 namespace test_support {
 
 void Pump() {
@@ -54,6 +56,38 @@ void PressKey(WPARAM key) {
     PostMessageW(focused, WM_KEYUP, key, 0xC0000001);
     Pump();
 }
+
+namespace {
+
+std::function<void(HWND)> g_dialogAction;
+int g_dialogLooks = 0;
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+void CALLBACK LookForDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr && ++g_dialogLooks < 100) return;
+    KillTimer(nullptr, timer);
+    std::function<void(HWND)> act = std::move(g_dialogAction);
+    if (dialog != nullptr && act) act(dialog);
+}
+
+}  // namespace
+
+void WhenDialogOpens(std::function<void(HWND dialog)> act) {
+    g_dialogAction = std::move(act);
+    g_dialogLooks = 0;
+    SetTimer(nullptr, 0, 50, LookForDialog);
+}
+
+void PressDialogButton(HWND dialog, int button) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
 ui::Rect RectOf(HWND window) { return ui::win32::BoundsOf(window); }
 

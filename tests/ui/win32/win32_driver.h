@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace test_support {
@@ -28,6 +29,14 @@ bool WaitForFocus(HWND window);
 void PressKey(WPARAM key);
 // Replaces the text of an edit field key by key.
 void Type(HWND edit, const std::string& text);
+
+// Acts on the next dialog box of this thread (a message box, the open-file
+// dialog, the folder chooser) once it is open, as the user would: `act`
+// gets the box and answers it. The box is looked for every 50 ms while the
+// dialog's own message loop runs, for five seconds at most.
+void WhenDialogOpens(std::function<void(HWND dialog)> act);
+// Presses a button of a dialog box (IDOK, IDCANCEL, IDYES...).
+void PressDialogButton(HWND dialog, int button);
 
 ui::Rect RectOf(HWND window);
 ui::Size ClientSizeOf(HWND window);

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace cli {
+namespace game {
 
 // NAME.orig beside `file` (in another case when there is one in that case).
 std::filesystem::path OriginalPathOf(const std::filesystem::path& file);
@@ -43,8 +43,8 @@ std::vector<SnapshotStep> TakeSnapshot(const platform::FolderLock& lock, platfor
 bool RestoreOriginal(const platform::FolderLock& lock, const std::filesystem::path& file,
                      platform::MessageSink& messages);
 
-// Said once by a run that changed the game in `folder` when it has no kept
-// originals: how to keep them, on stderr.
-void SuggestSnapshot(const std::filesystem::path& folder);
+// True when `folder` keeps any original (a NAME.orig of one of its game
+// files). Throws platform::FileError when the folder cannot be read.
+bool HasSnapshot(const std::filesystem::path& folder);
 
-}  // namespace cli
+}  // namespace game

@@ -1,11 +1,11 @@
-#include "installer/name_field.h"
+#include "wad/name_field.h"
 
 #include "platform/ascii_case.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace installer {
+namespace wad {
 
 std::string_view FieldText(std::span<const char> field) {
     const void* nul = std::memchr(field.data(), 0, field.size());
@@ -26,4 +26,4 @@ void LowerCaseName(std::span<char> name) {
     }
 }
 
-}  // namespace installer
+}  // namespace wad

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace installer {
+namespace wad {
 
 constexpr std::size_t kNameFieldSize = 128;
 
@@ -24,4 +24,4 @@ NameField MakeNameField(std::string_view text);
 // Every other byte stays as it is, whatever the locale.
 void LowerCaseName(std::span<char> name);
 
-}  // namespace installer
+}  // namespace wad

@@ -1,4 +1,4 @@
-#include "cli/game_snapshot.h"
+#include "game/snapshot.h"
 
 #include "installer/wad_archive.h"
 #include "platform/ascii_case.h"
@@ -10,11 +10,10 @@
 #include "platform/replace_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <system_error>
 
-namespace cli {
+namespace game {
 
 namespace fs = std::filesystem;
 
@@ -100,7 +99,7 @@ bool RestoreOriginal(const platform::FolderLock& lock, const fs::path& file, pla
     auto kept = platform::BinaryFile::OpenRead(original);
     // A damaged copy of an archive would break the game.
     if (platform::EndsWithIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), ".wad"))
-        installer::ReadCheckedDirectory(kept);
+        wad::ReadCheckedDirectory(kept);
     if (platform::FileExists(file)) {
         auto current = platform::BinaryFile::OpenRead(file);
         if (current.Length() == kept.Length() && platform::EqualBytes(current, 0, kept, 0, kept.Length())) return false;
@@ -109,16 +108,6 @@ bool RestoreOriginal(const platform::FolderLock& lock, const fs::path& file, pla
     return true;
 }
 
-void SuggestSnapshot(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec) || !FilesOf(folder, IsKeptCopy).empty()) return;
-    fs::path named = folder.lexically_normal();
-    if (!named.has_filename()) named = named.parent_path();
-    const std::string text = platform::Utf8FromPath(named);
-    std::fprintf(stderr,
-                 "gp4mod: %s has no snapshot of its files; gp4mod snapshot %s keeps one, which gp4mod restore "
-                 "--original --all goes back to after any number of installs\n",
-                 text.c_str(), text.c_str());
-}
+bool HasSnapshot(const fs::path& folder) { return !FilesOf(folder, IsKeptCopy).empty(); }
 
-}  // namespace cli
+}  // namespace game

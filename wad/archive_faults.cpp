@@ -1,8 +1,8 @@
-#include "installer/archive_faults.h"
+#include "wad/archive_faults.h"
 
 #include "platform/code_page.h"
 
-namespace installer {
+namespace wad {
 
 std::string EntryLabel(std::uint32_t index, std::string_view name) {
     return "entry " + std::to_string(index) + " \"" + platform::AnsiToUtf8Escaped(name) + "\"";
@@ -23,4 +23,4 @@ std::string DataPastEnd(std::uint32_t index, std::string_view name, std::uint32_
            std::to_string(size) + ") passes the end of the file (" + std::to_string(length) + " bytes)";
 }
 
-}  // namespace installer
+}  // namespace wad

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace installer {
+namespace wad {
 
 // An archive whose directory does not fit its file. The text names the
 // archive and, where one is at fault, the entry.
@@ -27,4 +27,4 @@ std::string NameWithoutNul(std::uint32_t index);
 std::string DataPastEnd(std::uint32_t index, std::string_view name, std::uint32_t offset, std::uint32_t size,
                         std::uint64_t length);
 
-}  // namespace installer
+}  // namespace wad

@@ -1,0 +1,483 @@
+#include "fixtures/bytes.h"
+#include "platform/file_error.h"
+#include "platform/folder_lock.h"
+#include "platform/le_fields.h"
+#include "platform/rollback_journal.h"
+#include "tests/support/same_bytes.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using fixtures::Bytes;
+using fixtures::Pattern;
+using platform::FolderLock;
+using platform::InPlaceWrites;
+using test_support::ReadAll;
+using test_support::ReadTree;
+using test_support::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, Bytes>;
+
+// Three files as a settings run changes them: two ranges of the first, one
+// of the second, and two writes of the third that overlap at its end.
+struct Game {
+    Game() {
+        folder.Write("a.exe", Pattern(1000, 1));
+        folder.Write("b.wad", Pattern(500, 2));
+        folder.Write("c.sav", Pattern(300, 3));
+        before = after = ReadTree(folder.path());
+        Write("a.exe", 100, Pattern(10, 11));
+        Write("a.exe", 600, Pattern(20, 12));
+        Write("b.wad", 40, Pattern(8, 13));
+        Write("c.sav", 10, Pattern(4, 14));
+        Write("c.sav", 296, Pattern(4, 15));
+        Write("c.sav", 298, Pattern(2, 16));
+    }
+
+    void Write(const std::string& name, std::size_t offset, const Bytes& bytes) {
+        writes.Write(folder / name, offset, bytes);
+        fixtures::Put(after[name], offset, bytes);
+    }
+
+    std::vector<platform::ChangedFile> Apply() const {
+        const auto lock = FolderLock::Take(folder.path(), "testing");
+        return platform::WriteAllOrNothing(lock, writes);
+    }
+
+    TempFolder folder;
+    Tree before, after;
+    InPlaceWrites writes;
+};
+
+std::vector<std::string> Recover(const fs::path& folder) {
+    const auto lock = FolderLock::Take(folder, "testing");
+    return platform::RecoverRollbackJournal(lock);
+}
+
+// Sets the step observer for one test.
+struct Observing {
+    explicit Observing(std::function<void(std::string_view)> observer) {
+        platform::SetJournalStepObserver(std::move(observer));
+    }
+    ~Observing() { platform::SetJournalStepObserver({}); }
+};
+
+// What a kill leaves: every file of the folder as it is at that moment.
+void CopyFolder(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename());
+}
+
+std::string At(const fs::path& folder, const std::string& name) { return (folder / name).string(); }
+
+// A journal of the format the run writes, for journals a run never writes.
+struct JournalBytes {
+    struct Range {
+        std::uint64_t offset;
+        Bytes before, after;
+    };
+    struct File {
+        std::string name;
+        std::uint64_t length;
+        std::vector<Range> ranges;
+    };
+    std::vector<File> files;
+    std::uint32_t format = 1;
+
+    Bytes Encode() const {
+        fixtures::ByteWriter w;
+        w.Raw(test_support::ToBytes("gp4tools journal")).U32(format).U32(static_cast<std::uint32_t>(files.size()));
+        for (const File& f : files) {
+            w.U16(static_cast<std::uint16_t>(f.name.size())).Raw(test_support::ToBytes(f.name));
+            w.U32(static_cast<std::uint32_t>(f.length)).U32(static_cast<std::uint32_t>(f.length >> 32));
+            w.U32(static_cast<std::uint32_t>(f.ranges.size()));
+            for (const Range& r : f.ranges)
+                w.U32(static_cast<std::uint32_t>(r.offset)).U32(0).U32(static_cast<std::uint32_t>(r.before.size()))
+                    .Raw(r.before).Raw(r.after);
+        }
+        Bytes bytes = w.bytes();
+        return fixtures::ByteWriter().Raw(bytes).U32(Crc32(bytes)).bytes();
+    }
+
+    static std::uint32_t Crc32(const Bytes& bytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::uint8_t b : bytes) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    }
+};
+
+}  // namespace
+
+// Each row is what a kill right after one step of the run leaves; the next
+// run that takes the lock leaves all three files as before the run or all as
+// after it, and says what it did.
+TEST(RollbackJournal, EveryCrashPointEndsAllBeforeOrAllAfter) {
+    enum Outcome { kBefore, kAfter };
+    enum Said { kNothing, kUnfinishedRemoved, kNothingChangedYet, kPutBack };
+    struct Row {
+        const char* step;
+        Outcome outcome;
+        Said said;
+        std::vector<std::string> putBack;
+    };
+    const std::vector<std::string> a{"a.exe"}, ab{"a.exe", "b.wad"}, abc{"a.exe", "b.wad", "c.sav"};
+    const Row rows[] = {
+        {"journal written", kBefore, kUnfinishedRemoved, {}},
+        {"journal flushed", kBefore, kUnfinishedRemoved, {}},
+        {"journal named", kBefore, kNothingChangedYet, {}},
+        {"a.exe: 10 bytes written at offset 100", kBefore, kPutBack, a},
+        {"a.exe: 20 bytes written at offset 600", kBefore, kPutBack, a},
+        {"a.exe flushed", kBefore, kPutBack, a},
+        {"b.wad: 8 bytes written at offset 40", kBefore, kPutBack, ab},
+        {"b.wad flushed", kBefore, kPutBack, ab},
+        {"c.sav: 4 bytes written at offset 10", kBefore, kPutBack, abc},
+        {"c.sav: 4 bytes written at offset 296", kBefore, kPutBack, abc},
+        {"c.sav flushed", kBefore, kPutBack, abc},
+        {"journal removed", kAfter, kNothing, {}},
+    };
+    Game game;
+    TempFolder images;
+    std::vector<std::string> steps;
+    {
+        Observing observing([&](std::string_view step) {
+            CopyFolder(game.folder.path(), images / std::to_string(steps.size()));
+            steps.emplace_back(step);
+        });
+        game.Apply();
+    }
+    ASSERT_EQ(steps.size(), std::size(rows));
+    EXPECT_EQ(ReadTree(game.folder.path()), game.after);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.step);
+        EXPECT_EQ(steps[i], row.step);
+        const fs::path image = images / std::to_string(i);
+        const std::vector<std::string> said = Recover(image);
+        EXPECT_EQ(ReadTree(image), row.outcome == kBefore ? game.before : game.after);
+        const auto names = [&](const std::vector<std::string>& files) {
+            std::string text;
+            for (std::size_t k = 0; k < files.size(); ++k)
+                text += (k == 0 ? "" : k + 1 == files.size() ? " and " : ", ") + At(image, files[k]);
+            return text;
+        };
+        std::vector<std::string> expected;
+        if (row.said == kUnfinishedRemoved)
+            expected = {"Removed " + At(image, "gp4tools.journal.new") +
+                        ", a journal left unfinished by a run interrupted before it changed any file."};
+        if (row.said == kNothingChangedYet)
+            expected = {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted before it changed " +
+                        names(abc) + "; they are as they were."};
+        if (row.said == kPutBack)
+            expected = {"An interrupted run had begun changing " + names(row.putBack) +
+                        " in place; put back as before that run."};
+        EXPECT_EQ(said, expected);
+        // The run after that finds nothing to do.
+        EXPECT_TRUE(Recover(image).empty());
+    }
+}
+
+// A power cut may lose any write made since the journal was flushed, or
+// keep half of one; a kill may stop the playback itself. The journal puts
+// each of these back too.
+TEST(RollbackJournal, WritesLostOrTornAndAPlaybackCutShortArePutBack) {
+    Game game;
+    TempFolder images;
+    {
+        Observing observing([&](std::string_view step) {
+            if (step == "journal named") CopyFolder(game.folder.path(), images / "named");
+            if (step == "b.wad flushed") CopyFolder(game.folder.path(), images / "flushed");
+        });
+        game.Apply();
+    }
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> arrange;  // from the image of the journal just named
+    };
+    const Row rows[] = {
+        {"half of a range written",
+         [&](const fs::path& image) {
+             Bytes a = ReadAll(image / "a.exe");
+             std::copy_n(game.after.at("a.exe").begin() + 600, 10, a.begin() + 600);
+             fixtures::WriteFile(image / "a.exe", a);
+         }},
+        {"the last file written, the first not",
+         [&](const fs::path& image) { fixtures::WriteFile(image / "c.sav", game.after.at("c.sav")); }},
+        {"every file written, the journal still there",
+         [&](const fs::path& image) {
+             for (const auto& [name, bytes] : game.after) fixtures::WriteFile(image / name, bytes);
+         }},
+        {"the playback killed after its first file",
+         [&](const fs::path& image) {
+             fs::remove_all(image);
+             CopyFolder(images / "flushed", images / "playback");
+             Observing observing([&](std::string_view step) {
+                 if (step == "a.exe put back") CopyFolder(images / "playback", image);
+             });
+             Recover(images / "playback");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path image = images / "row";
+        fs::remove_all(image);
+        CopyFolder(images / "named", image);
+        row.arrange(image);
+        ASSERT_TRUE(fs::exists(image / "gp4tools.journal"));
+        EXPECT_FALSE(Recover(image).empty());
+        EXPECT_EQ(ReadTree(image), game.before);
+    }
+}
+
+// A journal that does not hold up is never played back: the run that finds
+// it changes nothing, keeps it, and says what is wrong with it.
+TEST(RollbackJournal, ADamagedOrHandMadeJournalIsRefusedAndChangesNothing) {
+    const Bytes a = Pattern(1000, 1);
+    const JournalBytes::File sound{"a.exe", 1000, {{100, Bytes(a.begin() + 100, a.begin() + 110), Pattern(10, 9)}}};
+    const auto with = [&](const std::function<void(JournalBytes&)>& change) {
+        JournalBytes journal{{sound}};
+        change(journal);
+        return journal.Encode();
+    };
+    struct Row {
+        const char* what;
+        Bytes journal;
+        std::string problem;  // what the refusal says is wrong
+    };
+    Bytes flipped = with([](JournalBytes&) {});
+    flipped[30] ^= 1;
+    Bytes cut = with([](JournalBytes&) {});
+    cut.resize(cut.size() - 9);
+    Bytes trailing = JournalBytes{{sound}}.Encode();
+    trailing.resize(trailing.size() - 4);
+    trailing.push_back(0);
+    trailing = fixtures::ByteWriter().Raw(trailing).U32(JournalBytes::Crc32(trailing)).bytes();
+    const Row rows[] = {
+        {"a byte changed", flipped, "its checksum does not match its content"},
+        {"cut short", cut, "its checksum does not match its content"},
+        {"too short for a journal", {1, 2, 3}, "it is too short to be one"},
+        {"another format", with([](JournalBytes& j) { j.format = 2; }),
+         "it is of format 2, which this program does not know"},
+        {"no file", with([](JournalBytes& j) { j.files.clear(); }), "it names no file"},
+        {"a file in the folder above", with([](JournalBytes& j) { j.files[0].name = "../a.exe"; }),
+         "it names \"../a.exe\", which is no file of its folder"},
+        {"a file in a folder below", with([](JournalBytes& j) { j.files[0].name = "sub\\a.exe"; }),
+         "it names \"sub\\a.exe\", which is no file of its folder"},
+        {"a file of a drive", with([](JournalBytes& j) { j.files[0].name = "C:a.exe"; }),
+         "it names \"C:a.exe\", which is no file of its folder"},
+        {"the same file twice",
+         with([&](JournalBytes& j) {
+             j.files.push_back(j.files[0]);
+             j.files[1].name = "A.EXE";
+         }),
+         "it names A.EXE twice"},
+        {"a range past the file's end", with([](JournalBytes& j) { j.files[0].ranges[0].offset = 995; }),
+         "its range at offset 995 of a.exe does not lie inside the file, after the range before it"},
+        {"ranges that overlap",
+         with([](JournalBytes& j) { j.files[0].ranges.push_back({105, Bytes(5, 0), Bytes(5, 1)}); }),
+         "its range at offset 105 of a.exe does not lie inside the file, after the range before it"},
+        {"an empty range",
+         with([](JournalBytes& j) {
+             j.files[0].ranges[0].before.clear();
+             j.files[0].ranges[0].after.clear();
+         }),
+         "its range at offset 100 of a.exe does not lie inside the file, after the range before it"},
+        {"more after the last file", trailing, "it holds more than the files it names"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        folder.Write("a.exe", a);
+        const auto journal = folder.Write("gp4tools.journal", row.journal);
+        const Tree before = ReadTree(folder.path());
+        try {
+            Recover(folder.path());
+            ADD_FAILURE() << "played back";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.path(), journal);
+            EXPECT_NE(e.problem().find("cannot be played back: " + row.problem + "."), std::string::npos)
+                << e.problem();
+            EXPECT_TRUE(e.problem().ends_with("; nothing was changed")) << e.problem();
+        }
+        EXPECT_EQ(ReadTree(folder.path()), before);
+    }
+
+    // A folder where the journal goes is not read at all.
+    TempFolder folder;
+    fs::create_directories(folder / "gp4tools.journal");
+    EXPECT_THROW(Recover(folder.path()), platform::FileError);
+    EXPECT_TRUE(fs::is_directory(folder / "gp4tools.journal"));
+}
+
+// A file that something else changed after the run was interrupted (the
+// game rewrites its save) holds neither the run's bytes nor the old ones:
+// it is left as it is, and the run's other files are put back.
+TEST(RollbackJournal, AFileChangedSinceIsLeftAsItIsAndSaidSo) {
+    Game game;
+    TempFolder images;
+    {
+        Observing observing([&](std::string_view step) {
+            if (step == "c.sav: 4 bytes written at offset 10") CopyFolder(game.folder.path(), images / "killed");
+        });
+        game.Apply();
+    }
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        std::optional<Bytes> left;  // what the changed file holds
+        std::string said;           // "@" stands for its path
+    };
+    const Bytes rewritten = Pattern(300, 77);
+    const Row rows[] = {
+        {"rewritten whole", [&](const fs::path& image) { fixtures::WriteFile(image / "c.sav", rewritten); },
+         rewritten, "@ holds at offset 10 neither what it held before that run nor what the run wrote"},
+        {"of another length", [&](const fs::path& image) { fixtures::WriteFile(image / "c.sav", Pattern(301, 77)); },
+         Pattern(301, 77), "@ is 301 bytes long now, not 300"},
+        {"gone", [](const fs::path& image) { fs::remove(image / "c.sav"); }, std::nullopt, "@ is gone"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path image = images / "row";
+        fs::remove_all(image);
+        CopyFolder(images / "killed", image);
+        row.change(image);
+        const std::vector<std::string> said = Recover(image);
+        Tree expected = game.before;
+        expected.erase("c.sav");
+        if (row.left) expected["c.sav"] = *row.left;
+        EXPECT_EQ(ReadTree(image), expected);
+        std::string left = row.said;
+        left.replace(left.find('@'), 1, At(image, "c.sav"));
+        EXPECT_EQ(said, (std::vector<std::string>{
+                            "An interrupted run had begun changing " + At(image, "a.exe") + " and " +
+                                At(image, "b.wad") + " in place; put back as before that run.",
+                            left + ": it has been changed since an interrupted run began changing it in place, and is "
+                                   "left as it is now; the run's other files are as they were before it."}));
+    }
+}
+
+// A failure while the files are changed puts the old bytes back before the
+// error leaves the run; one before the journal is named changes nothing.
+TEST(RollbackJournal, AFailureAtAnyStepLeavesEveryFileAsItWas) {
+    const char* const steps[] = {
+        "journal written", "journal flushed", "journal named", "a.exe: 20 bytes written at offset 600",
+        "a.exe flushed",   "b.wad flushed",   "c.sav flushed",
+    };
+    for (const char* failing : steps) {
+        SCOPED_TRACE(failing);
+        Game game;
+        Observing observing([&](std::string_view step) {
+            if (step == failing) throw platform::FileError(game.folder / "b.wad", "input/output error");
+        });
+        try {
+            game.Apply();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            const bool beforeTheJournal = std::string_view(failing).starts_with("journal written") ||
+                                          std::string_view(failing).starts_with("journal flushed");
+            EXPECT_EQ(e.problem(), beforeTheJournal
+                                       ? "input/output error; nothing was changed"
+                                       : "input/output error; every file this run was to change is as it was");
+        }
+        EXPECT_EQ(ReadTree(game.folder.path()), game.before);
+    }
+}
+
+TEST(RollbackJournal, WritesLieOverEachOtherAndTwoPathsOfOneFileAreOne) {
+    TempFolder folder;
+    const auto file = folder.Write("GP4.exe", Pattern(100, 1));
+    InPlaceWrites writes;
+    writes.Write(file, 10, Bytes{1, 2, 3, 4});
+    writes.Write(file, 12, Bytes{9, 9, 9, 9});  // overlaps the first
+    writes.Write(file, 16, Bytes{5});           // touches it
+    writes.Write(file, 50, Bytes{7});
+    // The same file through a path spelt otherwise.
+    writes.Write(folder.path() / "." / "GP4.exe", 60, Bytes{8});
+    const auto ranges = writes.Ranges();
+    ASSERT_EQ(ranges.size(), 1u);
+    ASSERT_EQ(ranges[0].ranges.size(), 3u);
+    EXPECT_EQ(ranges[0].ranges[0].offset, 10u);
+    EXPECT_EQ(ranges[0].ranges[0].after, (Bytes{1, 2, 9, 9, 9, 9, 5}));
+    EXPECT_EQ(ranges[0].ranges[1].offset, 50u);
+    EXPECT_EQ(ranges[0].ranges[2].offset, 60u);
+
+    Bytes block(10, 0);
+    writes.LayOver(file, 8, block);
+    EXPECT_EQ(block, (Bytes{0, 0, 1, 2, 9, 9, 9, 9, 5, 0}));
+
+    const auto lock = FolderLock::Take(folder.path(), "testing");
+    const auto changed = platform::WriteAllOrNothing(lock, writes);
+    ASSERT_EQ(changed.size(), 1u);
+    const Bytes before = Pattern(100, 1);
+    EXPECT_EQ(changed[0].length, 100u);
+    EXPECT_EQ(changed[0].ranges[0].before, Bytes(before.begin() + 10, before.begin() + 17));
+    Bytes after = before;
+    fixtures::Put(after, 10, {1, 2, 9, 9, 9, 9, 5});
+    after[50] = 7;
+    after[60] = 8;
+    EXPECT_EQ(ReadAll(file), after);
+}
+
+// Writes that change no byte make no journal; a write outside the folder or
+// past a file's end is refused before anything is written.
+TEST(RollbackJournal, NothingToChangeOrAWriteItMayNotMakeWritesNothing) {
+    TempFolder folder, elsewhere;
+    const auto file = folder.Write("GP4.exe", Pattern(100, 1));
+    const auto outside = elsewhere.Write("GP4.exe", Pattern(100, 2));
+    struct Row {
+        const char* what;
+        std::function<void(InPlaceWrites&)> plan;
+        std::string problem;  // empty: no error
+    };
+    const Bytes held = Pattern(100, 1);
+    const Bytes same(held.begin() + 20, held.begin() + 30);
+    const Row rows[] = {
+        {"the bytes the file holds", [&](InPlaceWrites& w) { w.Write(file, 20, same); }, ""},
+        {"nothing at all", [](InPlaceWrites&) {}, ""},
+        {"a file of another folder",
+         [&](InPlaceWrites& w) {
+             w.Write(file, 0, Bytes{1});
+             w.Write(outside, 0, Bytes{1});
+         },
+         "does not lie in " + folder.path().string() + ", whose files this run changes; nothing was changed"},
+        {"past the end", [&](InPlaceWrites& w) { w.Write(file, 0, Bytes{1}); w.Write(file, 98, Bytes{1, 2, 3}); },
+         "is 100 bytes long, too short for 3 bytes at offset 98; nothing was changed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Tree before = ReadTree(folder.path());
+        const Bytes outsideBefore = ReadAll(outside);
+        InPlaceWrites writes;
+        row.plan(writes);
+        std::vector<std::string> steps;
+        Observing observing([&](std::string_view step) { steps.emplace_back(step); });
+        const auto lock = FolderLock::Take(folder.path(), "testing");
+        if (row.problem.empty()) {
+            EXPECT_NO_THROW(platform::WriteAllOrNothing(lock, writes));
+        } else {
+            try {
+                platform::WriteAllOrNothing(lock, writes);
+                ADD_FAILURE() << "no error";
+            } catch (const platform::FileError& e) {
+                EXPECT_EQ(e.problem(), row.problem);
+            }
+        }
+        EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(ReadTree(folder.path()), before);
+        EXPECT_EQ(ReadAll(outside), outsideBefore);
+    }
+}
