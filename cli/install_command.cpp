@@ -145,12 +145,9 @@ void RunInstall(const InstallOptions& options) {
         return;
     }
 
+    // A missing source file is told once, by the check of every source
+    // that the install makes before it changes anything.
     Say("Package: " + Shown(model.title));
-    if (!Quiet()) {
-        std::cout.flush();
-        for (const auto& missing : installer::FindMissingSources(model))
-            std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
-    }
 
     try {
         TerminalProgress progress("Installing...");

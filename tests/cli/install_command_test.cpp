@@ -61,10 +61,9 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
           "Installation Done!\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
-        {"a missing source warns, then fails", missingSource, {"install", "mods/pack.wii", "--game", "game"},
-         {1, "Package: Broken\n",
-          "The required file doesn't exist:\nfiles\\gone.ct\ngp4mod: Cannot open file @/mods/files/gone.ct\n"},
-         kCars},
+        // Told once, by the check before anything changes.
+        {"a missing source", missingSource, {"install", "mods/pack.wii", "--game", "game"},
+         {1, "Package: Broken\n", "gp4mod: Cannot open file @/mods/files/gone.ct\n"}, kCars},
         {"a missing archive", missingArchive, {"install", "mods/pack.wii", "--game", "game"},
          {1, "Package: No such\n", "gp4mod: The required file doesn't exist:\n@/game\\nope.wad\n"}, kCars},
         {"a package that is not there", good, {"install", "mods/other.wii", "--game", "game"},
