@@ -105,6 +105,41 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
     }
 }
 
+// A killed run's unfinished file beside the output is a leftover once the
+// folder's lock is held: removed, and said, as the game-file runs do.
+TEST(WadCommand, CreateAndPackageCreatePutRightWhatAKilledRunLeft) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string output;
+        std::string said;  // after what was put right
+    };
+    const Case cases[] = {
+        {"wad create", {"wad", "create", "mod", "-o", "out/cars.wad"}, "out/cars.wad",
+         "out/cars.wad: 1 entry packed from mod\n"},
+        {"package create",
+         {"package", "create", "-o", "out/blue.wii", "--title", "T", "--author", "A", "--target", "cars.wad",
+          "../mod/a.tex=a.tex"},
+         "out/blue.wii", "out/blue.wii: 1 target written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write("mod/a.tex", "a");
+        folder.Write(c.output, "old");
+        folder.Write(c.output + ".new", "cut sh");
+        const std::string name = std::filesystem::path(c.output).filename().string();
+        const auto run = RunGp4mod(folder.path(), c.arguments);
+        EXPECT_EQ(run, (Gp4modRun{0,
+                                  AtFolder("Removed @/" + c.output + ".new, left unfinished by an interrupted run; ",
+                                           folder.path()) +
+                                      name + " is as it was before that run.\n" + c.said,
+                                  ""}));
+        EXPECT_EQ(ListFolder(folder / "out"), std::vector<std::string>{name});
+        EXPECT_NE(ReadAll(folder / c.output), ToBytes("old"));
+    }
+}
+
 TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
     TempFolder folder;
     folder.Write("cars.wad", MakeWad({{"Car\\A.tex", Pattern(3, 1)}, {"\xC9quipe\x01", {}}}));
