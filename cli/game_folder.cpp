@@ -3,6 +3,7 @@
 #include "cli/text_output.h"
 #include "game/snapshot.h"
 #include "platform/code_page.h"
+#include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/game_install.h"
 
@@ -10,8 +11,28 @@
 
 namespace cli {
 
+namespace {
+
+// A game folder that is missing, or is a file, is told as such at once,
+// not as a file the run then fails to find in it.
+const std::string& CheckedGameFolder(const std::string& game) {
+    const auto folder = platform::ResolveWindowsPath(game);
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder, ec);
+    if (std::filesystem::is_directory(status)) return game;
+    if (!std::filesystem::exists(status))
+        throw platform::FileError(folder, "is not there, so it cannot be the game folder");
+    if (!std::filesystem::is_regular_file(status)) throw platform::FileError(folder, "is not a folder");
+    const auto holder = folder.parent_path();
+    throw platform::FileError(folder, "is a file, not the game folder; the game folder is the one that holds it, " +
+                                          (holder.empty() ? std::string("the current folder")
+                                                          : platform::Utf8FromPath(holder)));
+}
+
+}  // namespace
+
 std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
-    if (given.count() > 0) return value;
+    if (given.count() > 0) return CheckedGameFolder(value);
     const std::string option = given.get_name();
     const auto folder = platform::RegisteredGameFolder();
     if (!folder)
@@ -23,7 +44,7 @@ std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
                                    platform::GameInstallKeyPlace() +
                                    " holds no Directory; name the game folder with " + option);
     Note("game folder from the registry: " + *folder);
-    return *folder;
+    return CheckedGameFolder(*folder);
 }
 
 std::string GameExeFor(const CLI::Option& given, const std::string& value) {

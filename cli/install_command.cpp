@@ -8,11 +8,14 @@
 #include "cli/text_output.h"
 #include "installer/archive_rebuild.h"
 #include "installer/install_plan.h"
+#include "installer/install_room.h"
 #include "installer/package_file.h"
 #include "platform/code_page.h"
 #include "platform/desktop_open.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/folder_room.h"
+#include "platform/native_folder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +76,13 @@ std::string PairLine(const installer::PlannedPair& pair) {
     return line;
 }
 
-void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan) {
+// What the system says of a folder the install would write in.
+installer::FolderLook LookAt(const std::filesystem::path& folder) {
+    return {platform::AvailableBytes(folder), platform::WhyNoFileCanBeMade(folder)};
+}
+
+void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan,
+               const std::vector<installer::FolderNeed>& folders) {
     std::printf("Package: %s\n", Shown(model.title).c_str());
     for (const auto& target : plan.targets) {
         std::string line = Shown(target.archiveName);
@@ -86,10 +95,16 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
         std::printf("%s\n", line.c_str());
         for (const auto& pair : target.pairs) std::printf("%s\n", PairLine(pair).c_str());
     }
+    for (const auto& need : folders) {
+        std::string line = platform::Utf8FromPath(need.folder) + ": room for " + Counted(need.needed, "byte", "bytes") +
+                           " needed, the largest new archive (" + Shown(need.largestArchive) + ") beside the old one";
+        if (!need.problem.empty()) line += "  (" + need.problem + ")";
+        std::printf("%s\n", line.c_str());
+    }
 }
 
 Json PlanJson(const std::string& package, const installer::PackageFile& model, const installer::InstallPlan& plan,
-              bool goesThrough) {
+              const std::vector<installer::FolderNeed>& needs, bool goesThrough) {
     Json targets = Json::array();
     for (const auto& target : plan.targets) {
         Json pairs = Json::array();
@@ -110,20 +125,34 @@ Json PlanJson(const std::string& package, const installer::PackageFile& model, c
         item["pairs"] = pairs;
         targets.push_back(item);
     }
+    Json folders = Json::array();
+    for (const auto& need : needs) {
+        Json item{{"folder", platform::Utf8FromPath(need.folder)},
+                  {"largestArchive", AnsiToUtf8(need.largestArchive)},
+                  {"needed", need.needed}};
+        item["available"] = need.available ? Json(*need.available) : Json(nullptr);
+        item["problem"] = need.problem.empty() ? Json(nullptr) : Json(need.problem);
+        folders.push_back(item);
+    }
     return {{"package", package},
             {"title", AnsiToUtf8(model.title)},
             {"wouldInstall", goesThrough},
-            {"targets", targets}};
+            {"targets", targets},
+            {"folders", folders}};
 }
 
 void DryRun(const std::string& package, const installer::PackageFile& model, const std::string& gameFolder,
             bool json) {
     const installer::InstallPlan plan = installer::PlanInstall(model, gameFolder);
-    const auto problems = plan.Problems();
+    // What the install needs of its folders: a file made there, and room.
+    const auto folders = installer::FolderNeeds(plan, LookAt);
+    auto problems = plan.Problems();
+    for (const auto& need : folders)
+        if (!need.problem.empty()) problems.push_back(need.problem);
     if (json)
-        PrintJson(PlanJson(package, model, plan, problems.empty()));
+        PrintJson(PlanJson(package, model, plan, folders, problems.empty()));
     else
-        PrintPlan(model, plan);
+        PrintPlan(model, plan, folders);
     if (!problems.empty())
         throw CLI::RuntimeError("dry run: nothing was written; the install would not go through (" +
                                     Counted(problems.size(), "problem", "problems") + ")",
@@ -156,6 +185,11 @@ void RunInstall(const InstallOptions& options) {
     } catch (const platform::FolderBusy& busy) {
         // Under xargs -P many runs share one stderr: the refusal names its package.
         throw std::runtime_error(options.package + ": not installed: " + busy.what());
+    } catch (const installer::MissingArchive& missing) {
+        // On one line, with the path as this system spells it.
+        std::string text = installer::kMissingFileText;
+        text.back() = ' ';
+        throw std::runtime_error(text + platform::ShownPath(missing.ArchivePath()));
     }
     for (const auto& target : model.targets) {
         const std::string name = Shown(wad::FieldText(target.archiveName));

@@ -5,6 +5,8 @@
 #include "installer/wad_archive.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
+#include "platform/native_folder.h"
+#include "wad/wad_layout.h"
 
 #include <map>
 
@@ -82,7 +84,7 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
         } else if (auto known = archives.find(planned.resolved); known != archives.end()) {
             archive = &known->second;
         } else if (!platform::FileExists(planned.resolved)) {
-            planned.problem = MissingArchive(planned.archivePath).what();
+            planned.problem = MissingArchive(platform::ShownPath(planned.archivePath)).what();
         } else {
             try {
                 auto file = platform::BinaryFile::OpenRead(planned.resolved);
@@ -99,6 +101,8 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
         PlanPairs(target, archive, model.sourceFolder, planned);
         if (archive) {
             planned.entriesAfter = archive->count;
+            planned.lengthAfter = wad::DirectoryEnd(archive->count);
+            for (const ArchiveEntry& entry : archive->entries) planned.lengthAfter += entry.size;
             try {
                 CheckArchiveFits(planned.resolved, archive->entries, archive->count);
             } catch (const platform::FileError& error) {

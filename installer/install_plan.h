@@ -32,6 +32,7 @@ struct PlannedTarget {
     std::string problem;  // a refused name, a missing or damaged archive (UTF-8); "" when sound
     std::uint32_t entriesBefore = 0;  // both 0 when the archive is not read
     std::uint32_t entriesAfter = 0;
+    std::uint64_t lengthAfter = 0;  // the rebuilt archive's bytes; 0 when the archive is not read
     std::vector<PlannedPair> pairs;
 };
 

@@ -173,3 +173,33 @@ TEST(Conventions, DashReadsAnArchiveFromStandardInput) {
                   (std::map<std::string, test_support::Bytes>{{"cars/a.tex", fixtures::Pattern(3000, 1)}}));
     }
 }
+
+// A game folder that is not there, or is a file, is told as such before
+// anything else is tried, with the path as this system spells it.
+TEST(Conventions, AGameFolderThatIsMissingOrAFileIsToldFirst) {
+    const std::string file = std::filesystem::path("game/cars.wad").make_preferred().string();
+    const std::string isAFile =
+        "gp4mod: " + file + ": is a file, not the game folder; the game folder is the one that holds it, game\n";
+    const std::string missing = "gp4mod: nowhere: is not there, so it cannot be the game folder\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"install", "gone.wii", "--game", "nowhere"}, missing},
+        {{"install", "gone.wii", "--game", "game/cars.wad"}, isAFile},
+        {{"install", "gone.wii", "--game", "game/cars.wad", "--dry-run"}, isAFile},
+        {{"snapshot", "game/cars.wad"}, isAFile},
+        {{"snapshot", "nowhere"}, missing},
+        {{"restore", "--original", "--all", "game\\cars.wad"}, isAFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        TempFolder folder;
+        folder.Write("game/cars.wad", fixtures::MakeWad({}));
+        const auto before = test_support::ReadTree(folder.path());
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), (Gp4modRun{1, "", c.err}));
+        EXPECT_EQ(test_support::ReadTree(folder.path()), before);
+        EXPECT_EQ(test_support::ListFolder(folder / "game"), std::vector<std::string>{"cars.wad"});
+    }
+}

@@ -103,8 +103,10 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
                              "Package: \u00C9quipe " + name.utf8 + "\n" + name.utf8 + ".wad (" +
                                  test_support::AtFolder("@/game/", folder.path()) + name.utf8 +
                                  ".wad): 1 entry now, 2 after the install\n  add      cars\\" + name.utf8 +
-                                 ".tex  8 bytes  from files\\" + name.utf8 +
-                                 ".bin\nDry run: nothing was written; the install would go through\n",
+                                 ".tex  8 bytes  from files\\" + name.utf8 + ".bin\n" +
+                                 test_support::AtFolder("@/game", folder.path()) +
+                                 ": room for 300 bytes needed, the largest new archive (" + name.utf8 +
+                                 ".wad) beside the old one\nDry run: nothing was written; the install would go through\n",
                              ""}));
         EXPECT_EQ(RunGp4mod(folder.path(), {"install", package, "--game", "game"}),
                   (Gp4modRun{0,

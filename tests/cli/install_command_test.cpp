@@ -9,10 +9,16 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using fixtures::MakePackage;
 using fixtures::MakeWad;
@@ -65,7 +71,7 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
         {"a missing source", missingSource, {"install", "mods/pack.wii", "--game", "game"},
          {1, "Package: Broken\n", "gp4mod: Cannot open file @/mods/files/gone.ct\n"}, kCars},
         {"a missing archive", missingArchive, {"install", "mods/pack.wii", "--game", "game"},
-         {1, "Package: No such\n", "gp4mod: The required file doesn't exist:\n@/game\\nope.wad\n"}, kCars},
+         {1, "Package: No such\n", "gp4mod: The required file doesn't exist: @/game/nope.wad\n"}, kCars},
         {"a package that is not there", good, {"install", "mods/other.wii", "--game", "game"},
          {1, "", "gp4mod: @/mods/other.wii: file not found\n"}, kCars},
         {"a package in a folder that is not there", good, {"install", "gone/pack.wii", "--game", "game"},
@@ -177,6 +183,7 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "  replace  car_collision_mesh.ct  256 -> 8 bytes  from files\\mesh.ct\n"
           "  add      cars\\new.tex  3 bytes  from files\\new.tex\n"
           "  nothing  (an empty entry name replaces and adds nothing)  from files\\new.tex\n"
+          "@/game: room for 287 bytes needed, the largest new archive (cars.wad) beside the old one\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
         {"a second target of the same archive works from the first one's result",
@@ -191,6 +198,8 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "  replace  a.tex  3 -> 8 bytes  from files\\mesh.ct\n"
           "CARS.WAD (@/game/cars.wad): 2 entries now, 2 after the install\n"
           "  replace  a.tex  8 -> 3 bytes  from files\\new.tex\n"
+          // One rebuild after the other: the larger of the two.
+          "@/game: room for 540 bytes needed, the largest new archive (cars.wad) beside the old one\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
         {"every problem that would stop the install",
@@ -203,7 +212,7 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           ""},
          {1,
           "Package: Broken\n"
-          "nope.wad (@/game/nope.wad): The required file doesn't exist: @/game\\nope.wad\n"
+          "nope.wad (@/game/nope.wad): The required file doesn't exist: @/game/nope.wad\n"
           "  unknown  x  from files\\mesh.ct\n"
           "..\\outside.wad: The package names an archive outside the game folder, so it is not installed: "
           "..\\outside.wad\n"
@@ -211,7 +220,8 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "(100 bytes)\n"
           "  unknown  x  from files\\new.tex\n"
           "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
-          "  add      x.tex  from files\\gone.ct  (Cannot open file @/mods/files/gone.ct)\n",
+          "  add      x.tex  from files\\gone.ct  (Cannot open file @/mods/files/gone.ct)\n"
+          "@/game: room for 532 bytes needed, the largest new archive (cars.wad) beside the old one\n",
           "gp4mod: dry run: nothing was written; the install would not go through (4 problems)\n"}},
     };
     for (const auto& c : cases) {
@@ -233,6 +243,41 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
     }
 }
 
+// The room the dry run names is what the install then writes.
+TEST(InstallCommand, TheRoomADryRunNeedsIsTheNewArchivesLength) {
+    TempFolder folder;
+    folder.Write("game/cars.wad", MakeWad({{"a", Pattern(500, 1)}, {"b", Pattern(70, 2)}}));
+    folder.Write("mods/new.bin", Pattern(1234, 3));
+    folder.Write("mods/pack.wii", MakePackage({"P", "", {{"cars.wad", {{"new.bin", "a"}, {"new.bin", "c"}}}}, ""}));
+    const auto run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto needed = nlohmann::json::parse(run.out)["folders"][0]["needed"].get<std::uint64_t>();
+    ASSERT_EQ(RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game"}).status, 0);
+    EXPECT_EQ(needed, std::filesystem::file_size(folder / "game/cars.wad"));
+}
+
+#ifndef _WIN32
+// A read-only folder (the rights here; a read-only mount alike) is told by
+// the dry run as what would stop the install. Root writes whatever the
+// rights say, so the case needs a user who does not.
+TEST(InstallCommand, ADryRunTellsAFolderWhereNoFileCanBeMade) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+    TempFolder folder;
+    folder.Write("game/cars.wad", kCars);
+    folder.Write("mods/files/mesh.ct", "new mesh");
+    folder.Write("mods/pack.wii", MakePackage({"P", "", {{"cars.wad", {{"files\\mesh.ct", "x"}}}}, ""}));
+    std::filesystem::permissions(folder / "game", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const auto run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n"});
+    std::filesystem::permissions(folder / "game", std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(AtFolder("(@/game: no file can be made in it (access denied), so the install cannot write its "
+                                    "new archives there)\n",
+                                    folder.path())),
+              std::string::npos)
+        << run.out;
+}
+#endif
+
 TEST(InstallCommand, DryRunAsJson) {
     TempFolder folder;
     folder.Write("game/cars.wad", kCars);
@@ -241,6 +286,8 @@ TEST(InstallCommand, DryRunAsJson) {
                  MakePackage({"Blue", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.ct"}, {"gone", "b"}}}}, ""}));
     const auto before = ReadTree(folder.path());
     Gp4modRun run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n", "--json"});
+    // The disk's free bytes are the machine's own.
+    run.out = std::regex_replace(run.out, std::regex(R"("available": [0-9]+)"), R"("available": 1)");
     EXPECT_EQ(run, (Gp4modRun{1, test_support::AtFolderInJson(R"({
   "package": "mods/pack.wii",
   "title": "Blue",
@@ -270,6 +317,15 @@ TEST(InstallCommand, DryRunAsJson) {
           "problem": "Cannot open file @/mods/gone"
         }
       ]
+    }
+  ],
+  "folders": [
+    {
+      "folder": "@/game",
+      "largestArchive": "cars.wad",
+      "needed": 284,
+      "available": 1,
+      "problem": null
     }
   ]
 }
