@@ -137,6 +137,9 @@ void WriteEntry(platform::BinaryFile& archive, const installer::StoredEntry& ent
         // The run's one sync at the end then finds most of it on the disk.
         platform::StartWriteback(out);
         out.Close();
+        // An interrupt waits for the rename: it finds the file either still
+        // to remove or under its name, whole.
+        const platform::InterruptsHeld held;
         unfinished.Finish();
         platform::RenamePath(temporary, target);
     } catch (...) {

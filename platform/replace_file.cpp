@@ -152,9 +152,11 @@ void ReplaceFile(const std::filesystem::path& target, const ContentWriter& write
     RefuseAFileHeldOpen(target, unchanged);
     UnfinishedFile unfinished;
     WriteTemporary(target, temporary, write, unchanged, unfinished);
-    // Complete: from here on an interrupt leaves it to the next run.
-    unfinished.Finish();
     try {
+        // An interrupt waits for the rename: it finds the new copy either
+        // still to remove or in place.
+        const InterruptsHeld held;
+        unfinished.Finish();
         RenamePath(temporary, target);
     } catch (const FileError& e) {
         RemoveQuietly(temporary);
@@ -183,10 +185,12 @@ void ReplaceFileKeepingBackup(const std::filesystem::path& target, const std::fi
                                     unchanged);
     }
     SyncFolder(folder);
-    // From the first rename on, an interrupt leaves both to the next run.
-    unfinished.Finish();
-    secondName.Finish();
     try {
+        // An interrupt waits for the first rename, and from there on leaves
+        // both to the next run.
+        const InterruptsHeld held;
+        unfinished.Finish();
+        secondName.Finish();
         RenamePath(temporary, target);
     } catch (const FileError& e) {
         RemoveQuietly(temporary);

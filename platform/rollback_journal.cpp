@@ -242,6 +242,9 @@ void PlaceJournal(const fs::path& folder, const std::vector<std::uint8_t>& bytes
             out.Close();
             Step("journal flushed");
         }
+        // An interrupt waits for the rename: it finds the journal either
+        // still to remove or in place, for the next run to play back.
+        const InterruptsHeld held;
         removedOnInterrupt.Finish();
         RenamePath(unfinished, journal);
     } catch (const FileError& e) {

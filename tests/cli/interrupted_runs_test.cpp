@@ -160,7 +160,7 @@ TEST(InterruptedRuns, WadExtractLeavesOnlyWholeFiles) {
         std::size_t written = 0;
         for (const auto& [name, bytes] : ReadTree(out)) {
             SCOPED_TRACE(name);
-            ASSERT_TRUE(whole.count(name)) << "a file that is no entry's";
+            ASSERT_TRUE(whole.count(name)) << "a file that is no entry's, " << bytes.size() << " bytes; " << ending->err;
             EXPECT_EQ(bytes, whole[name]);
             ++written;
         }
