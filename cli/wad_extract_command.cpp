@@ -132,6 +132,10 @@ void WriteEntry(platform::BinaryFile& archive, const installer::StoredEntry& ent
         throw platform::FileError(target, "cannot be written: " + e.problem());
     }
     auto& out = *made;
+    const auto removeTemporary = [&] {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    };
     try {
         platform::CopyBytes(archive, entry.offset, entry.size, out);
         // The run's one sync at the end then finds most of it on the disk.
@@ -142,9 +146,13 @@ void WriteEntry(platform::BinaryFile& archive, const installer::StoredEntry& ent
         const platform::InterruptsHeld held;
         unfinished.Finish();
         platform::RenamePath(temporary, target);
+    } catch (const platform::FileError& e) {
+        removeTemporary();
+        // The file in writing is the entry's file to the user.
+        if (e.path() == temporary) throw platform::FileError(target, "cannot be written: " + e.problem());
+        throw;
     } catch (...) {
-        std::error_code ec;
-        fs::remove(temporary, ec);
+        removeTemporary();
         throw;
     }
 }
@@ -182,8 +190,10 @@ void ExtractArchive(const ExtractOptions& options) {
         progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(plan.size(), INT32_MAX)));
 
         FolderMaker folders;
-        // Files of the current folder are named as they are below it.
+        // Files of the current folder are named as they are below it; they
+        // are made by their full paths.
         const bool here = folder == ".";
+        const fs::path full = platform::ExpandPath(folder).lexically_normal();
         for (const auto& step : plan) {
             const fs::path target = here ? step.relative : folder / step.relative;
             folders.Make(target.parent_path());
@@ -196,7 +206,7 @@ void ExtractArchive(const ExtractOptions& options) {
             if (fs::exists(status) && options.keep) {
                 kept.push_back(target);
             } else {
-                WriteEntry(archive, entries[step.index], target);
+                WriteEntry(archive, entries[step.index], full / step.relative);
                 if (options.verbose) std::printf("%s\n", platform::Utf8FromPath(target).c_str());
             }
             progress.Step();
