@@ -6,9 +6,11 @@
 #include "fixtures/bytes.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
-#include "installer/archive_rebuild.h"
+#include "game/install.h"
 #include "installer/package_file.h"
+#include "installer/progress_sink.h"
 #include "platform/binary_file.h"
+#include "platform/message_sink.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,7 +81,7 @@ inline double TimedInstall(const std::filesystem::path& package, const std::file
         void Show(const std::string& text) override { std::printf("%s\n", text.c_str()); }
     } messages;
     const auto start = std::chrono::steady_clock::now();
-    installer::InstallPackage(model, gameFolder.string() + "\\", progress, messages);
+    const auto installed = game::InstallPackage(model, game::GameFolder::FromText(gameFolder.string()), progress, messages);
     return SecondsSince(start);
 }
 

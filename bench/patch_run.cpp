@@ -89,7 +89,7 @@ int main(int argc, char** argv) try {
 
     const long peakBefore = PeakKilobytes();
     const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i) patcher::Exportcols(pathBox, "bench.car", settings[i % 2], messages);
+    for (int i = 0; i < runs; ++i) patcher::ApplyTeamSettings(pathBox, "bench.car", settings[i % 2], messages);
     const std::chrono::duration<double, std::milli> runTime = Clock::now() - start;
     const long peakAfter = PeakKilobytes();
 

@@ -10,11 +10,9 @@
 //   window_startup [ROUNDS]
 
 #include "bench/bench_files.h"
-#include "fixtures/bytes.h"
-#include "fixtures/package_file.h"
-#include "fixtures/settings_file.h"
-#include "installer/installer_window.h"
-#include "patcher/ChoosePath.h"
+#include "bench/window_folders.h"
+#include "apps/packsmith/packsmith_window.h"
+#include "apps/gridmender/gridmender_window.h"
 #include "ui/qt/qt_desktop.h"
 #include "ui/qt/qt_factory.h"
 #include "ui/qt/windows_font.h"
@@ -111,36 +109,9 @@ int ShowWindowIn(const std::string& program, const fs::path& folder, const std::
                  char** argv) {
     fs::current_path(folder);
     const Clock::time_point at{Clock::duration(std::stoll(launched))};
-    if (program == "packsmith") return ShowWindow<installer::Tmainform>(argc, argv, at);
-    if (program == "Gridmender") return ShowWindow<patcher::TForm1>(argc, argv, at);
+    if (program == "packsmith") return ShowWindow<packsmith::PacksmithWindow>(argc, argv, at);
+    if (program == "Gridmender") return ShowWindow<gridmender::GridmenderWindow>(argc, argv, at);
     throw std::invalid_argument("no window " + program);
-}
-
-std::string Numbered(int i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d", i);
-    return text;
-}
-
-void MakePackages(const fs::path& folder, int count) {
-    for (int i = 0; i < count; ++i)
-        fixtures::WriteFile(folder / ("pack" + Numbered(i) + ".wii"),
-                            fixtures::MakePackage({"Package " + Numbered(i) + " - new liveries", "by a modder",
-                                                   {{"cars.wad", {{"files\\car.tex", "cars\\car" + Numbered(i) + ".tex"}}}},
-                                                   "readme.txt"}));
-}
-
-// The four layouts in turn, none with a description text.
-void MakeSettings(const fs::path& folder, int count) {
-    for (int i = 0; i < count; ++i) {
-        const fs::path path = folder / ("team" + Numbered(i) + ".car");
-        switch (i % 4) {
-        case 0: fixtures::WriteFile(path, fixtures::SampleFixedSettingsFile(false)); break;
-        case 1: fixtures::WriteFile(path, fixtures::SampleFixedSettingsFile(true)); break;
-        case 2: fixtures::WriteFile(path, fixtures::SampleVersion3SettingsFile()); break;
-        default: fixtures::WriteFile(path, fixtures::SampleVersion4SettingsFile()); break;
-        }
-    }
 }
 
 // Seconds from the launch of this program as `program` in `folder` until
@@ -192,8 +163,8 @@ int main(int argc, char** argv) try {
         const char* entries;
         void (*make)(const fs::path&, int);
     };
-    const Window windows[] = {{"packsmith", "package files", MakePackages},
-                              {"Gridmender", "settings files without description texts", MakeSettings}};
+    const Window windows[] = {{"packsmith", "package files", bench::MakePackages},
+                              {"Gridmender", "settings files without description texts", bench::MakeSettings}};
     std::printf("median of %d starts each, offscreen, from launch to the painted window, and of the %d ratios:\n",
                 rounds, rounds);
     for (const Window& window : windows) {

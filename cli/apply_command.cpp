@@ -41,10 +41,10 @@ struct ApplyOptions {
 void RunApply(const std::vector<std::string>& settingsFiles, const std::string& exe) {
     patcher::TeamSettings settings;
     StdoutSink messages;
-    for (const auto& file : settingsFiles) patcher::Importcols(settings, file, settingsFiles.size(), messages);
+    for (const auto& file : settingsFiles) patcher::LoadTeamSettings(settings, file, settingsFiles.size(), messages);
     const std::size_t beforeRun = messages.shown.size();
     try {
-        patcher::Exportcols(exe, settingsFiles.back(), settings, messages);
+        patcher::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages);
     } catch (const platform::FolderBusy& busy) {
         // Under xargs -P many runs share one stderr: the refusal names its file.
         throw std::runtime_error(settingsFiles.back() + ": not applied: " + busy.what());

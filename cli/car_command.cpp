@@ -39,7 +39,7 @@ std::string LayoutText(std::uint16_t version) {
 
 // The numbers of one kind whose values the file carries, lowest first: all
 // of them for the fixed layout, the list's numbers up to `count` otherwise.
-std::vector<std::uint16_t> Carried(const patcher::TeamSettings& s, const patcher::tarray& list, std::size_t count) {
+std::vector<std::uint16_t> Carried(const patcher::TeamSettings& s, const patcher::NumberList& list, std::size_t count) {
     std::vector<std::uint16_t> numbers;
     if (!patcher::IsVersionedLayout(s)) {
         for (std::size_t n = 1; n <= count; ++n) numbers.push_back(static_cast<std::uint16_t>(n));
@@ -54,7 +54,7 @@ std::vector<std::uint16_t> Carried(const patcher::TeamSettings& s, const patcher
 bool CarriesItem(const patcher::TeamSettings& s, std::uint16_t item) {
     if (!patcher::IsVersionedLayout(s))
         return item == patcher::kChaseCamerasItem || item == patcher::kTyrePositionsItem || s.Version == 2;
-    return s.Checks.CarItemList.Holds(item);
+    return s.Carried.CarItemList.Holds(item);
 }
 
 std::string Numbers(const std::vector<std::uint16_t>& numbers) {
@@ -85,12 +85,12 @@ TeamBlock MakeTeamBlock(const char* label, const char* key, std::vector<std::uin
 void ShowSettings(const ShowOptions& options) {
     patcher::TeamSettings s;
     StderrMessages messages;
-    patcher::Importcols(s, options.settings, 1, messages);
+    patcher::LoadTeamSettings(s, options.settings, 1, messages);
     const auto stored = patcher::ReadStoredCameraValues(options.settings, s);
-    const patcher::TChecks& c = s.Checks;
+    const patcher::CarriedLists& c = s.Carried;
     const bool v4 = s.Version == 4;
 
-    const std::pair<const char*, const patcher::tarray*> lists[] = {
+    const std::pair<const char*, const patcher::NumberList*> lists[] = {
         {"CameraList", &c.CameraList},       {"TCamList", &c.TCamList},
         {"HelmetList", &c.HelmetList},       {"ExternalWheelList", &c.ExternalWheelList},
         {"ArmColorList", &c.ArmColorList},   {"RimColorList", &c.RimColorList},

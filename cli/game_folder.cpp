@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/game_install.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace cli {
@@ -29,12 +30,19 @@ const std::string& CheckedGameFolder(const std::string& game) {
                                                           : platform::Utf8FromPath(holder)));
 }
 
+// What kept the registry from being read, on the error stream among
+// gp4mod's other notes.
+struct RegistryProblems : platform::MessageSink {
+    void Show(const std::string& text) override { std::fprintf(stderr, "gp4mod: %s\n", text.c_str()); }
+};
+
 }  // namespace
 
 std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
     if (given.count() > 0) return CheckedGameFolder(value);
     const std::string option = given.get_name();
-    const auto folder = platform::RegisteredGameFolder();
+    RegistryProblems problems;
+    const auto folder = platform::RegisteredGameFolder(problems);
     if (!folder)
         throw CLI::ValidationError("no " + option + " given, and the game's registry key " +
                                    platform::GameInstallKeyPlace() + " does not open; name the game folder with " +
@@ -49,7 +57,8 @@ std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
 
 std::string GameExeFor(const CLI::Option& given, const std::string& value) {
     if (given.count() > 0) return value;
-    const std::string folder = platform::RegisteredGameFolderWithExe();
+    RegistryProblems problems;
+    const std::string folder = platform::RegisteredGameFolderWithExe(problems);
     if (folder.empty())
         throw CLI::ValidationError("no --exe given, and no game was found through the registry: the key " +
                                    platform::GameInstallKeyPlace() +
@@ -62,9 +71,13 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
 }
 
 void SuggestSnapshot(const std::filesystem::path& folder) {
+    SuggestSnapshot(game::GameFolder::FromText(platform::Utf8FromPath(folder)));
+}
+
+void SuggestSnapshot(const game::GameFolder& folder) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec) || game::HasSnapshot(folder)) return;
-    std::filesystem::path named = folder.lexically_normal();
+    if (!std::filesystem::is_directory(folder.Path(), ec) || game::HasSnapshot(folder)) return;
+    std::filesystem::path named = folder.Path().lexically_normal();
     if (!named.has_filename()) named = named.parent_path();
     const std::string text = platform::Utf8FromPath(named);
     Note(text + " has no snapshot of its files; gp4mod snapshot " + text +

@@ -5,6 +5,8 @@
 // the windows take it. A folder taken from the registry is said on
 // stderr, so that standard output stays the command's own.
 
+#include "game/game_folder.h"
+
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
@@ -25,6 +27,7 @@ std::string GameExeFor(const CLI::Option& option, const std::string& value);
 
 // Said once by a run that changed the game in `folder` when it has no kept
 // originals: how to keep them, on stderr.
+void SuggestSnapshot(const game::GameFolder& folder);
 void SuggestSnapshot(const std::filesystem::path& folder);
 
 }  // namespace cli

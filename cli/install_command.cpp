@@ -6,7 +6,8 @@
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
-#include "installer/archive_rebuild.h"
+#include "game/install.h"
+#include "installer/install_errors.h"
 #include "installer/install_plan.h"
 #include "installer/install_room.h"
 #include "installer/package_file.h"
@@ -86,7 +87,9 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     std::printf("Package: %s\n", Shown(model.title).c_str());
     for (const auto& target : plan.targets) {
         std::string line = Shown(target.archiveName);
-        if (!target.resolved.empty()) line += " (" + platform::Utf8FromPath(target.resolved) + ")";
+        if (!target.resolved.empty())
+            line += " (" + platform::Utf8FromPath(target.resolved) +
+                    (target.sameArchiveAsBefore ? ", rebuilt once with the target before it" : "") + ")";
         if (target.problem.empty())
             line += ": " + Counted(target.entriesBefore, "entry", "entries") + " now, " +
                     std::to_string(target.entriesAfter) + " after the install";
@@ -97,7 +100,7 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     }
     for (const auto& need : folders) {
         std::string line = platform::Utf8FromPath(need.folder) + ": room for " + Counted(need.needed, "byte", "bytes") +
-                           " needed, the largest new archive (" + Shown(need.largestArchive) + ") beside the old one";
+                           " needed, " + installer::NewArchivesText(need) + " beside the old ones";
         if (!need.problem.empty()) line += "  (" + need.problem + ")";
         std::printf("%s\n", line.c_str());
     }
@@ -120,6 +123,7 @@ Json PlanJson(const std::string& package, const installer::PackageFile& model, c
         Json item{{"archive", AnsiToUtf8(target.archiveName)}};
         item["path"] = target.resolved.empty() ? Json(nullptr) : Json(platform::Utf8FromPath(target.resolved));
         item["problem"] = target.problem.empty() ? Json(nullptr) : Json(target.problem);
+        item["sameArchiveAsBefore"] = target.sameArchiveAsBefore;
         item["entriesBefore"] = target.entriesBefore;
         item["entriesAfter"] = target.entriesAfter;
         item["pairs"] = pairs;
@@ -127,9 +131,9 @@ Json PlanJson(const std::string& package, const installer::PackageFile& model, c
     }
     Json folders = Json::array();
     for (const auto& need : needs) {
-        Json item{{"folder", platform::Utf8FromPath(need.folder)},
-                  {"largestArchive", AnsiToUtf8(need.largestArchive)},
-                  {"needed", need.needed}};
+        Json archives = Json::array();
+        for (const auto& archive : need.archives) archives.push_back(AnsiToUtf8(archive));
+        Json item{{"folder", platform::Utf8FromPath(need.folder)}, {"archives", archives}, {"needed", need.needed}};
         item["available"] = need.available ? Json(*need.available) : Json(nullptr);
         item["problem"] = need.problem.empty() ? Json(nullptr) : Json(need.problem);
         folders.push_back(item);
@@ -141,9 +145,9 @@ Json PlanJson(const std::string& package, const installer::PackageFile& model, c
             {"folders", folders}};
 }
 
-void DryRun(const std::string& package, const installer::PackageFile& model, const std::string& gameFolder,
+void DryRun(const std::string& package, const installer::PackageFile& model, const game::GameFolder& folder,
             bool json) {
-    const installer::InstallPlan plan = installer::PlanInstall(model, gameFolder);
+    const installer::InstallPlan plan = game::PlanInstall(model, folder);
     // What the install needs of its folders: a file made there, and room.
     const auto folders = installer::FolderNeeds(plan, LookAt);
     auto problems = plan.Problems();
@@ -160,8 +164,28 @@ void DryRun(const std::string& package, const installer::PackageFile& model, con
     if (!json) std::printf("Dry run: nothing was written; the install would go through\n");
 }
 
+// Each archive the install rebuilt, once, named as the disk spells it, with
+// its count and its backup.
+void PrintInstalled(const installer::PackageFile& model, const game::GameFolder& folder) {
+    std::vector<std::filesystem::path> named;
+    std::vector<std::pair<game::GameFile, std::uint32_t>> archives;
+    for (const auto& target : model.targets) {
+        game::GameFile archive = game::ArchiveOf(target, folder);
+        auto same = std::find_if(archives.begin(), archives.end(),
+                                 [&](const auto& known) { return known.first.path == archive.path; });
+        // The last target of an archive holds its count after the install.
+        if (same != archives.end()) same->second = target.entryCount;
+        else archives.emplace_back(std::move(archive), target.entryCount);
+    }
+    for (const auto& [archive, count] : archives) {
+        const std::string name = platform::Utf8FromPath(archive.path.lexically_relative(folder.Path()));
+        Say(name + ": " + Counted(count, "entry", "entries") + "; the archive as it was is kept as " +
+            platform::Utf8FromPath(archive.backup.filename()));
+    }
+}
+
 void RunInstall(const InstallOptions& options) {
-    const std::string gameFolder = GameFolderText(options.game);
+    const game::GameFolder folder = game::GameFolder::FromText(GameFolderText(options.game));
     const auto package = platform::ExpandPath(platform::PathFromUtf8(options.package));
     // Loaded first, so that a package that is not there is reported by its
     // own path.
@@ -170,7 +194,7 @@ void RunInstall(const InstallOptions& options) {
     // Source paths of a package count from the folder that holds it.
     std::filesystem::current_path(package.parent_path());
     if (options.dryRun) {
-        DryRun(options.package, model, gameFolder, options.json);
+        DryRun(options.package, model, folder, options.json);
         return;
     }
 
@@ -178,10 +202,11 @@ void RunInstall(const InstallOptions& options) {
     // that the install makes before it changes anything.
     Say("Package: " + Shown(model.title));
 
+    platform::CommitReceipt installed;
     try {
         TerminalProgress progress("Installing...");
         StdoutMessages messages;
-        installer::InstallPackage(model, gameFolder, progress, messages);
+        installed = game::InstallPackage(model, folder, progress, messages);
     } catch (const platform::FolderBusy& busy) {
         // Under xargs -P many runs share one stderr: the refusal names its package.
         throw std::runtime_error(options.package + ": not installed: " + busy.what());
@@ -191,11 +216,7 @@ void RunInstall(const InstallOptions& options) {
         text.back() = ' ';
         throw std::runtime_error(text + platform::ShownPath(missing.ArchivePath()));
     }
-    for (const auto& target : model.targets) {
-        const std::string name = Shown(wad::FieldText(target.archiveName));
-        Say(name + ": " + Counted(target.entryCount, "entry", "entries") + "; the archive as it was is kept as " +
-            name + ".bak");
-    }
+    PrintInstalled(model, folder);
     Say("Installation Done!");
     // As the window would open it: the file it names, from the package's folder.
     if (!model.command.empty()) {
@@ -204,7 +225,9 @@ void RunInstall(const InstallOptions& options) {
     }
     installer::ReleaseTargets(model);
     std::cout.flush();
-    SuggestSnapshot(platform::ResolveWindowsPath(gameFolder));
+    // Told: a run that comes next installs anew.
+    installed = {};
+    SuggestSnapshot(folder);
 }
 
 }  // namespace

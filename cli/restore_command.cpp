@@ -6,11 +6,10 @@
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 #include "game/snapshot.h"
-#include "installer/archive_restore.h"
+#include "game/restore.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/folder_lock.h"
-#include "platform/rollback_journal.h"
+#include "platform/file_commit.h"
 
 #include <memory>
 #include <string>
@@ -25,50 +24,62 @@ struct RestoreOptions {
     bool all = false;
 };
 
-void RestoreFromBackup(const std::string& archive) {
-    const auto path = platform::PathFromUtf8(archive);
+void RestoreFromBackup(const std::string& argument) {
+    game::GameFile file;
+    const auto folder = game::GameFolder::Holding(argument, file);
     StdoutMessages messages;
-    installer::RestoreArchive(path, messages);
-    Say(archive + ": restored from " + platform::Utf8FromPath(installer::BackupPathOf(path)) + ", which is kept");
+    game::RestoreBackup(folder, file, messages);
+    Say(argument + ": restored from " + platform::Utf8FromPath(file.backup) + ", which is kept");
 }
 
-// `file` named as `name`.
-void PrintRestored(const std::filesystem::path& file, const std::string& name, bool written) {
-    const std::string original = platform::Utf8FromPath(game::OriginalPathOf(file).filename());
-    if (written)
+// How `step`'s file went back, the file named as `name`; true when it was
+// written.
+bool PrintRestored(const game::RestoreStep& step, const std::string& name) {
+    const std::string original = platform::Utf8FromPath(game::OriginalPathOf(step.file).filename());
+    switch (step.how) {
+    case game::Restored::Whole:
         Say(name + ": put back as kept in " + original + ", which stays");
-    else
-        Say(name + ": holds what " + original + " keeps already; nothing written");
+        return true;
+    case game::Restored::WholeKeepingCurrent:
+        Say(name + ": put back as kept in " + original + ", which stays; the save as it was is kept as " +
+            platform::Utf8FromPath(platform::BackupPathOf(step.file).filename()));
+        return true;
+    case game::Restored::TyreCodes:
+        Say(name + ": the teams' tyre codes put back as kept in " + original +
+            " and its checksum renewed; the rest of the save, the progress since the snapshot, is kept (gp4mod restore "
+            "--original " +
+            platform::Utf8FromPath(step.file) + " puts back the whole kept save)");
+        return true;
+    case game::Restored::SaveLeftAlone:
+        Say(name + ": left as it is: it or " + original + " is too short for a GP4 save");
+        return false;
+    case game::Restored::AsKeptAlready: break;
+    }
+    Say(name + ": holds what " + original + " keeps already; nothing written");
+    return false;
 }
 
-void RestoreOriginalFile(const std::string& fileArgument) {
-    // A drive letter maps and names match apart from case, as the game's
-    // files are found.
-    const auto file = platform::ExpandPath(platform::ResolveWindowsPath(fileArgument));
-    const auto lock = platform::FolderLock::Take(file.parent_path(), "putting back a kept original");
+void RestoreOriginalFile(const std::string& argument) {
+    game::GameFile file;
+    const auto folder = game::GameFolder::Holding(argument, file);
     StdoutMessages messages;
-    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
-    PrintRestored(file, platform::Utf8FromPath(file), game::RestoreOriginal(lock, file, messages));
+    PrintRestored(game::RestoreOriginal(folder, file, messages), platform::Utf8FromPath(file.path));
 }
 
 void RestoreAllOriginals(const std::string& game) {
-    const auto folder = platform::ResolveWindowsPath(game);
-    const auto lock = platform::FolderLock::Take(folder, "putting back the kept originals");
+    const auto folder = game::GameFolder::FromText(game);
+    if (game::KeptFiles(folder.Path()).empty())
+        throw platform::FileError(folder.Path(), "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
+                                                     game + " keeps them");
     StdoutMessages messages;
-    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
-    const auto files = game::KeptFiles(folder);
-    if (files.empty())
-        throw platform::FileError(folder, "has no kept originals (NAME.orig beside its files); gp4mod snapshot " +
-                                              game + " keeps them");
-    std::size_t written = 0;
-    for (const auto& file : files) {
-        const bool changed = game::RestoreOriginal(lock, file, messages);
-        written += changed;
+    std::size_t written = 0, asKept = 0;
+    for (const auto& step : game::RestoreAllOriginals(folder, messages)) {
         // The folder is named once, below.
-        PrintRestored(file, platform::Utf8FromPath(file.filename()), changed);
+        const bool changed = PrintRestored(step, platform::Utf8FromPath(step.file.filename()));
+        written += changed;
+        asKept += step.how == game::Restored::AsKeptAlready;
     }
-    Say(Counted(written, "file", "files") + " put back in " + game + ", " + std::to_string(files.size() - written) +
-        " as kept already");
+    Say(Counted(written, "file", "files") + " put back in " + game + ", " + std::to_string(asKept) + " as kept already");
 }
 
 }  // namespace
@@ -78,8 +89,10 @@ void AddRestoreCommand(CLI::App& app) {
     auto* restore = app.add_subcommand(
         "restore", "Put back the archive as it was before the last install, from the backup the install kept beside "
                    "it (ARCHIVE.bak); the backup stays, so the restore can be repeated. With --original, put back "
-                   "a file as gp4mod snapshot kept it (FILE.orig), or with --all every file so kept in a game "
-                   "folder; the kept originals stay.");
+                   "a file as gp4mod snapshot kept it (FILE.orig; the save f1gstate.sav as it is now is kept as "
+                   "f1gstate.sav.bak first), or with --all every file so kept in a game folder, all together, but of "
+                   "the save only the teams' tyre codes, so that the player's progress stays; the kept originals "
+                   "stay.");
     auto* path = restore->add_option("FILE", options->path,
                                      "the archive; with --original, the file; with --original --all, the game "
                                      "folder (without it, the folder the game's registry entry names)")

@@ -7,9 +7,7 @@
 #include "game/snapshot.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/folder_lock.h"
-#include "platform/replace_file.h"
-#include "platform/rollback_journal.h"
+#include "platform/file_commit.h"
 
 #include <memory>
 #include <string>
@@ -21,14 +19,12 @@ namespace {
 void Snapshot(const std::string& game) {
     // Found as the install finds it: a drive letter maps, names match apart
     // from case.
-    const auto folder = platform::ResolveWindowsPath(game);
-    if (game::SnapshotFiles(folder).empty())
-        throw platform::FileError(folder, "holds no *.wad, GP4.exe or f1gstate.sav, so there is nothing to keep");
-    const auto lock = platform::FolderLock::Take(folder, "keeping the game files as they are");
+    const auto folder = game::GameFolder::FromText(game);
+    if (game::SnapshotFiles(folder.Path()).empty())
+        throw platform::FileError(folder.Path(), "holds no *.wad, GP4.exe or f1gstate.sav, so there is nothing to keep");
     StdoutMessages messages;
-    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
     std::size_t copied = 0;
-    for (const auto& step : game::TakeSnapshot(lock, messages)) {
+    for (const auto& step : game::TakeSnapshot(folder, messages)) {
         const std::string name = platform::Utf8FromPath(step.file.filename());
         const std::string original = platform::Utf8FromPath(game::OriginalPathOf(step.file).filename());
         if (!step.copied) {

@@ -4,7 +4,7 @@
 // place on stderr, and nothing at all when stderr is not a terminal or the
 // run is not worth a meter.
 
-#include "installer/archive_rebuild.h"
+#include "installer/progress_sink.h"
 
 #include <cstdint>
 #include <string>

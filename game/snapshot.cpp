@@ -1,15 +1,21 @@
 #include "game/snapshot.h"
 
-#include "installer/wad_archive.h"
+#include "game/game_lock.h"
+#include "patcher/save_checksum.h"
+#include "patcher/team_settings.h"
 #include "platform/ascii_case.h"
 #include "platform/code_page.h"
+#include "platform/file_commit.h"
 #include "platform/file_compare.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
+#include "wad/directory.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -20,10 +26,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kOriginalEnding = ".orig";
+constexpr std::string_view kSaveName = "f1gstate.sav";
 
 bool IsGameFile(std::string_view name) {
     return platform::EndsWithIgnoringAsciiCase(name, ".wad") || platform::EqualIgnoringAsciiCase(name, "GP4.exe") ||
-           platform::EqualIgnoringAsciiCase(name, "f1gstate.sav");
+           platform::EqualIgnoringAsciiCase(name, kSaveName);
+}
+
+bool IsSave(const fs::path& file) {
+    return platform::EqualIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), kSaveName);
+}
+
+bool IsArchive(const fs::path& file) {
+    return platform::EndsWithIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), ".wad");
 }
 
 // The regular files of `folder` whose names `keep` takes, in name order.
@@ -33,9 +48,12 @@ std::vector<fs::path> FilesOf(const fs::path& folder, bool (*keep)(std::string_v
     fs::directory_iterator it(folder, ec), end;
     if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
     for (; it != end; it.increment(ec)) {
-        if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
-        if (it->is_regular_file(ec) && keep(platform::Utf8FromPath(it->path().filename()))) files.push_back(it->path());
+        if (!keep(platform::Utf8FromPath(it->path().filename()))) continue;
+        // A file that cannot be looked at is not taken for one that is not there.
+        if (platform::FileExists(it->path())) files.push_back(it->path());
     }
+    // A folder that fails part way is not taken for one that ends there.
+    if (ec) throw platform::FileError(folder, "cannot be read: " + platform::DescribeError(ec));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -45,20 +63,64 @@ bool IsKeptCopy(std::string_view name) {
            IsGameFile(name.substr(0, name.size() - kOriginalEnding.size()));
 }
 
-void PutRight(const platform::FolderLock& lock, const fs::path& file, platform::MessageSink& messages) {
-    for (const auto& path : {file, OriginalPathOf(file)})
-        for (const std::string& note : platform::RecoverInterruptedReplacement(lock, path)) messages.ShowRecovery(note);
+// A game file and its kept original, as the lock and its recovery take them.
+std::vector<GameFile> WithOriginals(const GameFolder& folder, const std::vector<fs::path>& files) {
+    std::vector<GameFile> both;
+    for (const fs::path& file : files) {
+        both.push_back(folder.File(platform::Utf8FromPath(file.filename())));
+        const fs::path original = OriginalPathOf(file, folder.Names());
+        both.push_back({platform::Utf8FromPath(original), original, {}});
+    }
+    return both;
 }
 
-// Replaces `target` with a copy of all of `source`.
-void CopyInto(const fs::path& target, platform::BinaryFile& source) {
-    platform::ReplaceFile(target, [&](platform::BinaryFile& out) { platform::CopyBytes(source, 0, source.Length(), out); });
+platform::ContentWriter CopyOf(const fs::path& source) {
+    return [source](platform::BinaryFile& out) {
+        auto in = platform::BinaryFile::OpenRead(source);
+        platform::CopyBytes(in, 0, in.Length(), out);
+    };
+}
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    if (!platform::FileExists(a) || !platform::FileExists(b)) return false;
+    auto first = platform::BinaryFile::OpenRead(a);
+    auto second = platform::BinaryFile::OpenRead(b);
+    return first.Length() == second.Length() && platform::EqualBytes(first, 0, second, 0, first.Length());
+}
+
+using TyreCodes = std::array<std::uint8_t, 4 * patcher::kTeamCount>;
+
+// The teams' tyre codes of a save; none for a file too short to be one.
+std::optional<TyreCodes> TyreCodesOf(const fs::path& save) {
+    auto file = platform::BinaryFile::OpenRead(save);
+    if (file.Length() < patcher::kMinimumSaveLength) return std::nullopt;
+    TyreCodes codes{};
+    file.Seek(patcher::kSaveCodeOffset);
+    file.ReadExact(codes.data(), codes.size());
+    return codes;
+}
+
+// Checks the kept copy of `file` before anything is written from it: a
+// damaged copy of an archive would break the game.
+fs::path KeptCopyOf(const GameFolder& folder, const fs::path& file) {
+    const fs::path original = OriginalPathOf(file, folder.Names());
+    if (!platform::FileExists(original))
+        throw platform::FileError(file, "has no kept original to go back to (" + platform::Utf8FromPath(original) +
+                                            " not found); gp4mod snapshot keeps one");
+    if (IsArchive(file)) {
+        auto kept = platform::BinaryFile::OpenRead(original);
+        wad::ReadCheckedDirectory(kept);
+    }
+    return original;
 }
 
 }  // namespace
 
+fs::path OriginalPathOf(const fs::path& file, platform::PathResolver& names) { return names.Beside(file, kOriginalEnding); }
+
 fs::path OriginalPathOf(const fs::path& file) {
-    return platform::ResolveWindowsPath(platform::Utf8FromPath(file) + std::string(kOriginalEnding));
+    platform::PathResolver names;
+    return OriginalPathOf(file, names);
 }
 
 std::vector<fs::path> SnapshotFiles(const fs::path& folder) { return FilesOf(folder, IsGameFile); }
@@ -73,41 +135,92 @@ std::vector<fs::path> KeptFiles(const fs::path& folder) {
     return files;
 }
 
-std::vector<SnapshotStep> TakeSnapshot(const platform::FolderLock& lock, platform::MessageSink& messages) {
+bool HasSnapshot(const GameFolder& folder) {
+    for (const std::string& name : folder.Names().NamesIn(folder.Path()))
+        if (IsKeptCopy(name) && platform::FileExists(folder.Path() / platform::PathFromUtf8(name))) return true;
+    return false;
+}
+
+std::vector<SnapshotStep> TakeSnapshot(const GameFolder& folder, platform::MessageSink& messages) {
+    const auto files = SnapshotFiles(folder.Path());
+    const auto locks = LockGameFiles(folder, WithOriginals(folder, files), "keeping the game files as they are", messages);
     std::vector<SnapshotStep> steps;
-    for (const auto& file : SnapshotFiles(lock.folder())) {
-        PutRight(lock, file, messages);
-        const fs::path original = OriginalPathOf(file);
+    for (const auto& file : files) {
+        const fs::path original = OriginalPathOf(file, folder.Names());
         std::error_code ec;
         if (fs::exists(fs::symlink_status(original, ec))) {
             steps.push_back({file, false});
             continue;
         }
-        auto source = platform::BinaryFile::OpenRead(file);
-        CopyInto(original, source);
+        platform::ReplaceFile(original, CopyOf(file));
         steps.push_back({file, true});
     }
     return steps;
 }
 
-bool RestoreOriginal(const platform::FolderLock& lock, const fs::path& file, platform::MessageSink& messages) {
-    PutRight(lock, file, messages);
-    const fs::path original = OriginalPathOf(file);
-    if (!platform::FileExists(original))
-        throw platform::FileError(file, "has no kept original to go back to (" + platform::Utf8FromPath(original) +
-                                            " not found); gp4mod snapshot keeps one");
-    auto kept = platform::BinaryFile::OpenRead(original);
-    // A damaged copy of an archive would break the game.
-    if (platform::EndsWithIgnoringAsciiCase(platform::Utf8FromPath(file.filename()), ".wad"))
-        wad::ReadCheckedDirectory(kept);
-    if (platform::FileExists(file)) {
-        auto current = platform::BinaryFile::OpenRead(file);
-        if (current.Length() == kept.Length() && platform::EqualBytes(current, 0, kept, 0, kept.Length())) return false;
+RestoreStep RestoreOriginal(const GameFolder& folder, const GameFile& file, platform::MessageSink& messages) {
+    const auto locks = LockGameFiles(folder, WithOriginals(folder, {file.path}), "putting back a kept original", messages);
+    const fs::path original = KeptCopyOf(folder, file.path);
+    if (SameBytes(file.path, original)) return {file.path, Restored::AsKeptAlready};
+    // The save as it is holds the player's progress since the snapshot: it
+    // is kept as the backup before the kept save takes its place.
+    if (!IsSave(file.path) || !platform::FileExists(file.path)) {
+        platform::ReplaceFile(file.path, CopyOf(original));
+        return {file.path, Restored::Whole};
     }
-    CopyInto(file, kept);
-    return true;
+    platform::FileCommit commit(locks);
+    commit.Stage({file.path, file.backup}, CopyOf(original));
+    commit.Commit();
+    return {file.path, Restored::WholeKeepingCurrent};
 }
 
-bool HasSnapshot(const fs::path& folder) { return !FilesOf(folder, IsKeptCopy).empty(); }
+std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform::MessageSink& messages) {
+    const auto files = KeptFiles(folder.Path());
+    if (files.empty()) throw platform::FileError(folder.Path(), "has no kept originals (NAME.orig beside its files)");
+    const auto locks = LockGameFiles(folder, WithOriginals(folder, files), "putting back the kept originals", messages);
+    std::vector<RestoreStep> steps;
+    std::vector<platform::CommitFile> changing;
+    std::vector<platform::ContentWriter> writers;
+    for (const fs::path& file : files) {
+        const fs::path original = KeptCopyOf(folder, file);
+        if (!IsSave(file) || !platform::FileExists(file)) {
+            if (SameBytes(file, original)) {
+                steps.push_back({file, Restored::AsKeptAlready});
+                continue;
+            }
+            changing.push_back({file, {}});
+            writers.push_back(CopyOf(original));
+            steps.push_back({file, Restored::Whole});
+            continue;
+        }
+        // The save: only the tyre codes the tools wrote go back.
+        const auto kept = TyreCodesOf(original);
+        const auto now = TyreCodesOf(file);
+        if (!kept || !now) {
+            steps.push_back({file, Restored::SaveLeftAlone});
+            continue;
+        }
+        if (*kept == *now) {
+            steps.push_back({file, Restored::AsKeptAlready});
+            continue;
+        }
+        changing.push_back({file, {}});
+        writers.push_back([file, codes = *kept](platform::BinaryFile& out) {
+            {
+                auto in = platform::BinaryFile::OpenRead(file);
+                platform::CopyBytes(in, 0, in.Length(), out);
+            }
+            out.Seek(patcher::kSaveCodeOffset);
+            out.Write(codes.data(), codes.size());
+            patcher::WriteSaveChecksum(out);
+        });
+        steps.push_back({file, Restored::TyreCodes});
+    }
+    // All of them at once, or none.
+    platform::FileCommit commit(locks, changing);
+    for (std::size_t i = 0; i < changing.size(); ++i) commit.Stage(changing[i], writers[i]);
+    commit.Commit();
+    return steps;
+}
 
 }  // namespace game

@@ -5,9 +5,11 @@
 // nothing overwrites afterwards, so that the game can always go back to it,
 // however many installs came between. Both the copy and the way back
 // replace files as an install does (a complete, flushed new file renamed
-// into place) and hold the folder's lock.
+// into place) and hold the folder's lock. The save is the player's own: the
+// way back to all of the kept files puts back only what the tools write in
+// it, the teams' tyre codes.
 
-#include "platform/folder_lock.h"
+#include "game/game_folder.h"
 #include "platform/message_sink.h"
 
 #include <filesystem>
@@ -15,7 +17,9 @@
 
 namespace game {
 
-// NAME.orig beside `file` (in another case when there is one in that case).
+// NAME.orig beside `file` (in another case when there is one in that case),
+// as `names` finds it.
+std::filesystem::path OriginalPathOf(const std::filesystem::path& file, platform::PathResolver& names);
 std::filesystem::path OriginalPathOf(const std::filesystem::path& file);
 
 // The files of `folder` a snapshot keeps, in name order.
@@ -25,26 +29,47 @@ std::vector<std::filesystem::path> SnapshotFiles(const std::filesystem::path& fo
 // the game file itself may be missing.
 std::vector<std::filesystem::path> KeptFiles(const std::filesystem::path& folder);
 
+// True when `folder` keeps any original (a NAME.orig of one of its game
+// files), as its names read once tell.
+bool HasSnapshot(const GameFolder& folder);
+
 struct SnapshotStep {
     std::filesystem::path file;
     bool copied;  // false: NAME.orig was there already and stays as it is
 };
 
 // Copies every file of SnapshotFiles that has no NAME.orig yet, under the
-// lock `lock` of its folder, after putting right what an interrupted run
-// left beside it (said through `messages`).
-std::vector<SnapshotStep> TakeSnapshot(const platform::FolderLock& lock, platform::MessageSink& messages);
+// lock of the folder, after putting right what interrupted runs left there
+// (said through `messages`).
+std::vector<SnapshotStep> TakeSnapshot(const GameFolder& folder, platform::MessageSink& messages);
 
-// Puts NAME.orig's bytes back as `file` under `lock`, the lock of its
-// folder, unless `file` holds them already; NAME.orig stays. Returns
-// whether `file` was written. Throws platform::FileError when there is no
-// NAME.orig, and DamagedArchive for an archive whose kept copy is damaged;
-// `file` is then left as it is.
-bool RestoreOriginal(const platform::FolderLock& lock, const std::filesystem::path& file,
-                     platform::MessageSink& messages);
+// How a file went back to its kept original.
+enum class Restored {
+    AsKeptAlready,  // it held the kept bytes (for the save: tyre codes) already; nothing written
+    Whole,          // the kept bytes were put back whole
+    WholeKeepingCurrent,  // the kept save was put back whole, the save as it was kept as its backup
+    TyreCodes,      // the save kept the player's progress; only the kept tyre codes went back in, checksum renewed
+    SaveLeftAlone,  // the save, or its kept copy, is too short for a game save: left as it is
+};
 
-// True when `folder` keeps any original (a NAME.orig of one of its game
-// files). Throws platform::FileError when the folder cannot be read.
-bool HasSnapshot(const std::filesystem::path& folder);
+struct RestoreStep {
+    std::filesystem::path file;
+    Restored how;
+};
+
+// Puts NAME.orig's bytes back as `file` under the lock of its folder,
+// unless `file` holds them already; NAME.orig stays. The save goes back
+// whole, and the save as it was is kept as its backup f1gstate.sav.bak
+// first. Throws platform::FileError when there is no NAME.orig, and
+// DamagedArchive for an archive whose kept copy is damaged; `file` is then
+// left as it is.
+RestoreStep RestoreOriginal(const GameFolder& folder, const GameFile& file, platform::MessageSink& messages);
+
+// Puts every kept original of `folder` back, all in one change: each
+// file's kept bytes, but of the save only the teams' tyre codes (its
+// checksum renewed), so that the player's progress stays. Throws
+// platform::FileError when nothing is kept; on any failure every file is as
+// it was.
+std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform::MessageSink& messages);
 
 }  // namespace game

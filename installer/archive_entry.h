@@ -5,6 +5,7 @@
 #include "wad/name_field.h"
 #include "installer/sentinel_list.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -19,6 +20,9 @@ struct ArchiveEntry {
     // Position of the data in the archive the entry was read from.
     std::uint32_t offset = 0;
     std::uint8_t replace = 0;
+    // With `replace`, the pair of the rebuild whose source supplies the data:
+    // `source` holds at most 127 bytes of its path.
+    std::size_t pair = 0;
     std::unique_ptr<ArchiveEntry> next;
     ArchiveEntry* prev = nullptr;
 };

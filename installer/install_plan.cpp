@@ -1,7 +1,7 @@
 #include "installer/install_plan.h"
 
 #include "installer/archive_rebuild.h"
-#include "installer/pair_merge.h"
+#include "installer/install_errors.h"
 #include "installer/wad_archive.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
@@ -21,32 +21,33 @@ struct PlannedArchive {
 };
 
 // Pair k with its source measured as the install measures it.
-PlannedPair& MeasurePair(const PackageTarget& target, std::uint32_t k, const std::filesystem::path& sourceFolder,
-                         PlannedTarget& planned) {
-    PlannedPair& pair = planned.pairs.emplace_back();
-    pair.source = std::string(target.SourceName(k));
-    pair.entryName = std::string(wad::FieldText(StoredEntryName(target, k)));
-    pair.change = PairChange::Unknown;
+PlannedPair& MeasurePair(const EntryPair& pair, PlannedTarget& planned) {
+    PlannedPair& out = planned.pairs.emplace_back();
+    out.source = pair.sourceText;
+    out.entryName = std::string(wad::FieldText(pair.entryName));
+    out.change = PairChange::Unknown;
     try {
-        pair.newSize = SourceLength(pair.source, sourceFolder);
+        out.newSize = SourceLength(pair.source);
     } catch (const std::runtime_error& error) {
-        pair.problem = error.what();
+        out.problem = error.what();
     }
-    return pair;
+    return out;
 }
 
 // The pairs merged into `archive` as the install merges them; with no
 // archive only the sources are measured.
 void PlanPairs(const PackageTarget& target, PlannedArchive* archive, const std::filesystem::path& sourceFolder,
                PlannedTarget& planned) {
+    std::vector<EntryPair> pairs;
+    for (std::uint32_t k = 0; k < target.fileCount; ++k) pairs.push_back(PairOf(target, k, sourceFolder));
     if (!archive) {
-        for (std::uint32_t k = 0; k < target.fileCount; ++k) MeasurePair(target, k, sourceFolder, planned);
+        for (const EntryPair& pair : pairs) MeasurePair(pair, planned);
         return;
     }
     MergePairs(
-        target, archive->entries, archive->count,
-        [&](std::uint32_t k) { return MeasurePair(target, k, sourceFolder, planned).newSize.value_or(0); },
-        [&](std::uint32_t, const MergedPair& what) {
+        pairs, archive->entries, archive->count,
+        [&](std::size_t k) { return MeasurePair(pairs[k], planned).newSize.value_or(0); },
+        [&](std::size_t, const MergedPair& what) {
             PlannedPair& pair = planned.pairs.back();
             pair.change = what.change;
             if (what.change == PairChange::Replaced) pair.oldSize = what.oldSize;
@@ -65,17 +66,18 @@ std::vector<std::string> InstallPlan::Problems() const {
     return problems;
 }
 
-InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
+InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArchive(const PackageTarget&)>& archiveOf) {
     InstallPlan plan;
     std::map<std::filesystem::path, PlannedArchive> archives;
     for (const PackageTarget& target : model.targets) {
         PlannedTarget planned;
         planned.archiveName = std::string(wad::FieldText(target.archiveName));
-        planned.archivePath = ArchivePathText(target, gameFolder);
         PlannedArchive* archive = nullptr;
         try {
             CheckArchiveName(target);
-            planned.resolved = platform::ResolveWindowsPath(planned.archivePath);
+            const TargetArchive found = archiveOf(target);
+            planned.archivePath = found.text;
+            planned.resolved = found.path;
         } catch (const RefusedArchiveName& refusal) {
             planned.problem = refusal.what();
         }
@@ -83,6 +85,7 @@ InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder) {
             // Refused: nothing of it is looked at.
         } else if (auto known = archives.find(planned.resolved); known != archives.end()) {
             archive = &known->second;
+            planned.sameArchiveAsBefore = true;
         } else if (!platform::FileExists(planned.resolved)) {
             planned.problem = MissingArchive(platform::ShownPath(planned.archivePath)).what();
         } else {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace installer {
@@ -32,7 +32,10 @@ struct PlannedTarget {
     std::string problem;  // a refused name, a missing or damaged archive (UTF-8); "" when sound
     std::uint32_t entriesBefore = 0;  // both 0 when the archive is not read
     std::uint32_t entriesAfter = 0;
-    std::uint64_t lengthAfter = 0;  // the rebuilt archive's bytes; 0 when the archive is not read
+    std::uint64_t lengthAfter = 0;  // the archive's bytes after the target; 0 when it is not read
+    // True for a later target of an archive an earlier one names: the two
+    // are one rebuild, and the archive is counted once.
+    bool sameArchiveAsBefore = false;
     std::vector<PlannedPair> pairs;
 };
 
@@ -42,12 +45,20 @@ struct InstallPlan {
     std::vector<std::string> Problems() const;
 };
 
-// Works out InstallPackage(`model`, `gameFolder`) step by step as the run
-// would take it, a second target of the same archive working from the
-// first one's result. Relative source paths count from the model's source
-// folder.
-// Reads archives and measures sources; writes nothing and leaves `model`
-// as it is. Every problem is found, not only the first.
-InstallPlan PlanInstall(const PackageFile& model, std::string_view gameFolder);
+// A target's archive as the install finds it: the path text it shows, and
+// the file, spelt as on the disk.
+struct TargetArchive {
+    std::string text;
+    std::filesystem::path path;
+};
+
+// Works out the install of `model` as the run takes it, every target of one
+// archive (`archiveOf` finds it) in one rebuild, the later working from the
+// earlier ones' result. Sources are measured before anything would change,
+// as the run measures them; relative source paths count from the model's
+// source folder. Reads archives and measures sources; writes
+// nothing and leaves `model` as it is. Every problem is found, not only the
+// first.
+InstallPlan PlanInstall(const PackageFile& model, const std::function<TargetArchive(const PackageTarget&)>& archiveOf);
 
 }  // namespace installer

@@ -2,21 +2,29 @@
 
 #include "platform/code_page.h"
 
+#include <map>
+
 namespace installer {
 
 std::vector<FolderNeed> FolderNeeds(const InstallPlan& plan,
                                     const std::function<FolderLook(const std::filesystem::path& folder)>& look) {
     std::vector<FolderNeed> needs;
+    // Each archive's length after the last target that names it.
+    std::map<std::filesystem::path, std::uint64_t> lengths;
     for (const PlannedTarget& target : plan.targets) {
         if (target.resolved.empty() || target.lengthAfter == 0) continue;
         const auto folder = target.resolved.parent_path();
         auto need = needs.begin();
         while (need != needs.end() && need->folder != folder) ++need;
         if (need == needs.end()) need = needs.insert(needs.end(), FolderNeed{folder, {}, 0, {}, {}});
-        if (target.lengthAfter > need->needed) {
-            need->needed = target.lengthAfter;
-            need->largestArchive = target.archiveName;
+        const auto [known, fresh] = lengths.emplace(target.resolved, target.lengthAfter);
+        if (fresh) {
+            need->archives.push_back(target.archiveName);
+        } else {
+            need->needed -= known->second;
+            known->second = target.lengthAfter;
         }
+        need->needed += target.lengthAfter;
     }
     for (FolderNeed& need : needs) {
         const FolderLook seen = look(need.folder);
@@ -26,11 +34,20 @@ std::vector<FolderNeed> FolderNeeds(const InstallPlan& plan,
             need.problem = folder + ": no file can be made in it (" + *seen.whyNoFile +
                            "), so the install cannot write its new archives there";
         else if (seen.available && *seen.available < need.needed)
-            need.problem = folder + ": the new " + platform::AnsiToUtf8Escaped(need.largestArchive) + " takes " +
-                           std::to_string(need.needed) + " bytes beside the old one, and the disk has " +
-                           std::to_string(*seen.available) + " bytes free";
+            need.problem = folder + ": " + NewArchivesText(need) + " take " + std::to_string(need.needed) +
+                           " bytes beside the old ones, and the disk has " + std::to_string(*seen.available) +
+                           " bytes free";
     }
     return needs;
+}
+
+std::string NewArchivesText(const FolderNeed& need) {
+    std::string text = "the new ";
+    for (std::size_t i = 0; i < need.archives.size(); ++i) {
+        if (i > 0) text += i + 1 == need.archives.size() ? " and " : ", ";
+        text += platform::AnsiToUtf8Escaped(need.archives[i]);
+    }
+    return text;
 }
 
 }  // namespace installer

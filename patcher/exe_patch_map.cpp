@@ -149,7 +149,7 @@ void WriteWhole(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s
 }
 
 void WriteSelective(const ExeWrites& exe, const ExeOffsets& o, const TeamSettings& s) {
-    const TChecks& c = s.Checks;
+    const CarriedLists& c = s.Carried;
     for (std::uint16_t item : c.CarItemList.Items) {
         if (item == kDashBoardItem) WriteDashBoard(exe, o, s);
         if (item == kCockpitWheelItem) WriteCockpitWheel(exe, o, s);
@@ -239,7 +239,7 @@ platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, co
         version = GameExeVersion(exe);
         PatchExecutable(exe, version, settings, writes);
     }
-    if (wholeWrite || settings.Checks.CarItemList.Holds(kTyrePositionsItem))
+    if (wholeWrite || settings.Carried.CarItemList.Holds(kTyrePositionsItem))
         PatchTyrePositions(gameFolder, settings, messages, writes);
     PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages, writes);
     return writes;
@@ -278,7 +278,7 @@ void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gam
 
 }  // namespace
 
-void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
+void ApplyTeamSettings(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
                 platform::MessageSink& messages) {
     const auto exePath = platform::ResolveWindowsPath(pathBoxText);
     // A path box that names no file ends the run before anything, the lock

@@ -80,7 +80,7 @@ platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, co
 // input/output failure or a file that is not the game's throws
 // platform::FileError, after the messages of the steps planned before it,
 // and the game's files are as they were.
-void Exportcols(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
-                platform::MessageSink& messages);
+void ApplyTeamSettings(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
+                       platform::MessageSink& messages);
 
 }  // namespace patcher

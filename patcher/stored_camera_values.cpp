@@ -37,11 +37,11 @@ StoredCameraValues ReadStoredCameraValues(const std::string& path, const TeamSet
     // The camera block follows the header, one record per listed camera
     // from the highest number down; the chase values come right after it.
     std::uint64_t at = loaded.Version == 3 ? kVersion3HeaderSize : kVersion4HeaderSize;
-    for (std::uint16_t camera : loaded.Checks.CameraList.Items) {
+    for (std::uint16_t camera : loaded.Carried.CameraList.Items) {
         stored.cameras[camera - 1] = ReadValues(file, at);
         at += kCameraRecordSize;
     }
-    if (loaded.Checks.CarItemList.Holds(kChaseCamerasItem)) stored.chase = ReadChase(file, at);
+    if (loaded.Carried.CarItemList.Holds(kChaseCamerasItem)) stored.chase = ReadChase(file, at);
     return stored;
 }
 

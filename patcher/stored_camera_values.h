@@ -21,7 +21,7 @@ struct StoredCameraValues {
 };
 
 // Reads them from the settings file `path`; `loaded` is the model just
-// after Importcols loaded that file, which says where they lie. Throws
+// after LoadTeamSettings loaded that file, which says where they lie. Throws
 // platform::FileError when the file ends before them.
 StoredCameraValues ReadStoredCameraValues(const std::string& path, const TeamSettings& loaded);
 

@@ -10,7 +10,7 @@
 
 namespace patcher {
 
-bool tarray::Holds(std::uint16_t number) const {
+bool NumberList::Holds(std::uint16_t number) const {
     return std::find(Items.begin(), Items.end(), number) != Items.end();
 }
 
@@ -105,7 +105,7 @@ void LoadFixedLayout(TeamSettings& s, platform::BufferedReader& file) {
 // Reads one element per number of `list` into `elements`. A team 12 has no
 // element in the model: its bytes are consumed so later blocks stay in step.
 template <std::size_t N, std::size_t Count>
-void ReadTeamBlock(platform::BufferedReader& file, const tarray& list,
+void ReadTeamBlock(platform::BufferedReader& file, const NumberList& list,
                    std::array<std::array<std::uint8_t, N>, Count>& elements) {
     for (std::uint16_t team : list.Items) {
         std::array<std::uint8_t, N> element{};
@@ -121,7 +121,7 @@ std::string DecodeTeamName(const std::array<std::uint8_t, kTeamNameSize>& field)
 }
 
 void LoadVersionedBlocks(TeamSettings& s, platform::BufferedReader& file) {
-    TChecks& c = s.Checks;
+    CarriedLists& c = s.Carried;
     for (std::uint16_t camera : c.CameraList.Items) {
         CameraRecord record;
         ReadCamera(file, record);
@@ -160,7 +160,8 @@ void LoadVersionedBlocks(TeamSettings& s, platform::BufferedReader& file) {
 
 }  // namespace
 
-void Importcols(TeamSettings& s, const std::string& path, std::size_t entryCount, platform::MessageSink& messages) {
+void LoadTeamSettings(TeamSettings& s, const std::string& path, std::size_t entryCount,
+                      platform::MessageSink& messages) {
     LoadSettingsFile(s, platform::ResolveWindowsPath(path), entryCount, messages);
 }
 
@@ -193,7 +194,7 @@ void LoadSettingsFile(TeamSettings& s, const std::filesystem::path& path, std::s
         s.TeamNameMask = file.ReadU16();
     }
 
-    TChecks& c = s.Checks;
+    CarriedLists& c = s.Carried;
     c.CameraList.Items = DecodeMask(s.CameraMask);
     c.TCamList.Items = DecodeMask(s.TCamMask);
     c.HelmetList.Items = DecodeMask(s.HelmetMask);

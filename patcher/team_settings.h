@@ -28,23 +28,23 @@ inline constexpr std::uint16_t kDashBoardItem = 3;
 inline constexpr std::uint16_t kTyrePositionsItem = 4;
 
 // A list of numbers decoded from a mask: distinct, 1 to 12, descending.
-struct tarray {
+struct NumberList {
     std::vector<std::uint16_t> Items;
 
     bool Holds(std::uint16_t number) const;
 };
 
 // What the last versioned settings file carried; number n is element n-1.
-struct TChecks {
-    tarray CameraList;
-    tarray TCamList;
-    tarray HelmetList;
-    tarray ExternalWheelList;
-    tarray ArmColorList;
-    tarray RimColorList;
-    tarray TyreTypeList;
-    tarray CarItemList;
-    tarray TeamNameList;  // only its length counts: names are filled by position
+struct CarriedLists {
+    NumberList CameraList;
+    NumberList TCamList;
+    NumberList HelmetList;
+    NumberList ExternalWheelList;
+    NumberList ArmColorList;
+    NumberList RimColorList;
+    NumberList TyreTypeList;
+    NumberList CarItemList;
+    NumberList TeamNameList;  // only its length counts: names are filled by position
 };
 
 // A camera record of 20 bytes, in the settings file and in the executable:
@@ -93,7 +93,7 @@ struct TeamSettings {
     std::array<Bytes8, kTeamCount> ExternalWheelPositions{};
     std::array<std::string, kTeamCount> TeamNames{};  // up to 32 bytes each
 
-    TChecks Checks;
+    CarriedLists Carried;
 };
 
 // True for a model last loaded from a versioned settings file (Version 3 or
@@ -113,7 +113,8 @@ inline constexpr std::string_view kNoSettingsFileMessage =
 // throws platform::FileError; what was read before stays in the model. So
 // does a file whose first 556 bytes are all text, before anything is read
 // into the model (Version is 0 by then).
-void Importcols(TeamSettings& settings, const std::string& path, std::size_t entryCount, platform::MessageSink& messages);
+void LoadTeamSettings(TeamSettings& settings, const std::string& path, std::size_t entryCount,
+                      platform::MessageSink& messages);
 // The same for a file found on disk, named natively.
 void LoadSettingsFile(TeamSettings& settings, const std::filesystem::path& file, std::size_t entryCount,
                       platform::MessageSink& messages);

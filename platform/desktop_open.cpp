@@ -4,7 +4,6 @@
 #include "platform/file_system.h"
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -34,8 +33,9 @@ namespace platform {
 
 namespace {
 
-void ReportFailure(std::string_view command, std::string_view problem) {
-    std::cerr << "cannot open \"" << command << "\" through the desktop: " << problem << '\n';
+[[noreturn]] void Fail(std::string_view command, std::string_view problem) {
+    throw CannotOpenThroughDesktop("Cannot open \"" + std::string(command) + "\" through the desktop: " +
+                                   std::string(problem));
 }
 
 }  // namespace
@@ -51,20 +51,17 @@ std::string DesktopTarget(std::string_view command) {
 #ifdef _WIN32
 
 void OpenThroughDesktop(std::string_view command, void* owner) {
-    if (command.empty()) {
-        ReportFailure(command, "there is nothing to open");
-        return;
-    }
+    if (command.empty()) Fail(command, "there is nothing to open");
     const std::wstring file = WideFromUtf8(command);
     SHELLEXECUTEINFOW open{};
     open.cbSize = sizeof open;
-    // No box of the shell's own: the failure is told below, as on Linux.
+    // No box of the shell's own: the caller tells the failure, as on Linux.
     open.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     open.hwnd = static_cast<HWND>(owner);
     open.lpVerb = L"open";
     open.lpFile = file.c_str();
     open.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&open)) ReportFailure(command, DescribeSystemError(GetLastError(), {}));
+    if (!ShellExecuteExW(&open)) Fail(command, DescribeSystemError(GetLastError(), {}));
 }
 
 #else
@@ -168,20 +165,15 @@ int StartDetached(const std::string& program, const std::string& argument) {
 }  // namespace
 
 void OpenThroughDesktop(std::string_view command, void*) {
-    if (command.empty()) {
-        ReportFailure(command, "there is nothing to open");
-        return;
-    }
+    if (command.empty()) Fail(command, "there is nothing to open");
     std::optional<std::string> program;
     if (IsWindowsProgram(command)) program = FindOnPath("wine");
     if (!program) program = FindOnPath("xdg-open");
-    if (!program) {
-        ReportFailure(command, IsWindowsProgram(command) ? "neither wine nor xdg-open is found on PATH"
-                                                         : "xdg-open is not found on PATH");
-        return;
-    }
+    if (!program)
+        Fail(command, IsWindowsProgram(command) ? "neither wine nor xdg-open is found on PATH"
+                                                : "xdg-open is not found on PATH");
     if (const int error = StartDetached(*program, TargetFor(command)))
-        ReportFailure(command, *program + " cannot be started: " + DescribeErrno(error));
+        Fail(command, *program + " cannot be started: " + DescribeErrno(error));
 }
 
 #endif

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Opens `command` (UTF-8 text) as a file through the desktop, without a shell and without
-// waiting. A failure is not reported to the caller: it is written to the
-// standard error stream.
+// The desktop could not open a command; the text names the command and
+// gives the system's reason, as the user is to read it.
+class CannotOpenThroughDesktop : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens `command` (UTF-8 text) as a file through the desktop, without a
+// shell and without waiting. A command that cannot be opened throws
+// CannotOpenThroughDesktop.
 // On Windows: the shell's "open" verb, with `owner` (a window handle, or
 // none) as the window that owns what the shell shows. On Linux: a command ending in .exe,
 // .bat or .com goes to wine when wine is on PATH, anything else to xdg-open,

@@ -2,6 +2,7 @@
 
 #include "platform/file_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -121,6 +122,28 @@ void WriteHolder(int fd, const std::string& line) {
     if (put >= 0) (void)::ftruncate(fd, put);
 }
 
+// Opens the lock file, making it when it is not there. A lock file made in
+// a folder its group may write in is given the group's write bit as well
+// (which the umask would take away): otherwise the first player to lock a
+// shared game folder would lock every other player out of it for good.
+int OpenLockFile(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat made {}, place {};
+            if (::fstat(fd, &made) == 0 && ::stat(folder.empty() ? "." : folder.c_str(), &place) == 0 &&
+                (place.st_mode & S_IWGRP) && !(made.st_mode & S_IWGRP))
+                (void)::fchmod(fd, (made.st_mode & 07777) | S_IWGRP);
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EEXIST) return fd;
+        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        // Gone again between the two opens: make it anew.
+        if (fd >= 0 || (errno != EINTR && errno != ENOENT)) return fd;
+    }
+}
+
 bool TryLock(int fd) {
     struct flock range {};
     range.l_type = F_WRLCK;
@@ -195,10 +218,7 @@ FolderLock FolderLock::Take(const std::filesystem::path& folder, std::string_vie
     if (writes) WriteHolder(file, holder + "\r\n");
     return FolderLock(folder, file, writes);
 #else
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = OpenLockFile(path, folder);
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP) throw FileError(path, "is a link; the game files are not changed while it is there");
@@ -250,6 +270,60 @@ FolderLock::~FolderLock() {
     if (handle_ < 0) return;
 #endif
     Release(handle_, wroteHolder_);
+}
+
+namespace {
+
+// The path by which two names of one folder compare equal, where it can be
+// found.
+std::filesystem::path CanonicalOf(const std::filesystem::path& folder) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(folder.empty() ? "." : folder, ec);
+    return ec ? folder : canonical;
+}
+
+}  // namespace
+
+FolderLocks FolderLocks::Take(std::vector<std::filesystem::path> folders, std::string_view doing) {
+    std::sort(folders.begin(), folders.end(),
+              [](const auto& a, const auto& b) { return CanonicalOf(a) < CanonicalOf(b); });
+    FolderLocks locks;
+    for (const auto& folder : folders) locks.Add(folder, doing);
+    return locks;
+}
+
+FolderLocks FolderLocks::Borrowing(const FolderLock& lock) {
+    FolderLocks locks;
+    locks.held_.push_back({CanonicalOf(lock.folder()), lock.folder(), std::nullopt});
+    return locks;
+}
+
+void FolderLocks::Add(const std::filesystem::path& folder, std::string_view doing) {
+    if (Holds(folder)) return;
+    held_.push_back({CanonicalOf(folder), folder, FolderLock::Take(folder, doing)});
+}
+
+bool FolderLocks::Holds(const std::filesystem::path& folder) const {
+    const auto canonical = CanonicalOf(folder);
+    for (const Held& held : held_) {
+        if (held.canonical == canonical) return true;
+        std::error_code ec;
+        if (std::filesystem::equivalent(held.canonical, canonical, ec)) return true;
+    }
+    return false;
+}
+
+std::vector<const FolderLock*> FolderLocks::Owned() const {
+    std::vector<const FolderLock*> locks;
+    for (const Held& held : held_)
+        if (held.owned) locks.push_back(&*held.owned);
+    return locks;
+}
+
+std::vector<std::filesystem::path> FolderLocks::Folders() const {
+    std::vector<std::filesystem::path> folders;
+    for (const Held& held : held_) folders.push_back(held.folder);
+    return folders;
 }
 
 }  // namespace platform

@@ -9,18 +9,22 @@ namespace platform {
 
 namespace {
 
-MachineText ReadGameDirectory() { return ReadMachineText(kGameInstallKey, kGameInstallValue); }
+MachineText ReadGameDirectory(MessageSink& problems) {
+    MachineText directory = ReadMachineText(kGameInstallKey, kGameInstallValue);
+    if (!directory.problem.empty()) problems.Show(directory.problem);
+    return directory;
+}
 
 }  // namespace
 
-std::optional<std::string> RegisteredGameFolder() {
-    const MachineText directory = ReadGameDirectory();
+std::optional<std::string> RegisteredGameFolder(MessageSink& problems) {
+    const MachineText directory = ReadGameDirectory(problems);
     if (!directory.keyOpened) return std::nullopt;
     return NativeFolderText(directory.value.value_or(""));
 }
 
-std::string RegisteredGameFolderWithExe() {
-    const MachineText directory = ReadGameDirectory();
+std::string RegisteredGameFolderWithExe(MessageSink& problems) {
+    const MachineText directory = ReadGameDirectory(problems);
     if (!directory.keyOpened || !directory.value) return {};
     if (!FileExists(ResolveWindowsPath(*directory.value + "\\GP4.exe"))) return {};
     return NativeFolderText(*directory.value);

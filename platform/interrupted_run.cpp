@@ -246,6 +246,17 @@ UnfinishedFile::UnfinishedFile() = default;
 
 UnfinishedFile::~UnfinishedFile() { Finish(); }
 
+// The node stays where it is in the list; only its owner changes.
+UnfinishedFile::UnfinishedFile(UnfinishedFile&& other) noexcept = default;
+
+UnfinishedFile& UnfinishedFile::operator=(UnfinishedFile&& other) noexcept {
+    if (this != &other) {
+        Finish();
+        node_ = std::move(other.node_);
+    }
+    return *this;
+}
+
 void UnfinishedFile::Track(const std::filesystem::path& path) {
     // Full, as the run may change its working folder before the interrupt.
     std::error_code ec;

@@ -39,6 +39,8 @@ class UnfinishedFile {
 public:
     UnfinishedFile();
     ~UnfinishedFile();
+    UnfinishedFile(UnfinishedFile&& other) noexcept;
+    UnfinishedFile& operator=(UnfinishedFile&& other) noexcept;
     UnfinishedFile(const UnfinishedFile&) = delete;
     UnfinishedFile& operator=(const UnfinishedFile&) = delete;
 

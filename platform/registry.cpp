@@ -15,7 +15,7 @@
 #include "platform/wine_registry.h"
 
 #include <cstdint>
-#include <iostream>
+#include <utility>
 #include <vector>
 #endif
 
@@ -74,6 +74,13 @@ MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName
 
 namespace {
 
+// A registry that cannot be read: no key opens, and `problem` says why.
+MachineText Unreadable(std::string problem) {
+    MachineText result;
+    result.problem = std::move(problem);
+    return result;
+}
+
 // A prefix's system.reg is a few megabytes; a far larger file is not one.
 constexpr std::uint64_t kLargestHive = 256u << 20;
 
@@ -101,23 +108,18 @@ MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName
     try {
         auto file = BinaryFile::OpenRead(hivePath);
         const std::uint64_t length = file.Length();
-        if (length > kLargestHive) {
-            std::cerr << FileError(hivePath, "too large for a registry file; its keys are not read").what() << '\n';
-            return {};
-        }
+        if (length > kLargestHive)
+            return Unreadable(FileError(hivePath, "too large for a registry file; its keys are not read").what());
         hive.resize(static_cast<std::size_t>(length));
         file.ReadExact(hive.data(), hive.size());
     } catch (const FileError& error) {
-        std::cerr << error.what() << '\n';
-        return {};
+        return Unreadable(error.what());
     }
 
     for (const auto& view : KeyViews(WithoutLeadingBackslash(keyPath))) {
         HiveLookup lookup = LookUpWineHive(hive, view, valueName);
-        if (!lookup.damage.empty()) {
-            std::cerr << FileError(hivePath, "damaged at " + lookup.damage + "; its keys are not read").what() << '\n';
-            return {};
-        }
+        if (!lookup.damage.empty())
+            return Unreadable(FileError(hivePath, "damaged at " + lookup.damage + "; its keys are not read").what());
         if (lookup.found.keyOpened) return lookup.found;
     }
     return {};

@@ -16,6 +16,10 @@ inline constexpr std::string_view kGameInstallValue = "Directory";
 struct MachineText {
     bool keyOpened = false;            // false: the key does not open
     std::optional<std::string> value;  // empty: the key opened but has no such text value
+    // Why the registry could not be read at all, naming its file (a damaged
+    // or far too large registry file), for the caller to show; no key opens
+    // then. Empty when it was read.
+    std::string problem;
 };
 
 // Reads text value `valueName` of `keyPath` ("SOFTWARE\...", a leading "\"
@@ -26,7 +30,7 @@ struct MachineText {
 // system.reg of the Wine prefix (WINEPREFIX, else ~/.wine), where the 32-bit
 // view is the key below "Software\Wow6432Node"; texts come back as UTF-8, as
 // native file names are. A missing prefix or file opens no key, and so does a
-// damaged file, which is also named on the standard error stream.
+// damaged file, which the result's problem then names.
 MachineText ReadMachineText(std::string_view keyPath, std::string_view valueName);
 
 }  // namespace platform

@@ -25,7 +25,7 @@ mkdir -p dist
 for arch in x86_64 i686; do
   dir=build-windows-$arch
   stage=$(mktemp -d)
-  cp "$dir/cli/gp4mod.exe" "$dir/installer/packsmith.exe" "$dir/patcher/Gridmender.exe" "$stage/"
+  cp "$dir/cli/gp4mod.exe" "$dir/apps/packsmith/packsmith.exe" "$dir/apps/gridmender/Gridmender.exe" "$stage/"
   sed 's/$/\r/' docs/README-windows.txt >"$stage/README.txt"
   archive=$PWD/dist/gp4-mod-tools-windows-$arch.zip
   rm -f "$archive"

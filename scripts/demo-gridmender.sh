@@ -16,7 +16,7 @@ demo=$root/out/gridmender-demo
 # Inside Xvfb: drive the real window the way a user would.
 if [ "${1:-}" = --drive ]; then
   cd "$demo/settings"
-  demo_open_window "$build/patcher/Gridmender" '^Gridmender 2.3$'
+  demo_open_window "$build/apps/gridmender/Gridmender" '^Gridmender 2.3$'
   import -window "$window" "$shots/gridmender.png"
   # Install, at the right of the group box along the bottom edge. The
   # 180 x 240 picture makes the window 512 x 306 inside.
@@ -44,7 +44,7 @@ demo_register_game "$demo/wineprefix" "$game"
 
 echo "Game folder:     $game"
 echo "Settings folder: $settings"
-demo_show "$settings" "$build/patcher/Gridmender" "$@"
+demo_show "$settings" "$build/apps/gridmender/Gridmender" "$@"
 echo "Screenshots: $shots/gridmender.png $shots/gridmender-installed.png"
 echo "The game folder after the install:"
 ls -l "$game"

@@ -17,7 +17,7 @@ demo=$root/out/packsmith-demo
 # Inside Xvfb: drive the real window the way a user would.
 if [ "${1:-}" = --drive ]; then
   cd "$demo/packages"
-  demo_open_window "$build/installer/packsmith" '^Packsmith$'
+  demo_open_window "$build/apps/packsmith/packsmith" '^Packsmith$'
   import -window "$window" "$shots/packsmith-listing.png"
   # The first row: below the list's 15-pixel header.
   xdotool mousemove --window "$window" 60 30 click 1
@@ -36,7 +36,7 @@ if [ "${1:-}" = --drive ]; then
   demo_close_window
   # More packages than the screen holds: the list scrolls at its height.
   cd "$demo/many"
-  demo_open_window "$build/installer/packsmith" '^Packsmith$'
+  demo_open_window "$build/apps/packsmith/packsmith" '^Packsmith$'
   import -window "$window" "$shots/packsmith-1000.png"
   demo_close_window
   exit 0
@@ -54,7 +54,7 @@ demo_register_game "$demo/wineprefix" "$game"
 
 echo "Game folder: $game"
 echo "Packages:    $demo/packages"
-demo_show "$demo/packages" "$build/installer/packsmith" "$@"
+demo_show "$demo/packages" "$build/apps/packsmith/packsmith" "$@"
 echo "Screenshots: $shots/packsmith-listing.png $shots/packsmith-chosen.png $shots/packsmith-done.png" \
   "$shots/packsmith-1000.png"
 echo "The game folder after the install:"

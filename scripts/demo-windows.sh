@@ -38,7 +38,7 @@ if [ "${1:-}" = --drive ]; then
     /d "Z:${demo//\//\\}\\packsmith\\game" /f /reg:32 >/dev/null 2>&1
 
   cd "$demo/packsmith/packages"
-  open_exe "$windows/installer/packsmith.exe" '^Packsmith$'
+  open_exe "$windows/apps/packsmith/packsmith.exe" '^Packsmith$'
   xdotool windowmove "$window" 200 200
   sleep 0.5
   import -window "$window" "$shots/packsmith-win32-listing.png"
@@ -61,7 +61,7 @@ if [ "${1:-}" = --drive ]; then
   cd "$demo/gridmender/settings"
   "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
     /d "Z:${demo//\//\\}\\gridmender\\game" /f /reg:32 >/dev/null 2>&1
-  open_exe "$windows/patcher/Gridmender.exe" '^Gridmender 2.3$'
+  open_exe "$windows/apps/gridmender/Gridmender.exe" '^Gridmender 2.3$'
   import -window "$window" "$shots/gridmender-win32.png"
   # Install, at the right of the group box along the bottom edge of the
   # 512 x 306 client area.
@@ -78,7 +78,7 @@ if [ "${1:-}" = --drive ]; then
   exit 0
 fi
 
-[ -x "$windows/installer/packsmith.exe" ] || scripts/build-windows.sh
+[ -x "$windows/apps/packsmith/packsmith.exe" ] || scripts/build-windows.sh
 bash scripts/demo-packsmith.sh --headless >/dev/null
 bash scripts/demo-gridmender.sh --headless >/dev/null
 rm -rf "$demo"

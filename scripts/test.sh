@@ -4,8 +4,9 @@
 # UndefinedBehaviorSanitizer, then cross-builds the Windows programs and runs
 # their suites under Wine (x86_64 under wine64, i686 under the 32-bit
 # loader), headless on an X server of their own, in a throwaway Wine prefix,
-# and checks that gp4mod.exe leaves the same bytes as the Linux build and
-# that the game folder's lock holds between the two.
+# and checks that gp4mod.exe leaves the same bytes as the Linux build, that
+# the game folder's lock holds between the two, and that the windows get the
+# keyboard's focus from the window manager.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,6 +64,7 @@ run_wine_suites() {
     setarch "$(uname -m)" -R ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
     setarch "$(uname -m)" -R scripts/compare-windows-runs.sh "$PWD/build" "$PWD/$dir" "$loader"
     setarch "$(uname -m)" -R scripts/check-wine-lock.sh "$PWD/build" "$PWD/$dir" "$loader"
+    setarch "$(uname -m)" -R scripts/check-wine-focus.sh "$PWD/build" "$PWD/$dir" "$loader"
   done
 }
 

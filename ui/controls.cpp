@@ -1,7 +1,5 @@
 #include "ui/controls.h"
 
-#include "ui/column_text.h"
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -24,20 +22,14 @@ void ColumnListBox::CheckRow(int row) const {
     if (row < 0 || row >= RowCount()) throw std::out_of_range("List index out of bounds (" + std::to_string(row) + ")");
 }
 
-std::string ColumnListBox::RowText(int row) const {
+ColumnListBox::Row ColumnListBox::Cells(int row) const {
     CheckRow(row);
-    return TextOfRow(row);
+    return CellsOfRow(row);
 }
 
-std::string ColumnListBox::Column(int row, int column) const { return std::string(ColumnOf(RowText(row), column)); }
-
-void ColumnListBox::SetColumn(int row, int column, std::string_view text) {
-    SetTextOfRow(row, WithColumn(RowText(row), column, text));
-}
-
-void ColumnListBox::SetRowText(int row, const std::string& text) {
+void ColumnListBox::SetRow(int row, const Row& cells) {
     CheckRow(row);
-    SetTextOfRow(row, text);
+    SetCellsOfRow(row, cells);
 }
 
 void ColumnListBox::RemoveRow(int row) {

@@ -2,7 +2,7 @@
 
 // The controls both windows rely on, as their window logic sees them. A
 // backend makes each of them from its toolkit; what a control promises
-// beyond showing itself (the columns of a list row, the range of a meter)
+// beyond showing itself (the rows of a list, the range of a meter)
 // is kept here once, so that every backend behaves alike. Texts are UTF-8;
 // places and sizes are pixels inside the parent's client area.
 //
@@ -16,7 +16,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -59,8 +58,11 @@ public:
 
     // The user changed the window's size.
     std::function<void()> onResize;
-    // The window has been shown and painted for the first time.
-    std::function<void()> onShown;
+    // The window's own work, a little at a time: called once the window has
+    // been shown and painted, then again whenever the message loop has
+    // nothing waiting, for as long as it returns true. Between two calls the
+    // loop takes in what the user does.
+    std::function<bool()> onIdle;
 };
 
 class GroupBox : public Control, public Container {};
@@ -116,38 +118,36 @@ private:
     int value_ = 0;
 };
 
-// A list box with a column header whose rows are single texts: the columns
-// of a row are its parts between ";". A part beyond the header's sections
-// stays in the text but never shows, so a row can carry hidden data.
+// A list box with a column header. A row shows one text under each of the
+// header's sections, each as it stands, whatever it holds; what a row
+// stands for stays with the window logic, which a pick hands the row's
+// number.
 class ColumnListBox : public Control {
 public:
+    // The texts of a row, one for each section of the header.
+    using Row = std::vector<std::string>;
+
     virtual int RowCount() const = 0;
-    // Appends a row and returns its index.
-    virtual int AddRow(const std::string& text) = 0;
-    // Takes a row out; those below move up. A row that is not in the list
-    // throws std::out_of_range.
+    // Appends a row and returns its number.
+    virtual int AddRow(const Row& cells) = 0;
+    // Replaces the texts of a row. A row that is not in the list throws
+    // std::out_of_range, here and below.
+    void SetRow(int row, const Row& cells);
+    // Takes a row out; those below move up.
     void RemoveRow(int row);
+    Row Cells(int row) const;
     virtual void Clear() = 0;
     // The selected row; -1 for none.
     virtual int ItemIndex() const = 0;
     virtual void SetItemIndex(int row) = 0;
 
-    // A row that is not in the list throws std::out_of_range.
-    std::string RowText(int row) const;
-    // Part `column` of the row's text; empty when the text has fewer parts.
-    std::string Column(int row, int column) const;
-    // Replaces part `column`, adding empty parts when the text has fewer.
-    void SetColumn(int row, int column, std::string_view text);
-    // Replaces the row's whole text.
-    void SetRowText(int row, const std::string& text);
-
-    // The user picked a row.
-    std::function<void()> onClick;
+    // The user picked row `row`.
+    std::function<void(int row)> onPick;
 
 protected:
     // Called with rows inside the list only.
-    virtual std::string TextOfRow(int row) const = 0;
-    virtual void SetTextOfRow(int row, const std::string& text) = 0;
+    virtual Row CellsOfRow(int row) const = 0;
+    virtual void SetCellsOfRow(int row, const Row& cells) = 0;
     virtual void RemoveRowAt(int row) = 0;
 
 private:

@@ -13,7 +13,7 @@
 
 namespace ui {
 
-class TOpenDialog;
+class OpenDialog;
 
 class Desktop {
 public:
@@ -26,12 +26,13 @@ public:
     // The standard error box that an error inside a handler ends in.
     virtual void ShowError(const std::string& text) = 0;
 
-    // The system's folder chooser, opened at `start`; the folder chosen, or
+    // The system's folder chooser, opened on the folder `start` (a path
+    // text), with `prompt` saying what to choose; the folder chosen, or
     // nothing when the user cancels.
-    virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
+    virtual std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) = 0;
     // The system's open-file dialog with the dialog's filter, opened at its
     // initial folder; the file confirmed, or nothing when the user cancels.
-    virtual std::optional<std::string> ChooseFileToOpen(const TOpenDialog& dialog) = 0;
+    virtual std::optional<std::string> ChooseFileToOpen(const OpenDialog& dialog) = 0;
 
     // The size of the screen's area that windows may take: the screen
     // without the panels and task bars that stay on it.
@@ -41,7 +42,8 @@ public:
     // then stops what it is doing.
     virtual void EndProgram(int status) = 0;
     // Opens `command` through the system's shell, with the main window as
-    // owner, without waiting and without reporting a failure.
+    // owner, without waiting. A command that cannot be started throws an
+    // error whose text names it and gives the system's reason.
     virtual void StartProgram(const std::string& command) = 0;
 };
 

@@ -4,10 +4,10 @@
 
 namespace ui {
 
-bool TOpenDialog::Execute(Desktop& desktop) {
+bool OpenDialog::Execute(Desktop& desktop) {
     const std::optional<std::string> chosen = desktop.ChooseFileToOpen(*this);
     if (!chosen) return false;
-    FileName = *chosen;
+    fileName = *chosen;
     return true;
 }
 

@@ -9,14 +9,14 @@
 
 namespace ui {
 
-class TOpenDialog {
+class OpenDialog {
 public:
-    std::string Filter;      // "name|mask" pairs joined by "|"; masks of one pair joined by ";"
-    std::string InitialDir;  // a Windows-style path text
-    std::string FileName;
+    std::string filter;         // "name|mask" pairs joined by "|"; masks of one pair joined by ";"
+    std::string initialFolder;  // a Windows-style path text
+    std::string fileName;
 
     // Runs the desktop's dialog. True when the user confirmed a file;
-    // FileName is then that file.
+    // fileName is then that file.
     bool Execute(Desktop& desktop);
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program starter: holds a command and opens it through the desktop,
-// without waiting for it and without reporting a failure to start.
+// without waiting for it; a command that cannot be started throws, as the
+// desktop's StartProgram does.
 
 #include "ui/desktop.h"
 

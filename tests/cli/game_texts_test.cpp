@@ -105,8 +105,8 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
                                  ".wad): 1 entry now, 2 after the install\n  add      cars\\" + name.utf8 +
                                  ".tex  8 bytes  from files\\" + name.utf8 + ".bin\n" +
                                  test_support::AtFolder("@/game", folder.path()) +
-                                 ": room for 300 bytes needed, the largest new archive (" + name.utf8 +
-                                 ".wad) beside the old one\nDry run: nothing was written; the install would go through\n",
+                                 ": room for 300 bytes needed, the new " + name.utf8 +
+                                 ".wad beside the old ones\nDry run: nothing was written; the install would go through\n",
                              ""}));
         EXPECT_EQ(RunGp4mod(folder.path(), {"install", package, "--game", "game"}),
                   (Gp4modRun{0,
@@ -118,8 +118,8 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
         // Only A to Z are lower-cased in the entry name.
         EXPECT_EQ(ReadAll(folder / "game" / Spelt(name, ".wad")),
                   MakeWad({{"other.tex", Pattern(16, 2)}, {"cars\\" + name.ansi + ".tex", ToBytes("new data")}}));
-        EXPECT_EQ(ReadAll(Below(folder.path(), "game/" + name.utf8 + ".wad.bak")),
-                  MakeWad({{"other.tex", Pattern(16, 2)}}));
+        // The backup is spelt as its archive is on the disk.
+        EXPECT_EQ(ReadAll(folder / "game" / Spelt(name, ".wad.bak")), MakeWad({{"other.tex", Pattern(16, 2)}}));
     }
 }
 

@@ -67,6 +67,14 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
           "Installation Done!\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
+        {"files named as the disk spells them, not as the package does",
+         {"Blue tyres", "me", {{"CARS.WAD", {{"files\\mesh.ct", "car_collision_mesh.CT"}}}}, "readme.txt"},
+         {"install", "mods/pack.wii", "--game", "game"},
+         {0,
+          "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
+          "Installation Done!\nFollow-up command (not started): readme.txt\n",
+          test_support::NoSnapshotNote("@/game")},
+         MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
         // Told once, by the check before anything changes.
         {"a missing source", missingSource, {"install", "mods/pack.wii", "--game", "game"},
          {1, "Package: Broken\n", "gp4mod: Cannot open file @/mods/files/gone.ct\n"}, kCars},
@@ -183,10 +191,10 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "  replace  car_collision_mesh.ct  256 -> 8 bytes  from files\\mesh.ct\n"
           "  add      cars\\new.tex  3 bytes  from files\\new.tex\n"
           "  nothing  (an empty entry name replaces and adds nothing)  from files\\new.tex\n"
-          "@/game: room for 287 bytes needed, the largest new archive (cars.wad) beside the old one\n"
+          "@/game: room for 287 bytes needed, the new cars.wad beside the old ones\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
-        {"a second target of the same archive works from the first one's result",
+        {"a second target of the same archive is one rebuild with the first, working from its result",
          {"Twice",
           "me",
           {{"cars.wad", {{"files\\new.tex", "a.tex"}, {"files\\mesh.ct", "A.TEX"}}}, {"CARS.WAD", {{"files\\new.tex", "a.tex"}}}},
@@ -196,10 +204,10 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
           "  add      a.tex  3 bytes  from files\\new.tex\n"
           "  replace  a.tex  3 -> 8 bytes  from files\\mesh.ct\n"
-          "CARS.WAD (@/game/cars.wad): 2 entries now, 2 after the install\n"
+          "CARS.WAD (@/game/cars.wad, rebuilt once with the target before it): 2 entries now, 2 after the install\n"
           "  replace  a.tex  8 -> 3 bytes  from files\\new.tex\n"
-          // One rebuild after the other: the larger of the two.
-          "@/game: room for 540 bytes needed, the largest new archive (cars.wad) beside the old one\n"
+          // One rebuild: the archive as the second target leaves it.
+          "@/game: room for 535 bytes needed, the new cars.wad beside the old ones\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
         {"every problem that would stop the install",
@@ -221,7 +229,7 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "  unknown  x  from files\\new.tex\n"
           "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
           "  add      x.tex  from files\\gone.ct  (Cannot open file @/mods/files/gone.ct)\n"
-          "@/game: room for 532 bytes needed, the largest new archive (cars.wad) beside the old one\n",
+          "@/game: room for 532 bytes needed, the new cars.wad beside the old ones\n",
           "gp4mod: dry run: nothing was written; the install would not go through (4 problems)\n"}},
     };
     for (const auto& c : cases) {
@@ -297,6 +305,7 @@ TEST(InstallCommand, DryRunAsJson) {
       "archive": "cars.wad",
       "path": "@/game/cars.wad",
       "problem": null,
+      "sameArchiveAsBefore": false,
       "entriesBefore": 1,
       "entriesAfter": 2,
       "pairs": [
@@ -322,7 +331,9 @@ TEST(InstallCommand, DryRunAsJson) {
   "folders": [
     {
       "folder": "@/game",
-      "largestArchive": "cars.wad",
+      "archives": [
+        "cars.wad"
+      ],
       "needed": 284,
       "available": 1,
       "problem": null

@@ -255,6 +255,30 @@ TEST(SaveCommand, CheckFollowsTheWorkedExamplesAndFixRenewsOnlyWhatCanBeASave) {
     EXPECT_EQ(ReadAll(folder / "f1gstate.sav"), after);
 }
 
+// The shortest save there is: its tyre codes and checksum end at byte
+// 96,980. One byte less is no save, and fix leaves it alone.
+TEST(SaveCommand, FixRenewsASaveOfTheShortestLengthAndLeavesOneByteLessAlone) {
+    struct Case {
+        std::size_t length;
+        bool renewed;
+    };
+    for (const Case c : {Case{96'979, false}, Case{96'980, true}}) {
+        SCOPED_TRACE(c.length);
+        TempFolder folder;
+        const Bytes save = fixtures::FakeSave(c.length);
+        folder.Write("f1gstate.sav", save);
+        const auto check = RunGp4mod(folder.path(), {"save", "check", "f1gstate.sav"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(Holds(check.err, "gp4mod save fix renews it"), c.renewed) << check.err;
+        const auto fixed = RunGp4mod(folder.path(), {"save", "fix", "f1gstate.sav"});
+        EXPECT_EQ(fixed.status, c.renewed ? 0 : 1) << fixed.err;
+        const Bytes after = ReadAll(folder / "f1gstate.sav");
+        ASSERT_EQ(after.size(), save.size());
+        EXPECT_EQ(after == save, !c.renewed);
+        EXPECT_TRUE(std::equal(save.begin(), save.end() - 4, after.begin()));
+    }
+}
+
 TEST(SaveCommand, ShortOrMissingSavesFailAndStayAsTheyAre) {
     for (const char* command : {"check", "fix"}) {
         SCOPED_TRACE(command);

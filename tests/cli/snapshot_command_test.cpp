@@ -2,8 +2,11 @@
 // and put back, run through the program.
 
 #include "fixtures/bytes.h"
+#include "fixtures/game_files.h"
 #include "fixtures/package_file.h"
 #include "fixtures/wad_file.h"
+#include "patcher/save_checksum.h"
+#include "platform/binary_file.h"
 #include "platform/folder_lock.h"
 #include "tests/cli/gp4mod_runner.h"
 #include "tests/platform/scoped_environment.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,7 +39,7 @@ using Tree = std::map<std::string, Bytes>;
 const Bytes kCars = MakeWad({{"cars\\a.tex", Pattern(300, 1)}, {"cars\\b.tex", Pattern(40, 2)}});
 const Bytes kTracks = MakeWad({{"tracks\\monza.dat", Pattern(500, 3)}});
 const Bytes kExe = Pattern(2000, 4);
-const Bytes kSave = Pattern(900, 5);
+const Bytes kSave = fixtures::FakeSave();
 
 // A game folder as shipped, with a file a snapshot does not keep, and a
 // package that changes cars.wad.
@@ -67,6 +71,33 @@ Tree WithOriginals(Tree files) {
     return files;
 }
 
+// `save` with the checksum the game gives it in its last four bytes.
+Bytes WithChecksum(const Bytes& save) {
+    TempFolder scratch;
+    const auto path = scratch.Write("f1gstate.sav", save);
+    {
+        auto file = platform::BinaryFile::OpenReadWrite(path);
+        patcher::WriteSaveChecksum(file);
+    }
+    return ReadAll(path);
+}
+
+// The save after the player raced on and a settings run wrote its tyre
+// codes: progress bytes and codes differ from the shipped save's.
+Bytes PlayedSave() {
+    Bytes save = kSave;
+    for (std::size_t at : {std::size_t{100}, std::size_t{50'000}}) save[at] ^= 0x5A;
+    for (std::size_t at = patcher::kSaveCodeOffset; at < patcher::kSaveCodeOffset + 44; at += 4) save[at] ^= 1;
+    return WithChecksum(save);
+}
+
+// PlayedSave with the shipped save's tyre codes and its checksum renewed.
+Bytes PlayedSaveWithShippedCodes() {
+    Bytes save = PlayedSave();
+    std::copy_n(kSave.begin() + patcher::kSaveCodeOffset, 44, save.begin() + patcher::kSaveCodeOffset);
+    return WithChecksum(save);
+}
+
 }  // namespace
 
 TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
@@ -84,7 +115,7 @@ TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
     ASSERT_EQ(game.Run({"install", "mods/blue.wii", "--game", "game"}).status, 0);
     ASSERT_EQ(game.Run({"install", "mods/blue.wii", "--game", "game"}).status, 0);
     game.folder.Write("game/GP4.exe", Pattern(2000, 9));
-    game.folder.Write("game/f1gstate.sav", Pattern(901, 9));
+    game.folder.Write("game/f1gstate.sav", PlayedSave());
     EXPECT_EQ(game.Run({"snapshot", "game"}),
               (Gp4modRun{0,
                          "GP4.exe: kept before as GP4.exe.orig, which stays as it is\n"
@@ -104,18 +135,44 @@ TEST(Snapshot, KeepsTheShippedGameOnceAndPutsItBackByteForByte) {
     EXPECT_EQ(ReadAll(game.folder / "game/cars.wad"), kCars);
     EXPECT_EQ(ReadAll(game.folder / "game/GP4.exe"), Pattern(2000, 9));
 
-    // All of them: what holds its original already is not written again.
+    // All of them: what holds its original already is not written again,
+    // and the save keeps the player's progress.
     const Gp4modRun all = game.Run({"restore", "--original", "--all", "game"});
+    // The save is named as the folder was given.
+    const std::string save = std::filesystem::path("game/f1gstate.sav").make_preferred().string();
     EXPECT_EQ(all, (Gp4modRun{0,
                               "GP4.exe: put back as kept in GP4.exe.orig, which stays\n"
                               "Tracks.WAD: holds what Tracks.WAD.orig keeps already; nothing written\n"
                               "cars.wad: holds what cars.wad.orig keeps already; nothing written\n"
-                              "f1gstate.sav: put back as kept in f1gstate.sav.orig, which stays\n"
+                              "f1gstate.sav: the teams' tyre codes put back as kept in f1gstate.sav.orig and its "
+                              "checksum renewed; the rest of the save, the progress since the snapshot, is kept "
+                              "(gp4mod restore --original " + save + " puts back the whole kept save)\n"
                               "2 files put back in game, 2 as kept already\n",
                               ""}));
     Tree expected = WithOriginals(kShipped);
     expected["cars.wad.bak"] = ReadAll(game.folder / "game/cars.wad.bak");  // the last install's backup stays
+    expected["f1gstate.sav"] = PlayedSaveWithShippedCodes();
     EXPECT_EQ(game.Game(), expected);
+}
+
+// The whole kept save goes back only when asked for by name, and the save
+// as it was, the player's progress, is kept as its backup first, which a
+// restore puts back. Without the mend, restore --original threw it away.
+TEST(Snapshot, TheWholeKeptSaveGoesBackOnlyByNameAndTheSaveAsItWasIsKept) {
+    ShippedGame game;
+    ASSERT_EQ(game.Run({"snapshot", "game"}).status, 0);
+    game.folder.Write("game/f1gstate.sav", PlayedSave());
+    EXPECT_EQ(game.Run({"restore", "--original", "game/f1gstate.sav"}),
+              (Gp4modRun{0,
+                         AtFolder("@/game/f1gstate.sav: put back as kept in f1gstate.sav.orig, which stays; the save "
+                                  "as it was is kept as f1gstate.sav.bak\n",
+                                  game.folder.path()),
+                         ""}));
+    EXPECT_EQ(ReadAll(game.folder / "game/f1gstate.sav"), kSave);
+    EXPECT_EQ(ReadAll(game.folder / "game/f1gstate.sav.bak"), PlayedSave());
+    const Gp4modRun back = game.Run({"restore", "game/f1gstate.sav"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(ReadAll(game.folder / "game/f1gstate.sav"), PlayedSave());
 }
 
 // The game folder is found as the install finds it: names match apart from

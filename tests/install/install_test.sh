@@ -12,7 +12,7 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected=(bin/gp4mod share/bash-completion/completions/gp4mod share/man/man1/gp4mod.1)
-if [[ -x $build/installer/packsmith ]]; then
+if [[ -x $build/apps/packsmith/packsmith ]]; then
     expected+=(bin/packsmith bin/Gridmender share/applications/packsmith.desktop share/applications/gridmender.desktop
         share/icons/hicolor/scalable/apps/packsmith.svg share/icons/hicolor/scalable/apps/gridmender.svg
         share/mime/packages/gp4-mod-tools.xml share/man/man1/packsmith.1 share/man/man1/Gridmender.1)

@@ -19,7 +19,7 @@
 using fixtures::ByteWriter;
 using fixtures::Put;
 using fixtures::PutU32;
-using patcher::Exportcols;
+using patcher::ApplyTeamSettings;
 using patcher::TeamSettings;
 using test_support::Bytes;
 using test_support::FakeGame;
@@ -162,45 +162,45 @@ TEST(PatchExecutable, SelectiveWriteTouchesOnlyWhatTheListsName) {
         const char* what;
         std::uint16_t version;
         std::uint8_t gameExeVersion;
-        std::function<void(patcher::TChecks&)> lists;
+        std::function<void(patcher::CarriedLists&)> lists;
         Writes writes;
     };
     const std::vector<Case> cases = {
-        {"nothing listed", 4, 102, [](patcher::TChecks&) {}, {}},
-        {"rims of teams 7 and 5, 102 set", 3, 102, [](patcher::TChecks& c) { c.RimColorList.Items = {7, 5}; },
+        {"nothing listed", 4, 102, [](patcher::CarriedLists&) {}, {}},
+        {"rims of teams 7 and 5, 102 set", 3, 102, [](patcher::CarriedLists& c) { c.RimColorList.Items = {7, 5}; },
          {{579277, B(p.RimColors[6])}, {579211, B(p.RimColors[4])}, {579229, reference5}}},
-        {"rims of teams 7 and 5, base set", 3, 0, [](patcher::TChecks& c) { c.RimColorList.Items = {7, 5}; },
+        {"rims of teams 7 and 5, base set", 3, 0, [](patcher::CarriedLists& c) { c.RimColorList.Items = {7, 5}; },
          {{572365, B(p.RimColors[6])}, {572299, B(p.RimColors[4])}, {572317, reference5Base}}},
-        {"two team names by count", 4, 102, [](patcher::TChecks& c) { c.TeamNameList.Items = {5, 3}; },
+        {"two team names by count", 4, 102, [](patcher::CarriedLists& c) { c.TeamNameList.Items = {5, 3}; },
          {{2374568, alpha}, {2374600, zeds}}},
         {"names and wheels of version 3 are not written", 3, 102,
-         [](patcher::TChecks& c) { c.TeamNameList.Items = {2, 1}; c.ExternalWheelList.Items = {1}; }, {}},
-        {"external wheels of teams 11 and 1", 4, 102, [](patcher::TChecks& c) { c.ExternalWheelList.Items = {11, 1}; },
+         [](patcher::CarriedLists& c) { c.TeamNameList.Items = {2, 1}; c.ExternalWheelList.Items = {1}; }, {}},
+        {"external wheels of teams 11 and 1", 4, 102, [](patcher::CarriedLists& c) { c.ExternalWheelList.Items = {11, 1}; },
          {{2378304, B(p.ExternalWheelPositions[10])}, {2378224, B(p.ExternalWheelPositions[0])}}},
         {"external wheel of team 2 and two names, base set", 4, 70,
-         [](patcher::TChecks& c) {
+         [](patcher::CarriedLists& c) {
              c.ExternalWheelList.Items = {2};
              c.TeamNameList.Items = {9, 4};
          },
          {{2356352, B(p.ExternalWheelPositions[1])}, {2352688, alpha}, {2352720, zeds}}},
-        {"cameras 12 and 1", 4, 0, [](patcher::TChecks& c) { c.CameraList.Items = {12, 1}; },
+        {"cameras 12 and 1", 4, 0, [](patcher::CarriedLists& c) { c.CameraList.Items = {12, 1}; },
          {{2572840 + 252, CameraBytes(p.Cameras[11])}, {2572840 + 32, CameraBytes(p.Cameras[0])}}},
         {"t-cam, helmet and arm of team 3", 4, 102,
-         [](patcher::TChecks& c) { c.TCamList.Items = c.HelmetList.Items = c.ArmColorList.Items = {3}; },
+         [](patcher::CarriedLists& c) { c.TCamList.Items = c.HelmetList.Items = c.ArmColorList.Items = {3}; },
          {{2378584, B(p.TCamPositions[2])}, {2378416, B(p.HelmetPositions[2])}, {2378696, B(p.ArmColors[2])}}},
-        {"car items 5, 3, 2 and 1", 4, 0, [](patcher::TChecks& c) { c.CarItemList.Items = {5, 3, 2, 1}; },
+        {"car items 5, 3, 2 and 1", 4, 0, [](patcher::CarriedLists& c) { c.CarItemList.Items = {5, 3, 2, 1}; },
          {{453316, ByteWriter().U32(0xD1D1D1D1).bytes()}, {453332, ByteWriter().U32(0xD2D2D2D2).bytes()},
           {453342, ByteWriter().U32(0xD3D3D3D3).bytes()}, {453352, ByteWriter().U32(0xE1E1E1E1).bytes()},
           {453362, ByteWriter().U32(0xE2E2E2E2).bytes()}, {453372, ByteWriter().U32(0xE3E3E3E3).bytes()},
           {2572840, ByteWriter().U16(0xC1C1).bytes()}, {2572864, ByteWriter().U16(0xC2C2).bytes()}}},
         {"team 12 in every list writes nothing for it", 4, 102,
-         [](patcher::TChecks& c) {
+         [](patcher::CarriedLists& c) {
              c.TCamList.Items = c.HelmetList.Items = c.ArmColorList.Items = c.RimColorList.Items = {12};
              c.ExternalWheelList.Items = {12};
          },
          {}},
         {"twelve team names write eleven fields", 4, 102,
-         [](patcher::TChecks& c) { c.TeamNameList.Items = {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}; },
+         [](patcher::CarriedLists& c) { c.TeamNameList.Items = {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}; },
          [&] {
              Writes w{{2374568, alpha}, {2374600, zeds}};
              for (std::uint32_t i = 2; i < 11; ++i) w.push_back({2374568 + 32 * i, Bytes(32, 0)});
@@ -213,7 +213,7 @@ TEST(PatchExecutable, SelectiveWriteTouchesOnlyWhatTheListsName) {
         const Bytes before = fixtures::FakeExecutable(c.gameExeVersion);
         const auto exe = folder.Write("GP4.exe", before);
         TeamSettings s = PatternSettings(c.version);
-        c.lists(s.Checks);
+        c.lists(s.Carried);
         Patch(exe, c.gameExeVersion, s);
         Bytes expected = before;
         for (const auto& [offset, bytes] : c.writes) Put(expected, offset, bytes);
@@ -235,7 +235,7 @@ TEST(PatchExecutable, RefusesAnExecutableThatCannotHoldItsOffsetSet) {
         const Bytes before = fixtures::FakeExecutable(c.gameExeVersion, c.length);
         const auto exe = folder.Write("GP4.exe", before);
         TeamSettings s = PatternSettings(4);
-        s.Checks.RimColorList.Items = {1};  // one small write would fit
+        s.Carried.RimColorList.Items = {1};  // one small write would fit
         if (c.refused) {
             EXPECT_THROW(Patch(exe, c.gameExeVersion, s), platform::FileError);
             EXPECT_TRUE(SameBytes(before, ReadAll(exe)));
@@ -256,13 +256,13 @@ struct RunResult {
 
 RunResult RunPatch(FakeGame& game, const TeamSettings& s, const std::string& pathBox) {
     RecordingSink messages;
-    Exportcols(pathBox, "alpha.car", s, messages);
+    ApplyTeamSettings(pathBox, "alpha.car", s, messages);
     return {ReadAll(game.exe), ReadAll(game.wad), ReadAll(game.save), messages.shown};
 }
 
 }  // namespace
 
-TEST(Exportcols, WritesEveryGameFileAndEndsWithTheFinalMessage) {
+TEST(ApplyTeamSettings, WritesEveryGameFileAndEndsWithTheFinalMessage) {
     for (std::uint8_t version : {std::uint8_t{102}, std::uint8_t{0}}) {
         SCOPED_TRACE(int(version));
         FakeGame game(version);
@@ -280,7 +280,7 @@ TEST(Exportcols, WritesEveryGameFileAndEndsWithTheFinalMessage) {
 }
 
 // The final box may stay open for long; the game folder is free by then.
-TEST(Exportcols, TheFinalMessageComesOnceTheGameFolderIsFreeAgain) {
+TEST(ApplyTeamSettings, TheFinalMessageComesOnceTheGameFolderIsFreeAgain) {
     struct FolderProbe : platform::MessageSink {
         std::filesystem::path folder;
         std::vector<bool> freeAtEachMessage;
@@ -295,11 +295,11 @@ TEST(Exportcols, TheFinalMessageComesOnceTheGameFolderIsFreeAgain) {
     } probe;
     FakeGame game(102);
     probe.folder = game.folder.path();
-    Exportcols(game.ExeText(), "alpha.car", PatternSettings(2), probe);
+    ApplyTeamSettings(game.ExeText(), "alpha.car", PatternSettings(2), probe);
     EXPECT_EQ(probe.freeAtEachMessage, std::vector<bool>{true});
 }
 
-TEST(Exportcols, PathsWithSlashesOrWithoutAnyFolderFindTheGameFiles) {
+TEST(ApplyTeamSettings, PathsWithSlashesOrWithoutAnyFolderFindTheGameFiles) {
     FakeGame game(102);
     const TeamSettings s = PatternSettings(0);
     struct Case {
@@ -323,7 +323,7 @@ TEST(Exportcols, PathsWithSlashesOrWithoutAnyFolderFindTheGameFiles) {
     }
 }
 
-TEST(Exportcols, AnotherExecutableTakesTheBlocksAndGP4ExeTheBrand) {
+TEST(ApplyTeamSettings, AnotherExecutableTakesTheBlocksAndGP4ExeTheBrand) {
     FakeGame game(102);
     const Bytes other = fixtures::FakeExecutable(102);
     const auto otherPath = game.folder.Write("GP4 modded.exe", other);
@@ -337,7 +337,7 @@ TEST(Exportcols, AnotherExecutableTakesTheBlocksAndGP4ExeTheBrand) {
 
 // A run that fails writes nothing anywhere, wherever it fails; the
 // messages of the steps planned before the failure still come.
-TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessageAndChangeNothing) {
+TEST(ApplyTeamSettings, FailuresEndTheRunWithoutTheFinalMessageAndChangeNothing) {
     const std::string noMesh = std::string(patcher::kCollisionMeshNotFoundMessage);
     struct Case {
         const char* what;
@@ -388,7 +388,7 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessageAndChangeNothing) {
         const auto before = test_support::ReadTree(game.folder.path());
         RecordingSink messages;
         try {
-            Exportcols(pathBox, "alpha.car", PatternSettings(0), messages);
+            ApplyTeamSettings(pathBox, "alpha.car", PatternSettings(0), messages);
             ADD_FAILURE() << "no error";
         } catch (const platform::FileError& e) {
             // The text names a file before its colon, even for an empty path box.
@@ -403,18 +403,18 @@ TEST(Exportcols, FailuresEndTheRunWithoutTheFinalMessageAndChangeNothing) {
 
 // A selective write runs the tyre step only for a CarItemList holding 4;
 // the save and brand step runs either way.
-TEST(Exportcols, SelectiveWritePatchesCarsWadOnlyForTyrePositions) {
+TEST(ApplyTeamSettings, SelectiveWritePatchesCarsWadOnlyForTyrePositions) {
     for (const bool tyres : {false, true}) {
         SCOPED_TRACE(tyres ? "CarItemList holds 4" : "nothing listed");
         FakeGame game(102);
         TeamSettings s = PatternSettings(3);
         s.TyreTypes = {0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 7};
         if (tyres)
-            s.Checks.CarItemList.Items = {4};
+            s.Carried.CarItemList.Items = {4};
         else
             std::filesystem::remove(game.wad);  // not even opened
         RecordingSink messages;
-        Exportcols(game.ExeText(), "alpha.car", s, messages);
+        ApplyTeamSettings(game.ExeText(), "alpha.car", s, messages);
         Bytes exe = game.exeBytes;
         Put(exe, 2374416, ByteWriter().Raw(test_support::ToBytes("mclaren")).Repeat(9, 0).bytes());
         EXPECT_TRUE(SameBytes(exe, ReadAll(game.exe)));

@@ -16,7 +16,7 @@ using fixtures::HeaderMasks;
 using fixtures::NameField;
 using fixtures::VersionedHeader;
 using patcher::DecodeMask;
-using patcher::Importcols;
+using patcher::LoadTeamSettings;
 using patcher::TeamSettings;
 using test_support::Bytes;
 using test_support::RecordingSink;
@@ -63,9 +63,9 @@ TeamSettings EarlierLoad() {
     s.TeamNames.fill("earlier");
     s.Version = 4;
     s.CameraMask = s.ExternalWheelMask = s.TeamNameMask = 6;
-    s.Checks.CameraList.Items = {3, 2};
-    s.Checks.ExternalWheelList.Items = {3, 2};
-    s.Checks.TeamNameList.Items = {3, 2};
+    s.Carried.CameraList.Items = {3, 2};
+    s.Carried.ExternalWheelList.Items = {3, 2};
+    s.Carried.TeamNameList.Items = {3, 2};
     return s;
 }
 
@@ -76,7 +76,7 @@ struct Loaded {
 
 void Load(TeamSettings& s, Loaded& at, const Bytes& file, const std::string& name = "team.car") {
     at.folder.Write(name, file);
-    Importcols(s, (at.folder / name).string(), 1, at.messages);
+    LoadTeamSettings(s, (at.folder / name).string(), 1, at.messages);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ TEST(StripNulls, RemovesEveryNulAndKeepsTheOrder) {
 
 // Every field of the fixed layout lands where the file holds it; the two
 // trailing items only from a file of exactly 580 bytes.
-TEST(ImportcolsFixed, ReadsEveryFieldByLengthOfFile) {
+TEST(LoadTeamSettingsFixed, ReadsEveryFieldByLengthOfFile) {
     struct Field {
         const char* name;
         std::size_t offset, size;
@@ -151,7 +151,7 @@ TEST(ImportcolsFixed, ReadsEveryFieldByLengthOfFile) {
             EXPECT_EQ(s.CockpitWheel, before.CockpitWheel);
         }
         // What only versioned files carry is left as the earlier load left it.
-        EXPECT_EQ(s.Checks.CameraList.Items, before.Checks.CameraList.Items);
+        EXPECT_EQ(s.Carried.CameraList.Items, before.Carried.CameraList.Items);
         EXPECT_EQ(s.CameraMask, before.CameraMask);
         EXPECT_EQ(s.ExternalWheelPositions, before.ExternalWheelPositions);
         EXPECT_EQ(s.TeamNames, before.TeamNames);
@@ -159,7 +159,7 @@ TEST(ImportcolsFixed, ReadsEveryFieldByLengthOfFile) {
     }
 }
 
-TEST(Importcols, TransformsCamerasAndChaseValuesInBothLayouts) {
+TEST(LoadTeamSettings, TransformsCamerasAndChaseValuesInBothLayouts) {
     const Bytes cameraRest = fixtures::Pattern(14, 77);
     auto camera = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
         return ByteWriter().U16(a).U16(b).U16(c).Raw(cameraRest).bytes();
@@ -194,7 +194,7 @@ TEST(Importcols, TransformsCamerasAndChaseValuesInBothLayouts) {
     }
 }
 
-TEST(Importcols, FirstValueThreeOrFourSelectsTheVersionedLayout) {
+TEST(LoadTeamSettings, FirstValueThreeOrFourSelectsTheVersionedLayout) {
     for (std::uint16_t first : {3, 4}) {
         Bytes file(556, 0);
         fixtures::PutU16(file, 0, first);
@@ -208,7 +208,7 @@ TEST(Importcols, FirstValueThreeOrFourSelectsTheVersionedLayout) {
 
 // Blocks follow the header in their fixed order, whatever the order of the
 // numbers in the lists; item 5 and up carry nothing.
-TEST(ImportcolsVersioned, ReadsBlocksInTheirFixedOrder) {
+TEST(LoadTeamSettingsVersioned, ReadsBlocksInTheirFixedOrder) {
     const Bytes tyres = fixtures::Pattern(48, 9);
     const Bytes file = ByteWriter()
                            .Raw(VersionedHeader(4, {.tCam = 0b10011, .rimColor = 0b10000, .tyreType = 2,
@@ -228,9 +228,9 @@ TEST(ImportcolsVersioned, ReadsBlocksInTheirFixedOrder) {
     Loaded at;
     Load(s, at, file);
     EXPECT_EQ(s.Version, 4);
-    EXPECT_EQ(s.Checks.CarItemList.Items, (std::vector<std::uint16_t>{5, 4, 3, 2, 1}));
-    EXPECT_EQ(s.Checks.TCamList.Items, (std::vector<std::uint16_t>{5, 2, 1}));
-    EXPECT_EQ(s.Checks.CameraList.Items, std::vector<std::uint16_t>{});
+    EXPECT_EQ(s.Carried.CarItemList.Items, (std::vector<std::uint16_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(s.Carried.TCamList.Items, (std::vector<std::uint16_t>{5, 2, 1}));
+    EXPECT_EQ(s.Carried.CameraList.Items, std::vector<std::uint16_t>{});
     EXPECT_EQ(s.ChaseCamera1, 100);
     EXPECT_EQ(s.ChaseCamera2, 120);
     EXPECT_EQ(s.TCamPositions[4], (patcher::Bytes4{5, 5, 5, 5}));
@@ -254,11 +254,11 @@ TEST(ImportcolsVersioned, ReadsBlocksInTheirFixedOrder) {
 }
 
 // Each mask of the header goes to its own list, although the external
-// wheel mask stands eighth in the header and its list fourth in Checks. A
+// wheel mask stands eighth in the header and its list fourth in Carried. A
 // version 3 header carries no last two masks: their lists are rebuilt from
 // what an earlier load left. The lists are set before the first block is
 // read, so they stay when the blocks are cut short.
-TEST(ImportcolsVersioned, HeaderMasksGoToTheirListsBeforeTheBlocks) {
+TEST(LoadTeamSettingsVersioned, HeaderMasksGoToTheirListsBeforeTheBlocks) {
     using List = std::vector<std::uint16_t>;
     const HeaderMasks masks{.camera = 1 << 0, .tCam = 1 << 1, .helmet = 1 << 2, .armColor = 1 << 3,
                             .rimColor = 1 << 4, .tyreType = 1 << 5, .carItem = 1 << 6, .externalWheel = 1 << 7,
@@ -270,9 +270,9 @@ TEST(ImportcolsVersioned, HeaderMasksGoToTheirListsBeforeTheBlocks) {
         s.TeamNameMask = 0x400;       // 11
         Loaded at;
         at.folder.Write("header.car", VersionedHeader(version, masks));
-        EXPECT_THROW(Importcols(s, (at.folder / "header.car").string(), 1, at.messages), platform::FileError);
+        EXPECT_THROW(LoadTeamSettings(s, (at.folder / "header.car").string(), 1, at.messages), platform::FileError);
         EXPECT_EQ(s.Version, version);
-        const patcher::TChecks& c = s.Checks;
+        const patcher::CarriedLists& c = s.Carried;
         EXPECT_EQ(c.CameraList.Items, List{1});
         EXPECT_EQ(c.TCamList.Items, List{2});
         EXPECT_EQ(c.HelmetList.Items, List{3});
@@ -296,7 +296,7 @@ TEST(ImportcolsVersioned, HeaderMasksGoToTheirListsBeforeTheBlocks) {
     }
 }
 
-TEST(ImportcolsVersioned, ChaseValuesStartRightAfterTheHeader) {
+TEST(LoadTeamSettingsVersioned, ChaseValuesStartRightAfterTheHeader) {
     for (std::uint16_t version : {3, 4}) {
         const Bytes file = ByteWriter().Raw(VersionedHeader(version, {.carItem = 1})).U16(1).U16(2).bytes();
         TeamSettings s;
@@ -307,7 +307,7 @@ TEST(ImportcolsVersioned, ChaseValuesStartRightAfterTheHeader) {
     }
 }
 
-TEST(ImportcolsVersioned, TeamNamesKeepTheFirstByteAndLowerTheRest) {
+TEST(LoadTeamSettingsVersioned, TeamNamesKeepTheFirstByteAndLowerTheRest) {
     struct Case {
         std::string field, name;
     } cases[] = {
@@ -330,7 +330,7 @@ TEST(ImportcolsVersioned, TeamNamesKeepTheFirstByteAndLowerTheRest) {
 
 // A twelfth team has no element: its bytes are consumed and dropped, and
 // the blocks after it are read in step.
-TEST(ImportcolsVersioned, TeamTwelveIsConsumedButNotStored) {
+TEST(LoadTeamSettingsVersioned, TeamTwelveIsConsumedButNotStored) {
     struct Case {
         const char* list;
         HeaderMasks masks;
@@ -365,7 +365,7 @@ TEST(ImportcolsVersioned, TeamTwelveIsConsumedButNotStored) {
     }
 }
 
-TEST(ImportcolsVersioned, TwelveNamesStoreElevenAndCameraTwelveIsValid) {
+TEST(LoadTeamSettingsVersioned, TwelveNamesStoreElevenAndCameraTwelveIsValid) {
     ByteWriter w;
     w.Raw(VersionedHeader(4, {.camera = 0x800, .teamName = 0xFFFF}));
     w.U16(1).U16(2).U16(3).Repeat(14, 0xC1);
@@ -373,13 +373,13 @@ TEST(ImportcolsVersioned, TwelveNamesStoreElevenAndCameraTwelveIsValid) {
     TeamSettings s;
     Loaded at;
     Load(s, at, w.bytes());
-    EXPECT_EQ(s.Checks.TeamNameList.Items.size(), 12u);
+    EXPECT_EQ(s.Carried.TeamNameList.Items.size(), 12u);
     EXPECT_EQ(s.TeamNames[0], "T0");
     EXPECT_EQ(s.TeamNames[10], "T10");
     EXPECT_EQ(s.Cameras[11].Values, (std::array<std::uint16_t, 3>{2, 4, 6}));
 }
 
-TEST(ImportcolsVersioned, LaysLoadsOverEarlierLoads) {
+TEST(LoadTeamSettingsVersioned, LaysLoadsOverEarlierLoads) {
     const auto camera = [](std::uint8_t fill) { return ByteWriter().U16(fill).U16(fill).U16(fill).Repeat(14, fill).bytes(); };
     ByteWriter first;
     first.Raw(VersionedHeader(4, {.camera = 0xFFF, .externalWheel = 1, .teamName = 1}));
@@ -392,22 +392,22 @@ TEST(ImportcolsVersioned, LaysLoadsOverEarlierLoads) {
     Load(s, at, first.bytes(), "first.car");
     Load(s, at, second, "second.car");
     EXPECT_EQ(s.Version, 3);
-    EXPECT_EQ(s.Checks.CameraList.Items, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(s.Carried.CameraList.Items, std::vector<std::uint16_t>{2});
     EXPECT_EQ(s.Cameras[1].Values[0], 0xEE);
     for (std::uint16_t n : {1, 3, 12}) EXPECT_EQ(s.Cameras[n - 1].Rest[0], n) << n;
     // Version 3 reads no external wheel or name block, but rebuilds their
     // lists from the masks the first load left.
     EXPECT_EQ(s.ExternalWheelPositions[0][0], 0xAB);
     EXPECT_EQ(s.TeamNames[0], "First");
-    EXPECT_EQ(s.Checks.ExternalWheelList.Items, std::vector<std::uint16_t>{1});
-    EXPECT_EQ(s.Checks.TeamNameList.Items, std::vector<std::uint16_t>{1});
+    EXPECT_EQ(s.Carried.ExternalWheelList.Items, std::vector<std::uint16_t>{1});
+    EXPECT_EQ(s.Carried.TeamNameList.Items, std::vector<std::uint16_t>{1});
 }
 
-TEST(Importcols, WithoutListedFilesOnlyShowsItsMessage) {
+TEST(LoadTeamSettings, WithoutListedFilesOnlyShowsItsMessage) {
     TeamSettings s = EarlierLoad();
     const TeamSettings before = s;
     RecordingSink messages;
-    Importcols(s, "missing.car", 0, messages);
+    LoadTeamSettings(s, "missing.car", 0, messages);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0],
               "Sorry but no .car file is present in Gridmender's folder.\r\n\r\nGP4 Datas havn't been updated.");
@@ -417,7 +417,7 @@ TEST(Importcols, WithoutListedFilesOnlyShowsItsMessage) {
 
 // A file cut short fails at the field it cannot complete; what was read
 // before stays, untransformed in the fixed layout.
-TEST(Importcols, FilesCutShortFailWithTheFileAndTheReason) {
+TEST(LoadTeamSettings, FilesCutShortFailWithTheFileAndTheReason) {
     const Bytes fixed = fixtures::FixedSettingsFile(555, 3);
     struct Case {
         const char* what;
@@ -438,7 +438,7 @@ TEST(Importcols, FilesCutShortFailWithTheFileAndTheReason) {
         at.folder.Write("cut.car", c.file);
         const auto path = at.folder / "cut.car";
         try {
-            Importcols(s, path.string(), 1, at.messages);
+            LoadTeamSettings(s, path.string(), 1, at.messages);
             ADD_FAILURE() << "no error";
         } catch (const platform::FileError& e) {
             EXPECT_EQ(e.path(), path);
@@ -449,17 +449,17 @@ TEST(Importcols, FilesCutShortFailWithTheFileAndTheReason) {
     TeamSettings s;
     Loaded at;
     at.folder.Write("cut.car", fixed);
-    EXPECT_THROW(Importcols(s, (at.folder / "cut.car").string(), 1, at.messages), platform::FileError);
+    EXPECT_THROW(LoadTeamSettings(s, (at.folder / "cut.car").string(), 1, at.messages), platform::FileError);
     EXPECT_EQ(s.Cameras[0].Values[0], platform::LoadU16LE(&fixed[0])) << "cameras stay untransformed";
     EXPECT_EQ(Flatten(s.RimColors), Slice(fixed, 420, 44));
 }
 
-TEST(Importcols, MissingFileIsNotFound) {
+TEST(LoadTeamSettings, MissingFileIsNotFound) {
     TempFolder folder;
     TeamSettings s;
     RecordingSink messages;
     try {
-        Importcols(s, (folder / "none.car").string(), 1, messages);
+        LoadTeamSettings(s, (folder / "none.car").string(), 1, messages);
         FAIL() << "no error";
     } catch (const platform::FileError& e) {
         EXPECT_EQ(e.problem(), "file not found");

@@ -106,34 +106,43 @@ TEST_F(DesktopOpenTest, WithoutWineAProgramGoesToXdgOpen) {
     EXPECT_EQ(Received("xdg-open"), (std::vector<std::string>{"1", "Setup.exe"}));
 }
 
-TEST_F(DesktopOpenTest, AFailureOnlyReachesTheErrorStream) {
+// The failure goes to the caller, with the command and the reason.
+TEST_F(DesktopOpenTest, AFailureIsThrownWithTheCommandAndTheReason) {
     struct Case {
         const char* what;
         std::string command;
         std::string message;
     } cases[] = {
-        {"no opener", "readme.txt", "cannot open \"readme.txt\" through the desktop: xdg-open is not found on PATH\n"},
+        {"no opener", "readme.txt", "Cannot open \"readme.txt\" through the desktop: xdg-open is not found on PATH"},
         {"no opener for a program", "Setup.exe",
-         "cannot open \"Setup.exe\" through the desktop: neither wine nor xdg-open is found on PATH\n"},
-        {"empty", "", "cannot open \"\" through the desktop: there is nothing to open\n"},
+         "Cannot open \"Setup.exe\" through the desktop: neither wine nor xdg-open is found on PATH"},
+        {"empty", "", "Cannot open \"\" through the desktop: there is nothing to open"},
     };
     std::filesystem::remove(folder_ / "bin/wine");
     std::filesystem::remove(folder_ / "bin/xdg-open");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStderr();
-        OpenThroughDesktop(c.command);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        try {
+            OpenThroughDesktop(c.command);
+            ADD_FAILURE() << "opened";
+        } catch (const platform::CannotOpenThroughDesktop& failure) {
+            EXPECT_EQ(failure.what(), c.message);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 
 TEST_F(DesktopOpenTest, AnOpenerThatCannotStartIsReported) {
     // Executable but not a program the system can start.
     folder_.Write("bin/xdg-open", std::string("\x7f" "ELF broken", 11));
-    testing::internal::CaptureStderr();
-    OpenThroughDesktop("readme.txt");
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message.rfind("cannot open \"readme.txt\" through the desktop: " + (folder_ / "bin/xdg-open").string() +
+    std::string message;
+    try {
+        OpenThroughDesktop("readme.txt");
+    } catch (const platform::CannotOpenThroughDesktop& failure) {
+        message = failure.what();
+    }
+    EXPECT_EQ(message.rfind("Cannot open \"readme.txt\" through the desktop: " + (folder_ / "bin/xdg-open").string() +
                                 " cannot be started: ",
                             0),
               0u)

@@ -65,7 +65,8 @@ TEST_F(DesktopOpenTest, TheShellStartsTheProgramInTheWorkingFolder) {
     }
 }
 
-TEST_F(DesktopOpenTest, AFailureOnlyReachesTheErrorStream) {
+// The failure goes to the caller, with the command and the system's reason.
+TEST_F(DesktopOpenTest, AFailureIsThrownWithTheCommandAndTheReason) {
     WorkingFolder here(folder_ / "work");
     struct Case {
         std::string command;
@@ -78,9 +79,13 @@ TEST_F(DesktopOpenTest, AFailureOnlyReachesTheErrorStream) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         testing::internal::CaptureStderr();
-        OpenThroughDesktop(c.command);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "cannot open \"" + c.command + "\" through the desktop: " + c.reason + "\n");
+        try {
+            OpenThroughDesktop(c.command);
+            ADD_FAILURE() << "opened";
+        } catch (const platform::CannotOpenThroughDesktop& failure) {
+            EXPECT_EQ(failure.what(), "Cannot open \"" + c.command + "\" through the desktop: " + c.reason);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
     EXPECT_FALSE(std::filesystem::exists(folder_ / "record"));
 }

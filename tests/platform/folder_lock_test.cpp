@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,7 +32,65 @@ std::string LockFileText(const TempFolder& folder) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// True when another open of the lock file can lock its first `bytes` bytes,
+// where the holder's line is: a run that is refused reads the line there,
+// and on Windows nobody can read a locked range.
+bool HolderLineIsFree(const fs::path& lockFile, std::size_t bytes) {
+#ifdef _WIN32
+    HANDLE file = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    OVERLAPPED start{};
+    const bool free = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                 static_cast<DWORD>(bytes), 0, &start);
+    if (free) UnlockFileEx(file, 0, static_cast<DWORD>(bytes), 0, &start);
+    CloseHandle(file);
+    return free;
+#else
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = static_cast<off_t>(bytes);
+    const bool free = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type == F_UNLCK;
+    ::close(fd);
+    return free;
+#endif
+}
+
 }  // namespace
+
+// The holder's line lies outside the locked range, so that a refused run
+// can say who holds the folder.
+TEST(FolderLock, TheHoldersLineStaysOutsideTheLockedRange) {
+    TempFolder folder;
+    const fs::path lockFile = folder / std::string(platform::kLockFileName);
+    const auto lock = FolderLock::Take(folder.path(), "installing a package");
+    EXPECT_TRUE(HolderLineIsFree(lockFile, 200));
+    EXPECT_FALSE(LockFileText(folder).empty());
+}
+
+#ifndef _WIN32
+// A shared game folder stays lockable by every player of its group: the
+// lock file the first of them makes is the group's to write as well, whatever
+// that player's umask. Without the mend the file was 0644, and every other
+// player was locked out with "access denied".
+TEST(FolderLock, ALockFileMadeInAFolderOfItsGroupIsTheGroupsToWrite) {
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "a folder its group may write in" : "a folder of its owner alone");
+        TempFolder folder;
+        fs::permissions(folder.path(), shared ? fs::perms(0775) : fs::perms(0755));
+        const mode_t old = ::umask(022);
+        { const auto lock = FolderLock::Take(folder.path(), "installing a package"); }
+        ::umask(old);
+        const auto perms = fs::status(folder / std::string(platform::kLockFileName)).permissions();
+        EXPECT_EQ((perms & fs::perms::group_write) != fs::perms::none, shared);
+        EXPECT_EQ(perms & fs::perms::others_write, fs::perms::none);
+    }
+}
+#endif
 
 // A lock is the open file's, not the process's: a second take in the same
 // process is refused like one from another process.

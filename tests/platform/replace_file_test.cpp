@@ -61,8 +61,10 @@ platform::ContentWriter Writes(const std::string& text) {
 
 }  // namespace
 
-// Each layout is what a replacement keeping a backup leaves when the
-// process dies at one point of it: the old archive "old", its old backup
+// Each layout is what a replacement keeping a backup leaves, without an
+// intent, when the process dies at one point of it (an earlier version's
+// two renames, or a change that took effect before its old backup went), or
+// what someone planted there: the old archive "old", its old backup
 // "older", the new content "new".
 TEST(RecoverInterruptedReplacement, PutsRightWhatEachCrashPointLeaves) {
     struct Case {
@@ -95,6 +97,14 @@ TEST(RecoverInterruptedReplacement, PutsRightWhatEachCrashPointLeaves) {
          {{"cars.wad", "new"}, {"cars.wad.bak", "old"}}, {"An interrupted run had already replaced"}},
         {"after both renames", {{"cars.wad", "new"}, {"cars.wad.bak", "old"}},
          {{"cars.wad", "new"}, {"cars.wad.bak", "old"}}, {}},
+        {"once a change took effect, before its old backup went",
+         {{"cars.wad", "new"}, {"cars.wad.bak", "old"}, {"cars.wad.bak.replaced", "older"}},
+         {{"cars.wad", "new"}, {"cars.wad.bak", "old"}},
+         {"Removed DIR/cars.wad.bak.replaced, the backup before last, which a finished run no longer needed."}},
+        {"a second name of another file where the old archive waits",
+         {{"cars.wad", "new"}, {"cars.wad.bak", "older"}, {"another.txt", "mine"}, {"cars.wad.bak.new", "=> another.txt"}},
+         {{"cars.wad", "new"}, {"cars.wad.bak", "older"}, {"another.txt", "mine"}, {"cars.wad.bak.new.set-aside", "mine"}},
+         {"Moved DIR/cars.wad.bak.new aside as cars.wad.bak.new.set-aside: it is a second name of another file"}},
         {"by a run that spelt the archive in other letters",
          {{"cars.wad", "new"}, {"CARS.WAD.bak", "older"}, {"CARS.WAD.BAK.NEW", "old"}},
          {{"cars.wad", "new"}, {"CARS.WAD.bak", "old"}}, {"An interrupted run had already replaced"}},
@@ -215,11 +225,4 @@ TEST(ReplaceFile, AFailureWhileWritingNamesTheTargetAndLeavesItAsItWas) {
         }
         EXPECT_EQ(Contents(folder.path()), before);
     }
-}
-
-TEST(ReplaceFileKeepingBackup, TheOldFileBecomesTheBackupAndNothingIsLeftBeside) {
-    TempFolder folder;
-    Lay(folder, {{"cars.wad", "old"}, {"cars.wad.bak", "older"}});
-    platform::ReplaceFileKeepingBackup(folder / "cars.wad", folder / "cars.wad.bak", Writes("new"));
-    EXPECT_EQ(Contents(folder.path()), (Files{{"cars.wad", "new"}, {"cars.wad.bak", "old"}}));
 }

@@ -2,6 +2,8 @@
 // cannot be renamed over or deleted: what the game does to its own files
 // while it runs.
 
+#include "platform/file_commit.h"
+#include "platform/folder_lock.h"
 #include "platform/replace_file.h"
 
 #include "platform/file_error.h"
@@ -46,16 +48,15 @@ platform::ContentWriter Writes(const std::string& text) {
 
 }  // namespace
 
-// Held open, the archive is refused before anything is made beside it (a
-// second name of it could not be removed again); the backup is found
-// held at its rename, and the new archive is put back.
-TEST(ReplaceFileKeepingBackup, AFileHeldOpenElsewhereStopsTheRunAndNothingChanges) {
+// Held open, the archive or its backup is refused before anything is made
+// beside it (a second name of it could not be removed again).
+TEST(FileCommit, AFileHeldOpenElsewhereStopsTheRunAndNothingChanges) {
     struct Case {
         const char* held;
         std::string problem;
     } cases[] = {
         {"cars.wad", "the file is in use by another program; it and its backup are as they were"},
-        {"cars.wad.bak", "cannot be replaced: access denied; cars.wad and its backup are as they were"},
+        {"cars.wad.bak", "the file is in use by another program; cars.wad and its backup are as they were"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.held);
@@ -65,7 +66,10 @@ TEST(ReplaceFileKeepingBackup, AFileHeldOpenElsewhereStopsTheRunAndNothingChange
         try {
             const HeldOpen open(folder / c.held);
             ASSERT_TRUE(open.Open());
-            platform::ReplaceFileKeepingBackup(folder / "cars.wad", folder / "cars.wad.bak", Writes("new"));
+            const auto locks = platform::FolderLocks::Take({folder.path()}, "testing");
+            platform::FileCommit commit(locks);
+            commit.Stage({folder / "cars.wad", folder / "cars.wad.bak"}, Writes("new"));
+            commit.Commit();
             ADD_FAILURE() << "replaced";
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), folder / c.held);

@@ -233,14 +233,16 @@ TEST_F(ReadMachineTextTest, LooksBelowWow6432NodeFirstThenAtThePlainKey) {
     }
 }
 
-TEST_F(ReadMachineTextTest, ADamagedHiveIsNamedOnTheErrorStream) {
+// What is wrong goes to the caller, who shows it where its user looks.
+TEST_F(ReadMachineTextTest, ADamagedHiveIsNamedToTheCaller) {
     WriteHive("WINE REGISTRY Version 2\n[Software\\\\Infogrames\n");
     ScopedEnvironment prefix("WINEPREFIX", Prefix());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ReadMachineText(platform::kGameInstallKey, platform::kGameInstallValue).keyOpened);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              (folder_ / "prefix/system.reg").string() +
-                  ": damaged at line 2: a key name without its closing \"]\"; its keys are not read\n");
+    const platform::MachineText read = ReadMachineText(platform::kGameInstallKey, platform::kGameInstallValue);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(read.keyOpened);
+    EXPECT_EQ(read.problem, (folder_ / "prefix/system.reg").string() +
+                                ": damaged at line 2: a key name without its closing \"]\"; its keys are not read");
 }
 
 TEST_F(ReadMachineTextTest, WithoutAPrefixOrItsHiveNoKeyOpens) {

@@ -1,5 +1,7 @@
 #include "tests/ui/fake_ui.h"
 
+#include <stdexcept>
+
 namespace ui {
 
 void PrintTo(const Rect& rect, std::ostream* out) {
@@ -35,8 +37,8 @@ void FakePathBox::SetText(const std::string& value) {
     ui::Fire(onChange);
 }
 
-int FakeColumnListBox::AddRow(const std::string& text) {
-    rows.push_back(text);
+int FakeColumnListBox::AddRow(const Row& cells) {
+    rows.push_back(cells);
     return RowCount() - 1;
 }
 
@@ -53,7 +55,7 @@ void FakeColumnListBox::Clear() {
 
 void FakeColumnListBox::Pick(int row) {
     selected = row;
-    ui::Fire(onClick);
+    if (onPick) onPick(row);
 }
 
 void FakePicture::ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) {
@@ -149,16 +151,22 @@ bool FakeDesktop::AskYesNo(const std::string& text) {
     return Next(answers, false);
 }
 
-std::optional<std::string> FakeDesktop::ChooseFolder(const std::string& start) {
+std::optional<std::string> FakeDesktop::ChooseFolder(const std::string& prompt, const std::string& start) {
+    folderPrompts.push_back(prompt);
     folderStarts.push_back(start);
     if (choosersMoveTo) std::filesystem::current_path(*choosersMoveTo);
     return Next(folderAnswers, std::optional<std::string>());
 }
 
-std::optional<std::string> FakeDesktop::ChooseFileToOpen(const ui::TOpenDialog& dialog) {
+std::optional<std::string> FakeDesktop::ChooseFileToOpen(const ui::OpenDialog& dialog) {
     dialogsSeen.push_back(dialog);
     if (choosersMoveTo) std::filesystem::current_path(*choosersMoveTo);
     return Next(fileAnswers, std::optional<std::string>());
+}
+
+void FakeDesktop::StartProgram(const std::string& command) {
+    started.push_back(command);
+    if (startFailure) throw std::runtime_error(*startFailure);
 }
 
 std::vector<std::string> FakeDesktop::Texts() const {

@@ -53,8 +53,12 @@ public:
 
     // The user drags the border: only while the size is not pinned.
     void Resize(ui::Size size);
-    // The window shows and paints for the first time.
-    void Show() { ui::Fire(onShown); }
+    // The window shows and paints for the first time, and the message loop
+    // then has nothing else to do until the window's own work is done.
+    void Show() {
+        while (onIdle && onIdle()) {
+        }
+    }
 
     std::string title;
     ui::Size clientSize;
@@ -105,20 +109,20 @@ protected:
 class FakeColumnListBox : public FakeControl<ui::ColumnListBox> {
 public:
     int RowCount() const override { return static_cast<int>(rows.size()); }
-    int AddRow(const std::string& text) override;
+    int AddRow(const Row& cells) override;
     void Clear() override;
     int ItemIndex() const override { return selected; }
     void SetItemIndex(int row) override { selected = row; }
     // The user clicks row `row`.
     void Pick(int row);
 
-    std::vector<std::string> rows;
+    std::vector<Row> rows;
     int selected = -1;
     ui::ListBoxStyle style;
 
 protected:
-    std::string TextOfRow(int row) const override { return rows.at(row); }
-    void SetTextOfRow(int row, const std::string& text) override { rows.at(row) = text; }
+    Row CellsOfRow(int row) const override { return rows.at(row); }
+    void SetCellsOfRow(int row, const Row& cells) override { rows.at(row) = cells; }
     void RemoveRowAt(int row) override;
 };
 
@@ -212,11 +216,11 @@ public:
     void ShowMessage(const std::string& text) override { Show({BoxKind::Message, text}); }
     bool AskYesNo(const std::string& text) override;
     void ShowError(const std::string& text) override { Show({BoxKind::Error, text}); }
-    std::optional<std::string> ChooseFolder(const std::string& start) override;
-    std::optional<std::string> ChooseFileToOpen(const ui::TOpenDialog& dialog) override;
+    std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) override;
+    std::optional<std::string> ChooseFileToOpen(const ui::OpenDialog& dialog) override;
     ui::Size AvailableArea() override { return availableArea; }
     void EndProgram(int status) override { ends.push_back(status); }
-    void StartProgram(const std::string& command) override { started.push_back(command); }
+    void StartProgram(const std::string& command) override;
 
     // The texts of the boxes shown, in order.
     std::vector<std::string> Texts() const;
@@ -227,15 +231,18 @@ public:
     // Answers of the folder chooser and the open-file dialog; nothing
     // stands for a cancel, and so does an empty queue.
     std::deque<std::optional<std::string>> folderAnswers, fileAnswers;
-    std::vector<std::string> folderStarts;
+    std::vector<std::string> folderPrompts, folderStarts;
     // Where the choosers leave the working folder, as the system's may;
     // none: where it was.
     std::optional<std::filesystem::path> choosersMoveTo;
-    std::vector<ui::TOpenDialog> dialogsSeen;
+    std::vector<ui::OpenDialog> dialogsSeen;
     // A screen of 1280 x 1024 with a task bar.
     ui::Size availableArea{1280, 994};
     std::vector<int> ends;
     std::vector<std::string> started;
+    // What a start fails with, as the system's opener throws it; none: the
+    // start succeeds.
+    std::optional<std::string> startFailure;
     // Runs while a box would be open: lets a test look at the window then.
     std::function<void(const ShownBox&)> onShow;
 

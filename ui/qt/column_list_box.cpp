@@ -1,7 +1,5 @@
 #include "ui/qt/column_list_box.h"
 
-#include "ui/column_text.h"
-
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStringList>
@@ -9,7 +7,11 @@
 namespace ui::qt {
 
 namespace {
-constexpr int kRowTextRole = Qt::UserRole;
+
+// Where an item keeps all of its row's texts, those beyond the header's
+// sections too.
+constexpr int kCellsRole = Qt::UserRole;
+
 }  // namespace
 
 QtColumnListBox::QtColumnListBox(QWidget* parent, const ListBoxStyle& style)
@@ -30,19 +32,21 @@ QtColumnListBox::QtColumnListBox(QWidget* parent, const ListBoxStyle& style)
         if (style.sections[i].fixedWidth) head.setSectionResizeMode(i, QHeaderView::Fixed);
         head.resizeSection(i, style.sections[i].width);
     }
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { Fire(onClick); });
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { Pick(item); });
 }
 
-int QtColumnListBox::AddRow(const std::string& text) {
+int QtColumnListBox::AddRow(const Row& cells) {
     // Filled before it joins the list, which then hears of it once.
     auto* item = new QTreeWidgetItem;
     // Every column: the row is as high as its highest cell, and a cell
     // without a size of its own would take its font's height.
     for (int column = 0; column < columnCount(); ++column) item->setSizeHint(column, QSize(0, rowHeight_));
-    ShowText(*item, text);
+    Show(*item, cells);
     addTopLevelItem(item);
     return RowCount() - 1;
 }
+
+void QtColumnListBox::Clear() { clear(); }
 
 int QtColumnListBox::ItemIndex() const {
     const QList<QTreeWidgetItem*> selected = selectedItems();
@@ -50,44 +54,56 @@ int QtColumnListBox::ItemIndex() const {
 }
 
 void QtColumnListBox::SetItemIndex(int row) {
-    if (row < 0 || row >= RowCount()) {
-        clearSelection();
-        setCurrentItem(nullptr);
+    if (row >= 0 && row < RowCount()) {
+        setCurrentItem(topLevelItem(row));
         return;
     }
-    setCurrentItem(topLevelItem(row));
+    clearSelection();
+    // As in a Windows list, the keys start from the first row while none is
+    // marked: a view without a current row takes End, or any other move, to
+    // the first, until it gets the focus.
+    if (QTreeWidgetItem* first = topLevelItem(0)) setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
+    else setCurrentItem(nullptr);
 }
 
 void QtColumnListBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Before any row was marked, the first is, as in a Windows list.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || (arrow && ItemIndex() < 0)) {
+        // Return, or an arrow before any row was marked, picks the current
+        // row (at first the first), as in a Windows list.
         if (QTreeWidgetItem* row = currentItem() != nullptr ? currentItem() : topLevelItem(0)) {
             setCurrentItem(row);
             row->setSelected(true);
-            Fire(onClick);
+            Pick(row);
         }
         event->accept();
         return;
     }
     const int before = ItemIndex();
     QTreeWidget::keyPressEvent(event);
-    if (ItemIndex() != before && ItemIndex() >= 0) Fire(onClick);
+    if (ItemIndex() != before && ItemIndex() >= 0) Pick(topLevelItem(ItemIndex()));
 }
 
-std::string QtColumnListBox::TextOfRow(int row) const {
-    return FromQt(topLevelItem(row)->data(0, kRowTextRole).toString());
+void QtColumnListBox::Pick(QTreeWidgetItem* item) {
+    const int row = indexOfTopLevelItem(item);
+    if (row >= 0 && onPick) onPick(row);
 }
 
-void QtColumnListBox::SetTextOfRow(int row, const std::string& text) { ShowText(*topLevelItem(row), text); }
+ColumnListBox::Row QtColumnListBox::CellsOfRow(int row) const {
+    Row cells;
+    for (const QString& cell : topLevelItem(row)->data(0, kCellsRole).toStringList()) cells.push_back(FromQt(cell));
+    return cells;
+}
 
-void QtColumnListBox::ShowText(QTreeWidgetItem& item, const std::string& text) {
-    item.setData(0, kRowTextRole, ToQt(text));
-    const std::vector<std::string_view> parts = ColumnsOf(text);
+void QtColumnListBox::SetCellsOfRow(int row, const Row& cells) { Show(*topLevelItem(row), cells); }
+
+void QtColumnListBox::Show(QTreeWidgetItem& item, const Row& cells) {
+    QStringList texts;
+    for (const std::string& cell : cells) texts << ToQt(cell);
+    item.setData(0, kCellsRole, texts);
     for (int column = 0; column < columnCount(); ++column) {
-        const QString part = column < static_cast<int>(parts.size())
-                                 ? QString::fromUtf8(parts[column].data(), static_cast<qsizetype>(parts[column].size()))
-                                 : QString();
-        if (item.text(column) != part) item.setText(column, part);
+        const QString text = column < texts.size() ? texts[column] : QString();
+        if (item.text(column) != text) item.setText(column, text);
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The list box with a column header, as a tree view of one level: each row
-// shows the parts of its text under the header's sections, and keeps the
-// whole text.
+// shows its texts under the header's sections.
 
 #include "ui/control_factory.h"
 #include "ui/qt/qt_control.h"
@@ -16,21 +15,24 @@ public:
     QtColumnListBox(QWidget* parent, const ListBoxStyle& style);
 
     int RowCount() const override { return topLevelItemCount(); }
-    int AddRow(const std::string& text) override;
-    void Clear() override { clear(); }
+    int AddRow(const Row& cells) override;
+    void Clear() override;
     int ItemIndex() const override;
+    // With no row selected, the first is still the one the keys move from.
     void SetItemIndex(int row) override;
 
 protected:
-    std::string TextOfRow(int row) const override;
+    Row CellsOfRow(int row) const override;
     // A row the keyboard selects is picked, as one clicked; so is the
-    // current row (at first the first) on Return.
+    // current row (at first the first) on Return, or on an arrow key while
+    // none is selected.
     void keyPressEvent(QKeyEvent* event) override;
-    void SetTextOfRow(int row, const std::string& text) override;
+    void SetCellsOfRow(int row, const Row& cells) override;
     void RemoveRowAt(int row) override { delete takeTopLevelItem(row); }
 
 private:
-    void ShowText(QTreeWidgetItem& item, const std::string& text);
+    void Show(QTreeWidgetItem& item, const Row& cells);
+    void Pick(QTreeWidgetItem* item);
 
     int rowHeight_;
 };

@@ -55,8 +55,13 @@ void QtWindow::paintEvent(QPaintEvent* event) {
     if (painted_) return;
     painted_ = true;
     // The controls paint after the window in the same pass; the timer runs
-    // once the pass is over.
-    QTimer::singleShot(0, this, [this] { Fire(onShown); });
+    // once the pass is over, and again each time the events waiting then
+    // have been taken in.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this, idle] {
+        if (!onIdle || !onIdle()) idle->deleteLater();
+    });
+    idle->start(0);
 }
 
 QtLabel::QtLabel(QWidget* parent, const LabelStyle& style) : QtControl(parent), autoSize_(style.autoSize) {

@@ -4,6 +4,7 @@
 #include "platform/desktop_open.h"
 #include "platform/file_system.h"
 #include "ui/open_dialog.h"
+#include "ui/placement.h"
 #include "ui/qt/qt_control.h"
 
 #include <QApplication>
@@ -67,20 +68,17 @@ private:
 
 int BoxWidthForTitle(const QString& title, const QFont& font) {
     // The title bar is the window manager's: a bold face of the desktop's
-    // font stands for its font, and beside the text there is room for an
-    // icon and three buttons (some window managers draw all three for every
-    // window) and the bar's margins.
+    // font stands for its caption font.
     QFont bold = font;
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    return metrics.horizontalAdvance(title) + 6 * metrics.height() + 24;
+    return ui::BoxWidthForTitle(metrics.horizontalAdvance(title), metrics.height());
 }
 
 bool PresentBox(BoxKind kind, const QString& title, const QString& text, QWidget* owner) {
     const bool question = kind == BoxKind::Question;
     const QMessageBox::StandardButtons buttons = question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-    // A window not shown yet has no place to sit over.
-    Box shown(IconOf(kind), title, text, buttons, owner != nullptr && owner->isVisible() ? owner : nullptr);
+    Box shown(IconOf(kind), title, text, buttons, BoxOwner(owner, owner != nullptr && owner->isVisible()));
     shown.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Texts carry names read from package and settings files: a name that
     // looks like markup is still shown as it stands.
@@ -110,13 +108,15 @@ bool QtDesktop::AskYesNo(const std::string& text) { return Present(BoxKind::Ques
 
 void QtDesktop::ShowError(const std::string& text) { Present(BoxKind::Error, text); }
 
-std::optional<std::string> QtDesktop::ChooseFolder(const std::string& start) {
-    return Chosen(QFileDialog::getExistingDirectory(owner_(), QString(), ToQt(start)));
+std::optional<std::string> QtDesktop::ChooseFolder(const std::string& prompt, const std::string& start) {
+    // Qt's chooser shows its caption as the title.
+    const std::string folder = platform::Utf8FromPath(platform::NearestExistingFolder(start));
+    return Chosen(QFileDialog::getExistingDirectory(owner_(), ToQt(prompt), ToQt(folder)));
 }
 
-std::optional<std::string> QtDesktop::ChooseFileToOpen(const TOpenDialog& dialog) {
-    const std::string start = platform::Utf8FromPath(platform::ResolveWindowsPath(dialog.InitialDir));
-    return Chosen(QFileDialog::getOpenFileName(owner_(), QString(), ToQt(start), QtFileFilter(dialog.Filter)));
+std::optional<std::string> QtDesktop::ChooseFileToOpen(const OpenDialog& dialog) {
+    const std::string start = platform::Utf8FromPath(platform::ResolveWindowsPath(dialog.initialFolder));
+    return Chosen(QFileDialog::getOpenFileName(owner_(), QString(), ToQt(start), QtFileFilter(dialog.filter)));
 }
 
 Size QtDesktop::AvailableArea() {

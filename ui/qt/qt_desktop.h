@@ -41,8 +41,8 @@ public:
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     void ShowError(const std::string& text) override;
-    std::optional<std::string> ChooseFolder(const std::string& start) override;
-    std::optional<std::string> ChooseFileToOpen(const TOpenDialog& dialog) override;
+    std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) override;
+    std::optional<std::string> ChooseFileToOpen(const OpenDialog& dialog) override;
     Size AvailableArea() override;
     void EndProgram(int status) override;
     void StartProgram(const std::string& command) override;

@@ -4,6 +4,7 @@
 #include "ui/qt/path_box.h"
 #include "ui/qt/progress_meter.h"
 #include "ui/qt/qt_controls.h"
+#include "ui/placement.h"
 #include "ui/window_size.h"
 
 #include <QGuiApplication>
@@ -98,9 +99,10 @@ void QtControlFactory::ShowWindow() {
     if (design_.centred) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             // Counting the border the way the window's size does.
-            const Size outer = OuterSize(*window_, design_.border);
             const QRect area = screen->availableGeometry();
-            window_->move(area.center() - QPoint(outer.width / 2, outer.height / 2));
+            const Rect place = CentredIn(OuterSize(*window_, design_.border),
+                                         {area.x(), area.y(), area.width(), area.height()});
+            window_->move(place.left, place.top);
         }
     }
     window_->show();

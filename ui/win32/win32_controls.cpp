@@ -1,6 +1,6 @@
 #include "ui/win32/win32_controls.h"
 
-#include "ui/column_text.h"
+#include "ui/placement.h"
 #include "platform/code_page.h"
 
 #include <commctrl.h>
@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr int kBrowseButtonWidth = 22;
+constexpr UINT_PTR kIdleTimer = 1;
 // The drop-down list of a combo box shows this many items.
 constexpr int kDropDownItems = 8;
 
@@ -54,7 +55,11 @@ LRESULT CALLBACK PassTabOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 Win32Window::Win32Window(const WindowDesign& design, HFONT font)
     : style_(design.border == WindowBorder::ToolWindow ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
                                                        : WS_OVERLAPPEDWINDOW),
-      exStyle_(design.border == WindowBorder::ToolWindow ? WS_EX_TOOLWINDOW : 0) {
+      // A tool window is the program's main window all the same: it has its
+      // button on the task bar, and a window manager under Wine gives it the
+      // keyboard's focus as it gives a normal window (one that keeps off
+      // the task bar gets it only when clicked).
+      exStyle_(design.border == WindowBorder::ToolWindow ? WS_EX_TOOLWINDOW | WS_EX_APPWINDOW : 0) {
     const RECT outer = OuterRect(design.clientSize, style_, exStyle_);
     hwnd_ = CreateWindowExW(exStyle_, FormClass(), platform::WideFromUtf8(design.title).c_str(), style_ | WS_CLIPCHILDREN,
                             CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
@@ -100,17 +105,15 @@ void Win32Window::Show(bool centred) {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
         RECT window;
         GetWindowRect(hwnd_, &window);
-        const int width = window.right - window.left;
-        const int height = window.bottom - window.top;
-        SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2,
-                     area.top + (area.bottom - area.top - height) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const Rect place = CentredIn({window.right - window.left, window.bottom - window.top},
+                                     {area.left, area.top, area.right - area.left, area.bottom - area.top});
+        SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ShowWindow(hwnd_, SW_SHOWNORMAL);
-    // The window and its controls paint now, so that what follows its first
-    // painting can run at once.
+    // The window and its controls paint now; the window's own work follows
+    // on a timer, whose messages come only when no others wait.
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Fire(onShown);
+    if (onIdle) SetTimer(hwnd_, kIdleTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -118,6 +121,11 @@ bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) Fire(onResize);
         return false;
+    case WM_TIMER:
+        if (wParam != kIdleTimer) return false;
+        if (!onIdle || !onIdle()) KillTimer(hwnd_, kIdleTimer);
+        result = 0;
+        return true;
     case WM_GETMINMAXINFO:
         if (pinned_) {
             RECT window;
@@ -265,10 +273,11 @@ Win32ColumnListBox::Win32ColumnListBox(HWND parent, const ControlDesign& design,
         item.fmt = HDF_LEFT | HDF_STRING;
         SendMessageW(header_, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
+    // The rows' texts are kept here; the system's list only counts them and
+    // asks for each row it draws.
     list_ = CreateInner(0, L"LISTBOX", L"",
-                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
-                            LBS_NOINTEGRALHEIGHT,
-                        {}, font);
+                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, {},
+                        font);
     SendMessageW(list_, LB_SETITEMHEIGHT, 0, style.rowHeight);
     Arrange();
 }
@@ -280,16 +289,23 @@ void Win32ColumnListBox::Arrange() {
     Place(list_, {0, style_.headerHeight, client.right, std::max(0L, client.bottom - style_.headerHeight)});
 }
 
-int Win32ColumnListBox::RowCount() const { return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)); }
+int Win32ColumnListBox::RowCount() const { return static_cast<int>(rows_.size()); }
 
-int Win32ColumnListBox::AddRow(const std::string& text) {
-    return static_cast<int>(
-        SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str())));
+int Win32ColumnListBox::AddRow(const Row& cells) {
+    rows_.push_back(cells);
+    SendMessageW(list_, LB_ADDSTRING, 0, 0);
+    return RowCount() - 1;
 }
 
-void Win32ColumnListBox::Clear() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
+void Win32ColumnListBox::Clear() {
+    SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+    rows_.clear();
+}
 
-void Win32ColumnListBox::RemoveRowAt(int row) { SendMessageW(list_, LB_DELETESTRING, static_cast<WPARAM>(row), 0); }
+void Win32ColumnListBox::RemoveRowAt(int row) {
+    SendMessageW(list_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    rows_.erase(rows_.begin() + row);
+}
 
 int Win32ColumnListBox::ItemIndex() const {
     const LRESULT selected = SendMessageW(list_, LB_GETCURSEL, 0, 0);
@@ -298,25 +314,21 @@ int Win32ColumnListBox::ItemIndex() const {
 
 void Win32ColumnListBox::SetItemIndex(int row) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0); }
 
-std::string Win32ColumnListBox::TextOfRow(int row) const {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(list_, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        SendMessageW(list_, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
-    return platform::Utf8FromWide(text);
-}
+ColumnListBox::Row Win32ColumnListBox::CellsOfRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
-void Win32ColumnListBox::SetTextOfRow(int row, const std::string& text) {
-    const bool selected = ItemIndex() == row;
-    SendMessageW(list_, LB_DELETESTRING, row, 0);
-    SendMessageW(list_, LB_INSERTSTRING, row, reinterpret_cast<LPARAM>(platform::WideFromUtf8(text).c_str()));
-    if (selected) SetItemIndex(row);
+void Win32ColumnListBox::SetCellsOfRow(int row, const Row& cells) {
+    rows_[static_cast<std::size_t>(row)] = cells;
+    // Drawn anew only where it shows.
+    RECT place{};
+    if (SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)) != LB_ERR)
+        InvalidateRect(list_, &place, TRUE);
 }
 
 bool Win32ColumnListBox::Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_COMMAND:
         if (reinterpret_cast<HWND>(lParam) != list_ || HIWORD(wParam) != LBN_SELCHANGE) return false;
-        Fire(onClick);
+        if (ItemIndex() >= 0 && onPick) onPick(ItemIndex());
         result = 0;
         return true;
     case WM_DRAWITEM:
@@ -350,7 +362,7 @@ bool Win32ColumnListBox::ReturnPressed(HWND from) {
     const int row = static_cast<int>(SendMessageW(list_, LB_GETCARETINDEX, 0, 0));
     if (row >= 0 && row < RowCount()) {
         SetItemIndex(row);
-        Fire(onClick);
+        if (onPick) onPick(row);
     }
     return true;
 }
@@ -364,16 +376,15 @@ void Win32ColumnListBox::DrawRow(const DRAWITEMSTRUCT& item) const {
     HDC dc = item.hDC;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    if (item.itemID == static_cast<UINT>(-1)) return;
+    if (item.itemID >= rows_.size()) return;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    const std::string row = TextOfRow(static_cast<int>(item.itemID));
-    const std::vector<std::string_view> parts = ColumnsOf(row);
-    for (std::size_t column = 0; column < parts.size() && column < style_.sections.size(); ++column) {
+    const Row& cells = rows_[item.itemID];
+    for (std::size_t column = 0; column < cells.size() && column < style_.sections.size(); ++column) {
         RECT section{};
         SendMessageW(header_, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&section));
         RECT cell{section.left + 2, item.rcItem.top, section.right - 2, item.rcItem.bottom};
-        std::wstring text = platform::WideFromUtf8(parts[column]);
+        const std::wstring text = platform::WideFromUtf8(cells[column]);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     }
@@ -442,6 +453,10 @@ bool Win32Memo::Notified(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
 
 Win32Picture::Win32Picture(HWND parent, const ControlDesign& design) {
     Create(0, L"STATIC", L"", kChild | SS_BITMAP, design.bounds, parent, nullptr);
+}
+
+void Win32Picture::PutUnderTheOthers() {
+    SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 Win32Picture::~Win32Picture() {

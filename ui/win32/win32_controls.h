@@ -101,7 +101,7 @@ public:
     Win32ColumnListBox(HWND parent, const ControlDesign& design, const ListBoxStyle& style, HFONT font);
 
     int RowCount() const override;
-    int AddRow(const std::string& text) override;
+    int AddRow(const Row& cells) override;
     void Clear() override;
     int ItemIndex() const override;
     void SetItemIndex(int row) override;
@@ -116,8 +116,8 @@ public:
     HWND ListHandle() const { return list_; }
 
 protected:
-    std::string TextOfRow(int row) const override;
-    void SetTextOfRow(int row, const std::string& text) override;
+    Row CellsOfRow(int row) const override;
+    void SetCellsOfRow(int row, const Row& cells) override;
     void RemoveRowAt(int row) override;
 
 private:
@@ -125,6 +125,7 @@ private:
     void DrawRow(const DRAWITEMSTRUCT& item) const;
 
     ListBoxStyle style_;
+    std::vector<Row> rows_;
     HWND header_;
     HWND list_;
 };
@@ -156,6 +157,10 @@ public:
     Win32Picture(HWND parent, const ControlDesign& design);
     ~Win32Picture() override;
     void ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) override;
+    // Below every other control of its parent, as the forms draw a picture
+    // on the window itself: an empty picture left at its designed place
+    // never covers a control laid over it.
+    void PutUnderTheOthers();
 
 private:
     HBITMAP bitmap_ = nullptr;

@@ -1,7 +1,9 @@
 #include "ui/win32/win32_desktop.h"
 
 #include "platform/desktop_open.h"
+#include "platform/file_system.h"
 #include "ui/open_dialog.h"
+#include "ui/placement.h"
 #include "platform/code_page.h"
 #include "ui/win32/win32_control.h"
 
@@ -18,9 +20,36 @@ namespace ui::win32 {
 
 namespace {
 
-// Opens the folder chooser at the folder it was handed.
-int CALLBACK StartAt(HWND chooser, UINT message, LPARAM, LPARAM start) {
-    if (message == BFFM_INITIALIZED) SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, start);
+// Where the folder chooser is to open.
+struct ChooserStart {
+    std::wstring folder;
+    int tries = 0;
+};
+
+// Opens the folder chooser at the folder it was handed. Wine's chooser may
+// stop at a folder above it, whose entries it has not read anew: it is sent
+// on down a few more times while it stands above the folder.
+int CALLBACK StartAt(HWND chooser, UINT message, LPARAM selected, LPARAM data) {
+    auto& start = *reinterpret_cast<ChooserStart*>(data);
+    constexpr int kTries = 5;
+    if (message == BFFM_INITIALIZED) {
+        SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
+    } else if (message == BFFM_SELCHANGED && start.tries < kTries) {
+        wchar_t path[MAX_PATH * 4] = {};
+        if (!SHGetPathFromIDListEx(reinterpret_cast<PCIDLIST_ABSOLUTE>(selected), path, MAX_PATH * 4, GPFIDL_DEFAULT))
+            return 0;
+        std::wstring shown = path;
+        if (!shown.empty() && shown.back() != L'\\') shown += L'\\';
+        const bool above = start.folder.size() > shown.size() &&
+                           CompareStringOrdinal(start.folder.c_str(), static_cast<int>(shown.size()), shown.c_str(),
+                                                static_cast<int>(shown.size()), TRUE) == CSTR_EQUAL;
+        if (!above) {
+            start.tries = kTries;  // there, or the user went elsewhere
+            return 0;
+        }
+        ++start.tries;
+        PostMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
+    }
     return 0;
 }
 
@@ -31,10 +60,9 @@ thread_local std::optional<HWND> g_ownerOfBoxToPlace;
 void CentreOver(HWND box, RECT over) {
     RECT rect;
     GetWindowRect(box, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    SetWindowPos(box, nullptr, over.left + (over.right - over.left - width) / 2,
-                 over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect place = CentredIn({rect.right - rect.left, rect.bottom - rect.top},
+                                 {over.left, over.top, over.right - over.left, over.bottom - over.top});
+    SetWindowPos(box, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Widens `box` for its title, its contents kept in the middle.
@@ -78,10 +106,6 @@ LRESULT CALLBACK PlaceBox(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int BoxWidthForTitle(const std::wstring& title) {
-    // Under Wine the window manager draws the title bar, in a font of its
-    // own that runs up to half as wide again as the system's caption font;
-    // beside the text there is room for an icon, three buttons and the
-    // bar's margins.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -95,16 +119,17 @@ int BoxWidthForTitle(const std::wstring& title) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    return text.cx * 3 / 2 + 6 * line.tmHeight + 40;
+    // Under Wine the window manager draws the bar, in a font of its own that
+    // runs up to half as wide again as the system's caption font.
+    return ui::BoxWidthForTitle(text.cx * 3 / 2, line.tmHeight);
 }
 
 Win32Desktop::Win32Desktop(std::string title, std::function<HWND()> owner)
     : title_(platform::WideFromUtf8(title)), owner_(std::move(owner)) {}
 
 int Win32Desktop::Box(const std::string& text, UINT kind) const {
-    // A window not shown yet has no place to sit over.
-    HWND owner = owner_();
-    if (owner != nullptr && !IsWindowVisible(owner)) owner = nullptr;
+    const HWND window = owner_();
+    const HWND owner = BoxOwner(window, IsWindowVisible(window) != FALSE);
     const HHOOK hook = SetWindowsHookExW(WH_CBT, PlaceBox, nullptr, GetCurrentThreadId());
     g_ownerOfBoxToPlace = owner;
     const int answer = MessageBoxW(owner, platform::WideFromUtf8(text).c_str(), title_.c_str(), kind);
@@ -121,13 +146,15 @@ bool Win32Desktop::AskYesNo(const std::string& text) {
 
 void Win32Desktop::ShowError(const std::string& text) { Box(text, MB_OK | MB_ICONERROR); }
 
-std::optional<std::string> Win32Desktop::ChooseFolder(const std::string& start) {
-    const std::wstring startAt = platform::WideFromUtf8(start);
+std::optional<std::string> Win32Desktop::ChooseFolder(const std::string& prompt, const std::string& start) {
+    ChooserStart startAt{platform::NearestExistingFolder(start).wstring()};
+    const std::wstring line = platform::WideFromUtf8(prompt);
     BROWSEINFOW info{};
     info.hwndOwner = owner_();
+    info.lpszTitle = line.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = StartAt;
-    info.lParam = reinterpret_cast<LPARAM>(startAt.c_str());
+    info.lParam = reinterpret_cast<LPARAM>(&startAt);
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (chosen == nullptr) return std::nullopt;
     std::vector<wchar_t> path(MAX_PATH * 8, L'\0');
@@ -146,11 +173,11 @@ std::wstring DialogFilter(const std::string& filter) {
     return wide;
 }
 
-std::optional<std::string> Win32Desktop::ChooseFileToOpen(const TOpenDialog& dialog) {
-    const std::wstring filter = DialogFilter(dialog.Filter);
-    const std::wstring initialDir = platform::WideFromUtf8(dialog.InitialDir);
+std::optional<std::string> Win32Desktop::ChooseFileToOpen(const OpenDialog& dialog) {
+    const std::wstring filter = DialogFilter(dialog.filter);
+    const std::wstring initialDir = platform::WideFromUtf8(dialog.initialFolder);
     std::vector<wchar_t> file(MAX_PATH * 8, L'\0');
-    const std::wstring last = platform::WideFromUtf8(dialog.FileName);
+    const std::wstring last = platform::WideFromUtf8(dialog.fileName);
     if (last.size() < file.size()) std::copy(last.begin(), last.end(), file.begin());
     OPENFILENAMEW question{};
     question.lStructSize = sizeof question;

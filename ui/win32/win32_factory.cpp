@@ -93,7 +93,11 @@ Panel& Win32ControlFactory::MakePanel(Container& parent, const ControlDesign& de
 
 HWND Win32ControlFactory::WindowHandle() const { return window_ ? window_->Handle() : nullptr; }
 
-void Win32ControlFactory::ShowWindow() { window_->Show(design_.centred); }
+void Win32ControlFactory::ShowWindow() {
+    for (const auto& [name, control] : controls_)
+        if (auto* picture = dynamic_cast<Win32Picture*>(control.get())) picture->PutUnderTheOthers();
+    window_->Show(design_.centred);
+}
 
 Win32Handle& Win32ControlFactory::Find(const std::string& name) const {
     for (const auto& [controlName, control] : controls_)

@@ -25,12 +25,13 @@ const ui::ListBoxStyle kStyle{15, 15, {{"Make a choice", 360, true}, {"filename"
 
 TEST(QtColumnListBoxTest, RowsShowTheirColumnsUnderAFixedHeader) {
     ui::qt::QtColumnListBox list(nullptr, kStyle);
-    const int row = list.AddRow("Jordan;Mugen 1998");
-    list.SetColumn(row, 1, "jordan.wii");
-    // What the user sees: the header's columns only.
+    const int row = list.AddRow({"Jordan; Mugen 1998", "a;b.wii", "beyond the header"});
+    // What the user sees: each text whole, under the header's columns only.
+    EXPECT_EQ(list.topLevelItem(row)->text(0), "Jordan; Mugen 1998");
+    EXPECT_EQ(list.topLevelItem(row)->text(1), "a;b.wii");
+    EXPECT_EQ(list.Cells(row), (ui::ColumnListBox::Row{"Jordan; Mugen 1998", "a;b.wii", "beyond the header"}));
+    list.SetRow(row, {"Jordan", "jordan.wii"});
     EXPECT_EQ(list.topLevelItem(row)->text(0), "Jordan");
-    EXPECT_EQ(list.topLevelItem(row)->text(1), "jordan.wii");
-    EXPECT_EQ(list.RowText(row), "Jordan;jordan.wii");
     EXPECT_EQ(list.header()->height(), 15);
     EXPECT_FALSE(list.header()->sectionsClickable());
     EXPECT_EQ(list.header()->sectionResizeMode(0), QHeaderView::Fixed);
@@ -56,8 +57,8 @@ TEST(QtColumnListBoxTest, EveryRowIsAsHighAsTheStyleSaysInAnyFont) {
         font.setPixelSize(pixels);
         list.setFont(font);
         list.setGeometry(0, 0, 305, 121);
-        list.AddRow("one;1.wii");
-        list.AddRow("two;2.wii");
+        list.AddRow({"one", "1.wii"});
+        list.AddRow({"two", "2.wii"});
         list.show();
         for (int row : {0, 1}) EXPECT_EQ(list.visualItemRect(list.topLevelItem(row)).height(), 15);
     }
@@ -66,20 +67,20 @@ TEST(QtColumnListBoxTest, EveryRowIsAsHighAsTheStyleSaysInAnyFont) {
 TEST(QtColumnListBoxTest, AClickOnARowPicksItAndFiresOnce) {
     ui::qt::QtColumnListBox list(nullptr, kStyle);
     list.setGeometry(0, 0, 305, 121);
-    list.AddRow("one;1.wii");
-    list.AddRow("two;2.wii");
+    list.AddRow({"one", "1.wii"});
+    list.AddRow({"two", "2.wii"});
     list.show();
-    int clicks = 0;
-    list.onClick = [&] { ++clicks; };
+    std::vector<int> picks;
+    list.onPick = [&](int row) { picks.push_back(row); };
     const QRect second = list.visualItemRect(list.topLevelItem(1));
     EXPECT_EQ(second.height(), 15);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(picks, std::vector<int>{1});
     EXPECT_EQ(list.ItemIndex(), 1);
 
     // Below the last row there is nothing to pick.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.viewport()->height() - 2));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(picks, std::vector<int>{1});
 }
 
 TEST(QtProgressMeterTest, EveryChangePaintsWithoutTheEventLoop) {

@@ -102,9 +102,10 @@ Placed PlacedBox(const QString& title, QWidget* owner) {
 
 TEST(RealMessageBoxTest, ABoxFitsItsTitleAndSitsOverItsWindowOrTheScreensMiddle) {
     const QString title = "Parts and liveries of the whole 2003 season, with the new path";
-    QWidget window;
-    window.setGeometry(120, 90, 593, 164);
+    // Along the top of the screen, with room for the box on either side.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen.center().x() - 296, screen.top() + 40, 593, 164);
     struct Case {
         const char* what;
         bool shown;

@@ -1,5 +1,6 @@
 // The system's controls and boxes do what the window logic relies on.
 
+#include "tests/support/temp_folder.h"
 #include "tests/ui/win32/win32_driver.h"
 #include "ui/win32/win32_controls.h"
 #include "ui/win32/win32_desktop.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -92,6 +95,74 @@ TEST_F(Win32ControlsTest, AMemoKeepsItsLinesAndShowsTheFirst) {
     memo.SetLines(lines);
     EXPECT_EQ(memo.Lines(), lines);
     EXPECT_EQ(SendMessageW(test_support::HandleOf(factory, "memo"), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+BOOL CALLBACK FindText(HWND window, LPARAM wanted) {
+    auto& search = *reinterpret_cast<std::pair<std::wstring, bool>*>(wanted);
+    if (ui::win32::TextOf(window) == search.first) search.second = true;
+    return !search.second;
+}
+
+BOOL CALLBACK FindTree(HWND window, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (std::wstring(className) != WC_TREEVIEWW) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The name of the folder the chooser's tree has selected.
+std::wstring SelectedFolder(HWND chooser) {
+    HWND tree = nullptr;
+    EnumChildWindows(chooser, FindTree, reinterpret_cast<LPARAM>(&tree));
+    if (tree == nullptr) return {};
+    wchar_t name[MAX_PATH] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.pszText = name;
+    item.cchTextMax = MAX_PATH;
+    if (item.hItem == nullptr || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
+    return name;
+}
+
+// The folder chooser opens on the folder it is handed, however its text
+// spells it, or on the nearest one above that exists, and says what to
+// choose: confirmed at once, it gives that folder back.
+TEST(Win32DesktopTest, TheFolderChooserOpensOnItsFolderWithItsLine) {
+    test_support::TempFolder root;
+    const std::filesystem::path game = root / "Grand Prix 4";
+    std::filesystem::create_directories(game / "data");
+    const std::string rootText = root.path().string();
+    // As the program calls it: COM started, over its shown window.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ui::win32::Win32ControlFactory factory;
+    factory.MakeWindow({"w", "Packsmith", {585, 137}, ui::WindowBorder::ToolWindow, true, {"MS Sans Serif", 8}});
+    factory.ShowWindow();
+    ui::win32::Win32Desktop desktop("Packsmith", [&factory] { return factory.WindowHandle(); });
+    const std::wstring prompt = L"Choose the game's folder";
+    for (const std::string& start : {game.string(), rootText + "\\GRAND PRIX 4\\", rootText + "\\Grand Prix 4\\gone\\away"}) {
+        SCOPED_TRACE(start);
+        bool shown = false;
+        int looks = 0;
+        // Confirmed once the tree has gone down to the folder, which the
+        // chooser does after it has opened.
+        std::function<void(HWND)> confirm = [&](HWND dialog) {
+            if (SelectedFolder(dialog) != L"Grand Prix 4" && ++looks < 100) {
+                test_support::WhenDialogOpens(confirm);
+                return;
+            }
+            std::pair<std::wstring, bool> search{prompt, false};
+            EnumChildWindows(dialog, FindText, reinterpret_cast<LPARAM>(&search));
+            shown = search.second;
+            test_support::PressDialogButton(dialog, IDOK);
+        };
+        test_support::WhenDialogOpens(confirm);
+        const std::optional<std::string> chosen = desktop.ChooseFolder(platform::Utf8FromWide(prompt), start);
+        EXPECT_TRUE(shown);
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(std::filesystem::equivalent(platform::PathFromUtf8(*chosen), game)) << *chosen;
+    }
 }
 
 TEST(Win32DesktopTest, DialogFiltersArePairsEndedByTwoNuls) {

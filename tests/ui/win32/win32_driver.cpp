@@ -15,6 +15,15 @@ void Pump() {
     }
 }
 
+bool PumpUntil(const std::function<bool()>& done) {
+    for (int wait = 0; wait < 500; ++wait) {
+        Pump();
+        if (done()) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 void ClickAt(HWND window, POINT at) {
     const LPARAM where = MAKELPARAM(at.x, at.y);
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, where);

@@ -16,6 +16,9 @@ namespace test_support {
 
 // Runs the messages waiting for this thread, as the message loop would.
 void Pump();
+// Runs the messages as they come until `done` holds, for five seconds at
+// most; whether it held.
+bool PumpUntil(const std::function<bool()>& done);
 
 // A left click in the middle of `window`'s client area, or at `at`.
 void Click(HWND window);

@@ -1,7 +1,0 @@
-// Gridmender: applies a team settings file of the working folder to the
-// installed game.
-
-#include "patcher/ChoosePath.h"
-#include "ui/qt/qt_program.h"
-
-int main(int argc, char** argv) { return ui::qt::RunProgram<patcher::TForm1>(argc, argv, "Gridmender 2.3"); }

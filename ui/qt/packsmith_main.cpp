@@ -1,7 +1,0 @@
-// packsmith: installs the mod package chosen from the working folder into
-// the game's archives.
-
-#include "installer/installer_window.h"
-#include "ui/qt/qt_program.h"
-
-int main(int argc, char** argv) { return ui::qt::RunProgram<installer::Tmainform>(argc, argv, "Packsmith"); }

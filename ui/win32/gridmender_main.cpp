@@ -1,7 +1,0 @@
-// Gridmender.exe: applies a team settings file of the working folder to the
-// installed game.
-
-#include "patcher/ChoosePath.h"
-#include "ui/win32/win32_program.h"
-
-int main() { return ui::win32::RunProgram<patcher::TForm1>("Gridmender 2.3"); }
