@@ -34,16 +34,13 @@ constexpr auto kLongestRun = std::chrono::seconds(60);
 
 BOOL WINAPI Survive(DWORD) { return TRUE; }
 
-// The console's Ctrl-C reaches every process of the console: the tests get
-// one of their own, which they survive, and the programs they start share it.
-void OwnConsole() {
-    static const bool owned = [] {
-        FreeConsole();
-        if (!AllocConsole()) throw std::runtime_error("no console can be made for the test");
-        SetConsoleCtrlHandler(Survive, TRUE);
-        return true;
-    }();
-    (void)owned;
+// The console's Ctrl-C reaches every process of the console. A program is
+// started with a console of its own that shows no window (one would take
+// the focus from the window tests running beside), and the test joins it
+// only to send the event, which it survives.
+void SurviveConsoleEvents() {
+    static const bool set = SetConsoleCtrlHandler(Survive, TRUE);
+    (void)set;
 }
 
 std::wstring Quoted(const std::wstring& word) {
@@ -100,7 +97,7 @@ std::string NameOf(Interrupt interrupt) {
 
 StartedProgram::StartedProgram(const std::filesystem::path& folder, const std::string& program,
                                const std::vector<std::string>& arguments, bool) {
-    OwnConsole();
+    SurviveConsoleEvents();
     const std::wstring path = platform::WideFromUtf8(program);
     std::wstring commandLine = Quoted(path);
     for (const auto& argument : arguments) commandLine += L" " + Quoted(platform::WideFromUtf8(argument));
@@ -111,7 +108,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& folder, const std::s
     startup.hStdOutput = Inherited(streams_ / "out", GENERIC_WRITE, CREATE_ALWAYS);
     startup.hStdError = Inherited(streams_ / "err", GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION started{};
-    const BOOL ok = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    const BOOL ok = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                    folder.c_str(), &startup, &started);
     CloseHandle(startup.hStdInput);
     CloseHandle(startup.hStdOutput);
@@ -119,6 +116,7 @@ StartedProgram::StartedProgram(const std::filesystem::path& folder, const std::s
     if (!ok) throw std::runtime_error("cannot start " + program);
     CloseHandle(started.hThread);
     process_ = started.hProcess;
+    processId_ = started.dwProcessId;
 }
 
 StartedProgram::~StartedProgram() {
@@ -134,7 +132,12 @@ bool StartedProgram::Running() { return WaitForSingleObject(process_, 0) == WAIT
 
 void StartedProgram::Send(Interrupt interrupt) {
     if (interrupt != Interrupt::CtrlC) throw std::logic_error("Windows has only the console's events");
-    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) throw std::runtime_error("the console's Ctrl-C cannot be sent");
+    FreeConsole();
+    // A program that has ended meanwhile has no console left to join.
+    if (!AttachConsole(processId_)) return;
+    const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    FreeConsole();
+    if (!sent) throw std::runtime_error("the console's Ctrl-C cannot be sent");
 }
 
 ProgramEnding StartedProgram::Wait() {

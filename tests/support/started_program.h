@@ -52,6 +52,7 @@ private:
     TempFolder streams_;
 #ifdef _WIN32
     void* process_ = nullptr;
+    unsigned long processId_ = 0;
 #else
     int pid_ = -1;
 #endif
