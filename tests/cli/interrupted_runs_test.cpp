@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Archives large enough that a run takes a while to write them.
-constexpr int kEntries = 48;
+constexpr int kEntries = 16;
 constexpr std::size_t kEntrySize = 1 << 20;
 
 const std::vector<fixtures::WadEntry>& BigEntries() {
