@@ -9,9 +9,14 @@
 #include "game/install.h"
 #include "installer/install_errors.h"
 #include "installer/install_plan.h"
+#include "installer/install_room.h"
 #include "installer/package_file.h"
 #include "platform/code_page.h"
+#include "platform/desktop_open.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
+#include "platform/folder_room.h"
+#include "platform/native_folder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,7 +77,13 @@ std::string PairLine(const installer::PlannedPair& pair) {
     return line;
 }
 
-void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan) {
+// What the system says of a folder the install would write in.
+installer::FolderLook LookAt(const std::filesystem::path& folder) {
+    return {platform::AvailableBytes(folder), platform::WhyNoFileCanBeMade(folder)};
+}
+
+void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan,
+               const std::vector<installer::FolderNeed>& folders) {
     std::printf("Package: %s\n", Shown(model.title).c_str());
     for (const auto& target : plan.targets) {
         std::string line = Shown(target.archiveName);
@@ -87,9 +98,16 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
         std::printf("%s\n", line.c_str());
         for (const auto& pair : target.pairs) std::printf("%s\n", PairLine(pair).c_str());
     }
+    for (const auto& need : folders) {
+        std::string line = platform::Utf8FromPath(need.folder) + ": room for " + Counted(need.needed, "byte", "bytes") +
+                           " needed, " + installer::NewArchivesText(need) + " beside the old ones";
+        if (!need.problem.empty()) line += "  (" + need.problem + ")";
+        std::printf("%s\n", line.c_str());
+    }
 }
 
-Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan& plan, bool goesThrough) {
+Json PlanJson(const std::string& package, const installer::PackageFile& model, const installer::InstallPlan& plan,
+              const std::vector<installer::FolderNeed>& needs, bool goesThrough) {
     Json targets = Json::array();
     for (const auto& target : plan.targets) {
         Json pairs = Json::array();
@@ -111,16 +129,34 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
         item["pairs"] = pairs;
         targets.push_back(item);
     }
-    return {{"title", AnsiToUtf8(model.title)}, {"wouldInstall", goesThrough}, {"targets", targets}};
+    Json folders = Json::array();
+    for (const auto& need : needs) {
+        Json archives = Json::array();
+        for (const auto& archive : need.archives) archives.push_back(AnsiToUtf8(archive));
+        Json item{{"folder", platform::Utf8FromPath(need.folder)}, {"archives", archives}, {"needed", need.needed}};
+        item["available"] = need.available ? Json(*need.available) : Json(nullptr);
+        item["problem"] = need.problem.empty() ? Json(nullptr) : Json(need.problem);
+        folders.push_back(item);
+    }
+    return {{"package", package},
+            {"title", AnsiToUtf8(model.title)},
+            {"wouldInstall", goesThrough},
+            {"targets", targets},
+            {"folders", folders}};
 }
 
-void DryRun(const installer::PackageFile& model, const game::GameFolder& folder, bool json) {
+void DryRun(const std::string& package, const installer::PackageFile& model, const game::GameFolder& folder,
+            bool json) {
     const installer::InstallPlan plan = game::PlanInstall(model, folder);
-    const auto problems = plan.Problems();
+    // What the install needs of its folders: a file made there, and room.
+    const auto folders = installer::FolderNeeds(plan, LookAt);
+    auto problems = plan.Problems();
+    for (const auto& need : folders)
+        if (!need.problem.empty()) problems.push_back(need.problem);
     if (json)
-        PrintJson(PlanJson(model, plan, problems.empty()));
+        PrintJson(PlanJson(package, model, plan, folders, problems.empty()));
     else
-        PrintPlan(model, plan);
+        PrintPlan(model, plan, folders);
     if (!problems.empty())
         throw CLI::RuntimeError("dry run: nothing was written; the install would not go through (" +
                                     Counted(problems.size(), "problem", "problems") + ")",
@@ -143,8 +179,8 @@ void PrintInstalled(const installer::PackageFile& model, const game::GameFolder&
     }
     for (const auto& [archive, count] : archives) {
         const std::string name = platform::Utf8FromPath(archive.path.lexically_relative(folder.Path()));
-        std::cout << name << ": " << count << " entries; the archive as it was is kept as "
-                  << platform::Utf8FromPath(archive.backup.filename()) << '\n';
+        Say(name + ": " + Counted(count, "entry", "entries") + "; the archive as it was is kept as " +
+            platform::Utf8FromPath(archive.backup.filename()));
     }
 }
 
@@ -158,24 +194,35 @@ void RunInstall(const InstallOptions& options) {
     // Source paths of a package count from the folder that holds it.
     std::filesystem::current_path(package.parent_path());
     if (options.dryRun) {
-        DryRun(model, folder, options.json);
+        DryRun(options.package, model, folder, options.json);
         return;
     }
 
-    std::cout << "Package: " << Shown(model.title) << '\n';
-    for (const auto& missing : installer::FindMissingSources(model))
-        std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
-    std::cout.flush();
+    // A missing source file is told once, by the check of every source
+    // that the install makes before it changes anything.
+    Say("Package: " + Shown(model.title));
 
     platform::CommitReceipt installed;
-    {
+    try {
         TerminalProgress progress("Installing...");
         StdoutMessages messages;
         installed = game::InstallPackage(model, folder, progress, messages);
+    } catch (const platform::FolderBusy& busy) {
+        // Under xargs -P many runs share one stderr: the refusal names its package.
+        throw std::runtime_error(options.package + ": not installed: " + busy.what());
+    } catch (const installer::MissingArchive& missing) {
+        // On one line, with the path as this system spells it.
+        std::string text = installer::kMissingFileText;
+        text.back() = ' ';
+        throw std::runtime_error(text + platform::ShownPath(missing.ArchivePath()));
     }
     PrintInstalled(model, folder);
-    std::cout << "Installation Done!\n";
-    if (!model.command.empty()) std::cout << "Follow-up command (not started): " << Shown(model.command) << '\n';
+    Say("Installation Done!");
+    // As the window would open it: the file it names, from the package's folder.
+    if (!model.command.empty()) {
+        const std::string command = AnsiToUtf8(model.command), target = platform::DesktopTarget(command);
+        Say("Follow-up command (not started): " + (target == command ? Shown(model.command) : target));
+    }
     installer::ReleaseTargets(model);
     std::cout.flush();
     // Told: a run that comes next installs anew.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -23,5 +24,10 @@ public:
 // native path; any other text (a URL, a name that matches no file) as it is,
 // except that a leading "-" gets "./" so that it never reads as an option.
 void OpenThroughDesktop(std::string_view command, void* owner = nullptr);
+
+// What `command` opens, as a person reads it: the full native path of the
+// file it names when there is one (relative to the working folder), else
+// the text as it is.
+std::string DesktopTarget(std::string_view command);
 
 }  // namespace platform

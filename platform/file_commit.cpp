@@ -144,8 +144,9 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
     } catch (const std::exception& e) {
         throw fail(file.target, e.what());
     }
+    UnfinishedFile fresh, kept;
     try {
-        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, coming_, file.target));
+        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, coming_, file.target), fresh);
     } catch (const std::exception&) {
         RemoveStaged();
         done_ = true;
@@ -156,7 +157,7 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
         if (s.old.Exists()) {
             Step(CommitStep::Kind::KeepOld, file.target, s.Kept());
             try {
-                LinkOrCopy(file.target, s.Kept());
+                LinkOrCopy(file.target, s.Kept(), kept);
             } catch (const FileError& e) {
                 throw FileError(file.target, "what it holds cannot be kept as " + NameOf(s.Kept()) + " (" +
                                                  (e.path() == s.Kept() ? e.problem() : std::string(e.what())) + ")");
@@ -169,6 +170,8 @@ void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
         throw fail(error ? error->path() : file.target, error ? error->problem() : std::string(e.what()));
     }
     files_.push_back(std::move(s));
+    unfinished_.push_back(std::move(fresh));
+    unfinished_.push_back(std::move(kept));
 }
 
 void CommitReceipt::Release() noexcept {
@@ -242,10 +245,17 @@ CommitReceipt FileCommit::Commit(std::string_view what) {
             // either there and complete, or not there.
             const fs::path fresh = WithEnding(path, kNewEnding);
             try {
-                auto out = BinaryFile::CreateNew(fresh);
+                UnfinishedFile unfinishedIntent;
+                auto out = CreateUnfinished(fresh, unfinishedIntent);
                 out.Write(text.data(), text.size());
                 out.FlushToDisk();
                 out.Close();
+                // An interrupt waits for the rename. Before the first intent
+                // it removes all the staging made; once one is in place it
+                // leaves them, and the next run undoes the change.
+                const InterruptsHeld held;
+                unfinishedIntent.Finish();
+                for (UnfinishedFile& staged : unfinished_) staged.Finish();
                 RenamePath(fresh, path);
             } catch (const FileError&) {
                 RemoveQuietly(fresh);

@@ -22,6 +22,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/interrupted_run.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -126,6 +127,9 @@ private:
     std::vector<CommitFile> coming_;
     CommitWatch watch_;
     std::vector<CommittedFile> files_;
+    // The names the staging made, which an interrupt removes until the
+    // first intent is in place; from there on the next run undoes the change.
+    std::vector<UnfinishedFile> unfinished_;
     bool done_ = false;
     // A watch stopped the commit as a crash would: nothing is cleaned up.
     bool cutOff_ = false;
