@@ -25,6 +25,21 @@ FileError::FileError(const std::filesystem::path& path, std::string_view problem
       path_(path),
       problem_(problem) {}
 
+bool IsAccessDenied(const FileError& error) {
+    return error.problem().find(DescribeErrno(EACCES)) != std::string::npos;
+}
+
+std::string AccessDeniedAdvice() {
+#ifdef _WIN32
+    return "Where the game lies in a folder that only an administrator may change, such as Program Files, start "
+           "the program as administrator (right-click it and choose \"Run as administrator\"), or keep the game "
+           "outside Program Files, such as in C:\\Games.";
+#else
+    return "Where the game lies in a folder your user may not change, give your user the right to change it, or "
+           "keep the game in a folder of your own.";
+#endif
+}
+
 std::string DescribeErrno(int error) {
     switch (error) {
     case ENOENT: return "file not found";

@@ -23,6 +23,14 @@ private:
     std::string problem_;
 };
 
+// True when the system refused `error`'s file for lack of rights.
+bool IsAccessDenied(const FileError& error);
+
+// What a user can do about a change the system refused for lack of rights,
+// in the terms of this system (a file open in another program is refused
+// in the same words, so it is said as a condition).
+std::string AccessDeniedAdvice();
+
 // Text for an errno value in the words the tools use ("file not found", ...).
 std::string DescribeErrno(int error);
 

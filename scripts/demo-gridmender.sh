@@ -6,7 +6,8 @@
 #
 # With a display the window opens for you to use. Without one (or with
 # --headless) it runs under Xvfb: it installs the first settings file and
-# leaves screenshots in out/ (gridmender.png, gridmender-installed.png).
+# leaves screenshots in out/ (gridmender.png, gridmender-installed.png, and
+# the window at 96, 120 and 144 DPI: gridmender-dpiN.png).
 # BUILD_DIR picks another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,13 @@ if [ "${1:-}" = --drive ]; then
   xdotool key Return
   sleep 0.5
   demo_close_window
+  # The window at 96, 120 and 144 DPI (Qt scales it by 1, 1.25 and 1.5).
+  for step in 96:1 120:1.25 144:1.5; do
+    dpi=${step%%:*}
+    QT_SCALE_FACTOR=${step#*:} demo_open_window "$build/apps/gridmender/Gridmender" '^Gridmender 2.3$'
+    import -window "$window" "$shots/gridmender-dpi$dpi.png"
+    demo_close_window
+  done
   exit 0
 fi
 

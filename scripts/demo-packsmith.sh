@@ -7,7 +7,8 @@
 # --headless) it runs under Xvfb: it picks the first package, installs it
 # and leaves screenshots in out/ (packsmith-listing.png, packsmith-chosen.png,
 # packsmith-done.png), then opens on a folder of 1,000 packages, where the
-# window stops at the screen's height (packsmith-1000.png). BUILD_DIR picks
+# window stops at the screen's height (packsmith-1000.png), and shows the
+# window at 96, 120 and 144 DPI (packsmith-dpiN.png). BUILD_DIR picks
 # another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,17 @@ if [ "${1:-}" = --drive ]; then
   demo_open_window "$build/apps/packsmith/packsmith" '^Packsmith$'
   import -window "$window" "$shots/packsmith-1000.png"
   demo_close_window
+  # The window at 96, 120 and 144 DPI (Qt scales it by 1, 1.25 and 1.5),
+  # with the first package picked; nothing is installed.
+  cd "$demo/packages"
+  for step in 96:1 120:1.25 144:1.5; do
+    dpi=${step%%:*}
+    QT_SCALE_FACTOR=${step#*:} demo_open_window "$build/apps/packsmith/packsmith" '^Packsmith$'
+    xdotool mousemove --window "$window" $((60 * dpi / 96)) $((30 * dpi / 96)) click 1
+    sleep 1
+    import -window "$window" "$shots/packsmith-dpi$dpi.png"
+    demo_close_window
+  done
   exit 0
 fi
 

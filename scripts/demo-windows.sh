@@ -4,7 +4,8 @@
 # registers it, on the sample game folders the Linux demos use. Under Xvfb
 # with a window manager it picks the first package and installs it, installs
 # the first settings file, leaves screenshots of each state in out/
-# (packsmith-win32-*.png, gridmender-win32*.png), and compares the game
+# (packsmith-win32-*.png, gridmender-win32*.png, each window also at 96,
+# 120 and 144 DPI: *-dpiN.png), and compares the game
 # folders byte for byte with those the Linux programs leave for the same
 # clicks (scripts/demo-packsmith.sh and scripts/demo-gridmender.sh, run
 # first). ARCH (x86_64, the default, or i686) picks the build. Exit status 1
@@ -75,6 +76,26 @@ if [ "${1:-}" = --drive ]; then
   xdotool key Return
   sleep 0.5
   demo_close_window
+
+  # Both windows at 96, 120 and 144 DPI, as the prefix's LogPixels sets it
+  # for each program started: packsmith with its first package picked,
+  # Gridmender as it opens. Nothing is installed.
+  for dpi in 96 120 144; do
+    "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    cd "$demo/packsmith/packages"
+    open_exe "$windows/apps/packsmith/packsmith.exe" '^Packsmith$'
+    xdotool key Down
+    sleep 1
+    import -window "$window" "$shots/packsmith-win32-dpi$dpi.png"
+    xdotool key Return
+    sleep 0.5
+    demo_close_window
+    cd "$demo/gridmender/settings"
+    open_exe "$windows/apps/gridmender/Gridmender.exe" '^Gridmender 2.3$'
+    import -window "$window" "$shots/gridmender-win32-dpi$dpi.png"
+    demo_close_window
+  done
+  "$loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
   exit 0
 fi
 

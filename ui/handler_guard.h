@@ -1,7 +1,8 @@
 #pragma once
 
 // Every handler's errors end in the standard error box: the error's text,
-// one OK button, the program's title. No exception leaves a handler.
+// one OK button, the program's title; a file the system refused for lack of
+// rights comes with what to do about it. No exception leaves a handler.
 
 #include "ui/desktop.h"
 

@@ -11,6 +11,10 @@ namespace ui {
 // The place of a window of `size` in the middle of `area`.
 Rect CentredIn(Size size, Rect area);
 
+// `window` moved as little as needed to lie inside `area`, its top left
+// corner first: a window the program makes larger stays on the screen.
+Rect KeptInside(Rect window, Rect area);
+
 // How wide a message box must be for a title bar that shows all of its
 // title: `titleWidth` is the title as wide as the bar's font draws it, and
 // beside it lie an icon, three buttons (some window managers draw all three

@@ -75,6 +75,7 @@ GridmenderWindow::GridmenderWindow(ui::ControlFactory& factory, ui::Desktop& des
     installButton_.onClick = ui::Guarded(desktop_, [this] { InstallClicked(); });
     browseButton_.onClick = ui::Guarded(desktop_, [this] { BrowseClicked(); });
     closeButton_.onClick = ui::Guarded(desktop_, [this] { CloseClicked(); });
+    exePathWidth_ = exePathBox_.Bounds().width;
     window_.onResize = [this] { RealignControls(); };
     // The file to install is the first choice; the summary comes last.
     window_.SetActiveControl(settingsBox_);
@@ -125,9 +126,7 @@ void GridmenderWindow::ShowPicture() {
     ui::SetOuterSize(window_, kBorder, outer);
     RealignControls();
     const int groupWidth = choiceGroup_.Bounds().width;
-    Rect edit = exePathBox_.Bounds();
-    edit.width = groupWidth - 219;
-    exePathBox_.SetBounds(edit);
+    exePathWidth_ = groupWidth - 219;
     KeepPathBoxOffBrowse();
     Rect box = settingsBox_.Bounds();
     box.width = groupWidth - 181;
@@ -152,8 +151,7 @@ void GridmenderWindow::KeepPathBoxOffBrowse() {
     constexpr int kGap = 4;
     const int browseLeft = buttonPanel_.Bounds().left + browseButton_.Bounds().left;
     Rect edit = exePathBox_.Bounds();
-    if (edit.Right() <= browseLeft - kGap) return;
-    edit.width = std::max(0, browseLeft - kGap - edit.left);
+    edit.width = std::max(0, std::min(browseLeft - kGap - edit.left, exePathWidth_));
     exePathBox_.SetBounds(edit);
 }
 

@@ -89,6 +89,9 @@ private:
     ui::Button& closeButton_;
     ui::OpenDialog exeDialog_;
 
+    // The path box's width as the forms give it, before it is kept off
+    // the Browse button.
+    int exePathWidth_ = 0;
     ui::Align imageAlign_ = ui::Align::None;
     ui::Align memoAlign_ = ui::Align::None;
     // In the order of settingsBox_'s items.

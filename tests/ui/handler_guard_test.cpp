@@ -1,5 +1,6 @@
 #include "ui/handler_guard.h"
 
+#include "platform/file_error.h"
 #include "tests/ui/fake_ui.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,24 @@ TEST(HandlerGuardTest, ErrorsEndInTheErrorBoxAndGoNoFurther) {
     EXPECT_EQ(desktop.boxes[0].text, "Cannot open file /tmp/x.tga");
     EXPECT_EQ(desktop.boxes[1].kind, BoxKind::Error);
     EXPECT_EQ(desktop.boxes[1].text, "Unknown error");
+}
+
+// A change refused for lack of rights says what to do about it.
+TEST(HandlerGuardTest, AFileRefusedForLackOfRightsComesWithWhatToDo) {
+    test_support::FakeDesktop desktop;
+    struct Case {
+        platform::FileError error;
+        bool advised;
+    };
+    for (const Case& c : {Case{platform::FileError("game/gp4tools.lock", "cannot be created: access denied"), true},
+                          Case{platform::FileError("game/cars.wad", "file not found"), false}}) {
+        SCOPED_TRACE(c.error.what());
+        desktop.boxes.clear();
+        ui::RunGuarded(desktop, [&] { throw c.error; });
+        ASSERT_EQ(desktop.boxes.size(), 1u);
+        EXPECT_EQ(desktop.boxes[0].text, c.advised ? std::string(c.error.what()) + "\n\n" + platform::AccessDeniedAdvice()
+                                                   : std::string(c.error.what()));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "ui/qt/qt_controls.h"
 
+#include "ui/placement.h"
+
 #include <QCoreApplication>
+#include <QScreen>
 #include <QFont>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,6 +34,14 @@ QtWindow::QtWindow(const WindowDesign& design) : fixedSize_(design.border == Win
 void QtWindow::SetClientSize(Size size) {
     if (fixedSize_) setFixedSize(size.width, size.height);
     else resize(size.width, size.height);
+    if (!isVisible() || screen() == nullptr) return;
+    // Grown, it stays on the screen, its frame counted.
+    const QRect frame = frameGeometry();
+    const QSize border = frame.size() - geometry().size();
+    const QRect area = screen()->availableGeometry();
+    const Rect place = KeptInside({frame.x(), frame.y(), size.width + border.width(), size.height + border.height()},
+                                  {area.x(), area.y(), area.width(), area.height()});
+    if (place.left != frame.x() || place.top != frame.y()) move(place.left, place.top);
 }
 
 void QtWindow::PinSize() {

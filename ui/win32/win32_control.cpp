@@ -84,6 +84,32 @@ HWND Make(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWO
 
 }  // namespace
 
+Rect DpiScale::ToPixels(Rect design) const {
+    const int left = ToPixels(design.left);
+    const int top = ToPixels(design.top);
+    return {left, top, ToPixels(design.Right()) - left, ToPixels(design.Bottom()) - top};
+}
+
+Rect DpiScale::ToDesign(Rect pixels) const {
+    const int left = ToDesign(pixels.left);
+    const int top = ToDesign(pixels.top);
+    return {left, top, ToDesign(pixels.Right()) - left, ToDesign(pixels.Bottom()) - top};
+}
+
+int DpiOf(HWND window) {
+    // Windows 10 knows each monitor's DPI; older systems have one for all.
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (window != nullptr && getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+    }
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : DpiScale::kDesignDpi;
+}
+
 Win32Handle::~Win32Handle() {
     if (hwnd_ != nullptr && IsWindow(hwnd_)) RemovePropW(hwnd_, kObjectProperty);
 }
@@ -98,13 +124,17 @@ Win32Handle* ControlOfWindow(HWND hwnd) { return ObjectOf(hwnd); }
 
 void Win32Handle::Create(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, Rect bounds,
                          HWND parent, HFONT font) {
-    hwnd_ = Make(exStyle, className, text, style, bounds, parent, font, this);
+    hwnd_ = Make(exStyle, className, text, style, scale_.ToPixels(bounds), parent, font, this);
 }
 
 HWND Win32Handle::CreateInner(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
-                              Rect bounds, HFONT font) {
-    return Make(exStyle, className, text, style, bounds, hwnd_, font, this);
+                              HFONT font) {
+    return Make(exStyle, className, text, style, {}, hwnd_, font, this);
 }
+
+Rect Win32Handle::DesignBounds() const { return scale_.ToDesign(BoundsOf(hwnd_)); }
+
+void Win32Handle::PlaceInDesign(Rect bounds) { Place(hwnd_, scale_.ToPixels(bounds)); }
 
 const wchar_t* FormClass() {
     static const wchar_t* const name = [] {

@@ -14,9 +14,33 @@
 
 namespace ui::win32 {
 
+// The DPI the windows of the program are drawn at, and the forms' pixels,
+// which count at 96 DPI, in the system's: 120 DPI makes each 1.25 pixels,
+// 144 DPI 1.5. A rectangle's edges are scaled, so that controls that touch
+// in the design touch on the screen.
+class DpiScale {
+public:
+    int Dpi() const { return dpi_; }
+    void SetDpi(int dpi) { dpi_ = dpi > 0 ? dpi : kDesignDpi; }
+    int ToPixels(int design) const { return MulDiv(design, dpi_, kDesignDpi); }
+    int ToDesign(int pixels) const { return MulDiv(pixels, kDesignDpi, dpi_); }
+    Rect ToPixels(Rect design) const;
+    Rect ToDesign(Rect pixels) const;
+    Size ToPixels(Size design) const { return {ToPixels(design.width), ToPixels(design.height)}; }
+    Size ToDesign(Size pixels) const { return {ToDesign(pixels.width), ToDesign(pixels.height)}; }
+
+    static constexpr int kDesignDpi = 96;
+
+private:
+    int dpi_ = kDesignDpi;
+};
+
+// The DPI of the monitor that shows `window`, or the system's for none.
+int DpiOf(HWND window);
+
 class Win32Handle {
 public:
-    Win32Handle() = default;
+    explicit Win32Handle(const DpiScale& scale) : scale_(scale) {}
     virtual ~Win32Handle();
     Win32Handle(const Win32Handle&) = delete;
     Win32Handle& operator=(const Win32Handle&) = delete;
@@ -34,15 +58,24 @@ public:
     // Return was pressed while `from`, one of the control's windows, had
     // the focus. True when the control took the key.
     virtual bool ReturnPressed(HWND from);
+    // The DPI changed and the window has its new place and font: the
+    // control sizes its parts anew.
+    virtual void DpiChanged() {}
+
+    // The place and size of the control's window in the forms' pixels.
+    Rect DesignBounds() const;
+    virtual void PlaceInDesign(Rect bounds);
 
 protected:
-    // Makes the control's outermost window and ties it to this object.
+    // Makes the control's outermost window, at `bounds` in the forms'
+    // pixels, and ties it to this object.
     void Create(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, Rect bounds,
                 HWND parent, HFONT font);
-    // Makes a window inside the control's own and ties it to this object.
-    HWND CreateInner(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, Rect bounds,
-                     HFONT font);
+    // Makes a window inside the control's own and ties it to this object;
+    // the control places it.
+    HWND CreateInner(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, HFONT font);
 
+    const DpiScale& scale_;
     HWND hwnd_ = nullptr;
 };
 
@@ -56,16 +89,19 @@ const wchar_t* FormClass();
 // A group box passes its children's notifications on as our windows do.
 void PassNotificationsOn(HWND groupBox);
 
+// The place and size of a window inside its parent, in the system's pixels.
 Rect BoundsOf(HWND hwnd);
 void Place(HWND hwnd, Rect bounds);
 std::wstring TextOf(HWND hwnd);
 
-// The place, size and visibility every control shares.
+// The place, size and visibility every control shares; places and sizes in
+// the forms' pixels.
 template <typename Interface>
 class Win32Control : public Interface, public Win32Handle {
 public:
-    Rect Bounds() const override { return BoundsOf(hwnd_); }
-    void SetBounds(Rect bounds) override { Place(hwnd_, bounds); }
+    explicit Win32Control(const DpiScale& scale) : Win32Handle(scale) {}
+    Rect Bounds() const override { return DesignBounds(); }
+    void SetBounds(Rect bounds) override { PlaceInDesign(bounds); }
     bool Visible() const override { return (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
     void SetVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
 };

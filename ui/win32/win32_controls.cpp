@@ -20,9 +20,15 @@ constexpr int kDropDownItems = 8;
 
 std::wstring WideText(const ControlDesign& design) { return platform::WideFromUtf8(design.text); }
 
-RECT OuterRect(Size client, DWORD style, DWORD exStyle) {
+// The window around a client area of `client` pixels, with the frame and
+// title bar of a window at `dpi` (Windows 10 knows them for each DPI).
+RECT OuterRect(Size client, DWORD style, DWORD exStyle, int dpi) {
     RECT rect{0, 0, client.width, client.height};
-    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (adjustForDpi != nullptr) adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi));
+    else AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     return rect;
 }
 
@@ -52,20 +58,20 @@ LRESULT CALLBACK PassTabOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-Win32Window::Win32Window(const WindowDesign& design, HFONT font)
-    : style_(design.border == WindowBorder::ToolWindow ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
+Win32Window::Win32Window(const WindowDesign& design, const DpiScale& scale)
+    : Win32Handle(scale),
+      style_(design.border == WindowBorder::ToolWindow ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
                                                        : WS_OVERLAPPEDWINDOW),
       // A tool window is the program's main window all the same: it has its
       // button on the task bar, and a window manager under Wine gives it the
       // keyboard's focus as it gives a normal window (one that keeps off
       // the task bar gets it only when clicked).
       exStyle_(design.border == WindowBorder::ToolWindow ? WS_EX_TOOLWINDOW | WS_EX_APPWINDOW : 0) {
-    const RECT outer = OuterRect(design.clientSize, style_, exStyle_);
+    const RECT outer = OuterRect(scale_.ToPixels(design.clientSize), style_, exStyle_, scale_.Dpi());
     hwnd_ = CreateWindowExW(exStyle_, FormClass(), platform::WideFromUtf8(design.title).c_str(), style_ | WS_CLIPCHILDREN,
                             CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
                             nullptr, GetModuleHandleW(nullptr), static_cast<Win32Handle*>(this));
     if (hwnd_ == nullptr) throw std::runtime_error("the system could not make the program's window");
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 Win32Window::~Win32Window() {
@@ -78,15 +84,40 @@ void Win32Window::SetTitle(const std::string& title) { SetWindowTextW(hwnd_, pla
 Size Win32Window::ClientSize() const {
     RECT rect;
     GetClientRect(hwnd_, &rect);
-    return {rect.right, rect.bottom};
+    return scale_.ToDesign(Size{rect.right, rect.bottom});
 }
 
 void Win32Window::SetClientSize(Size size) {
-    const RECT outer = OuterRect(size, style_, exStyle_);
+    const Size wanted = scale_.ToPixels(size);
+    const RECT outer = OuterRect(wanted, style_, exStyle_, scale_.Dpi());
     const bool wasPinned = pinned_;
     pinned_ = false;  // the pin follows the program's own sizes
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame the system draws may differ from the one it was asked
+    // about (under Wine after a change of DPI): the window takes up the
+    // difference.
+    RECT window, client;
+    GetWindowRect(hwnd_, &window);
+    GetClientRect(hwnd_, &client);
+    if (client.right != wanted.width || client.bottom != wanted.height)
+        SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + wanted.width - client.right,
+                     window.bottom - window.top + wanted.height - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (IsWindowVisible(hwnd_)) {
+        // Grown, it stays on the screen.
+        MONITORINFO screen{};
+        screen.cbSize = sizeof screen;
+        GetWindowRect(hwnd_, &window);
+        if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &screen)) {
+            const RECT& area = screen.rcWork;
+            const Rect place = KeptInside(
+                {window.left, window.top, window.right - window.left, window.bottom - window.top},
+                {area.left, area.top, area.right - area.left, area.bottom - area.top});
+            if (place.left != window.left || place.top != window.top)
+                SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     pinned_ = wasPinned;
 }
 
@@ -121,6 +152,12 @@ bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) Fire(onResize);
         return false;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI: laid out anew for it, at the
+        // place the system suggests.
+        if (onDpiChanged) onDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        result = 0;
+        return true;
     case WM_TIMER:
         if (wParam != kIdleTimer) return false;
         if (!onIdle || !onIdle()) KillTimer(hwnd_, kIdleTimer);
@@ -158,8 +195,9 @@ bool Win32Window::OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     }
 }
 
-Win32Label::Win32Label(HWND parent, const ControlDesign& design, const LabelStyle& style, HFONT font)
-    : autoSize_(style.autoSize), font_(font) {
+Win32Label::Win32Label(const DpiScale& scale, HWND parent, const ControlDesign& design, const LabelStyle& style,
+                       HFONT font)
+    : Win32Control(scale), autoSize_(style.autoSize) {
     const DWORD alignment = style.centred ? SS_CENTER : style.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
     // Texts come from package and settings files: an "&" is shown as it stands.
     Create(0, L"STATIC", L"", kChild | alignment | SS_NOPREFIX, design.bounds, parent, font);
@@ -167,21 +205,29 @@ Win32Label::Win32Label(HWND parent, const ControlDesign& design, const LabelStyl
 }
 
 void Win32Label::SetText(const std::string& text) {
-    const std::wstring wide = platform::WideFromUtf8(text);
-    SetWindowTextW(hwnd_, wide.c_str());
-    if (!autoSize_) return;
+    SetWindowTextW(hwnd_, platform::WideFromUtf8(text).c_str());
+    if (autoSize_) FitText();
+}
+
+void Win32Label::FitText() {
+    const std::wstring text = TextOf(hwnd_);
     HDC dc = GetDC(hwnd_);
-    const HGDIOBJ old = SelectObject(dc, font_);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
     SIZE extent{};
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
-    Rect bounds = Bounds();
+    Rect bounds = BoundsOf(hwnd_);
     bounds.width = extent.cx;
     Place(hwnd_, bounds);
 }
 
-Win32Button::Win32Button(HWND parent, const ControlDesign& design, HFONT font) {
+void Win32Label::DpiChanged() {
+    if (autoSize_) FitText();
+}
+
+Win32Button::Win32Button(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font)
+    : Win32Control(scale) {
     Create(0, L"BUTTON", WideText(design), kChild | WS_TABSTOP | BS_PUSHBUTTON, design.bounds, parent, font);
 }
 
@@ -197,7 +243,8 @@ bool Win32Button::Notified(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
     return true;
 }
 
-Win32Edit::Win32Edit(HWND parent, const ControlDesign& design, HFONT font) {
+Win32Edit::Win32Edit(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font)
+    : Win32Control(scale) {
     Create(WS_EX_CLIENTEDGE, L"EDIT", WideText(design), kChild | WS_TABSTOP | ES_AUTOHSCROLL, design.bounds, parent,
            font);
 }
@@ -206,10 +253,11 @@ std::string Win32Edit::Text() const { return platform::Utf8FromWide(TextOf(hwnd_
 
 void Win32Edit::SetText(const std::string& text) { SetWindowTextW(hwnd_, platform::WideFromUtf8(text).c_str()); }
 
-Win32PathBox::Win32PathBox(HWND parent, const ControlDesign& design, HFONT font) {
+Win32PathBox::Win32PathBox(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font)
+    : Win32Control(scale) {
     Create(WS_EX_CONTROLPARENT, FormClass(), L"", kChild | WS_CLIPCHILDREN, design.bounds, parent, nullptr);
-    edit_ = CreateInner(WS_EX_CLIENTEDGE, L"EDIT", WideText(design), kChild | WS_TABSTOP | ES_AUTOHSCROLL, {}, font);
-    browse_ = CreateInner(0, L"BUTTON", L"...", kChild | WS_TABSTOP | BS_PUSHBUTTON, {}, font);
+    edit_ = CreateInner(WS_EX_CLIENTEDGE, L"EDIT", WideText(design), kChild | WS_TABSTOP | ES_AUTOHSCROLL, font);
+    browse_ = CreateInner(0, L"BUTTON", L"...", kChild | WS_TABSTOP | BS_PUSHBUTTON, font);
     Arrange();
 }
 
@@ -220,8 +268,9 @@ void Win32PathBox::SetText(const std::string& text) { SetWindowTextW(edit_, plat
 void Win32PathBox::Arrange() {
     RECT client;
     GetClientRect(hwnd_, &client);
-    Place(edit_, {0, 0, client.right - kBrowseButtonWidth, client.bottom});
-    Place(browse_, {client.right - kBrowseButtonWidth, 0, kBrowseButtonWidth, client.bottom});
+    const int browseWidth = scale_.ToPixels(kBrowseButtonWidth);
+    Place(edit_, {0, 0, client.right - browseWidth, client.bottom});
+    Place(browse_, {client.right - browseWidth, 0, browseWidth, client.bottom});
 }
 
 bool Win32PathBox::Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -245,7 +294,8 @@ bool Win32PathBox::OwnMessage(UINT message, WPARAM, LPARAM, LRESULT&) {
     return false;
 }
 
-Win32ProgressMeter::Win32ProgressMeter(HWND parent, const ControlDesign& design) {
+Win32ProgressMeter::Win32ProgressMeter(const DpiScale& scale, HWND parent, const ControlDesign& design)
+    : Win32Control(scale) {
     Create(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", kChild | PBS_SMOOTH, design.bounds, parent, nullptr);
     SendMessageW(hwnd_, PBM_SETRANGE32, 0, Maximum());
     SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(Value()), 0);
@@ -258,35 +308,47 @@ void Win32ProgressMeter::Paint(int maximum, int value) {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-Win32ColumnListBox::Win32ColumnListBox(HWND parent, const ControlDesign& design, const ListBoxStyle& style,
-                                       HFONT font)
-    : style_(style) {
+Win32ColumnListBox::Win32ColumnListBox(const DpiScale& scale, HWND parent, const ControlDesign& design,
+                                       const ListBoxStyle& style, HFONT font)
+    : Win32Control(scale), style_(style) {
     Create(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, FormClass(), L"", kChild | WS_CLIPCHILDREN, design.bounds, parent,
            nullptr);
-    header_ = CreateInner(0, WC_HEADERW, L"", kChild | HDS_HORZ | HDS_FLAT, {}, font);
+    header_ = CreateInner(0, WC_HEADERW, L"", kChild | HDS_HORZ | HDS_FLAT, font);
     for (int i = 0; i < static_cast<int>(style.sections.size()); ++i) {
         std::wstring text = platform::WideFromUtf8(style.sections[i].text);
         HDITEMW item{};
         item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
         item.pszText = text.data();
-        item.cxy = style.sections[i].width;
+        item.cxy = scale_.ToPixels(style.sections[i].width);
         item.fmt = HDF_LEFT | HDF_STRING;
         SendMessageW(header_, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
     // The rows' texts are kept here; the system's list only counts them and
     // asks for each row it draws.
     list_ = CreateInner(0, L"LISTBOX", L"",
-                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, {},
-                        font);
-    SendMessageW(list_, LB_SETITEMHEIGHT, 0, style.rowHeight);
+                        kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, font);
+    SendMessageW(list_, LB_SETITEMHEIGHT, 0, scale_.ToPixels(style.rowHeight));
     Arrange();
+}
+
+void Win32ColumnListBox::DpiChanged() {
+    for (int i = 0; i < static_cast<int>(style_.sections.size()); ++i) {
+        HDITEMW item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = scale_.ToPixels(style_.sections[i].width);
+        SendMessageW(header_, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(list_, LB_SETITEMHEIGHT, 0, scale_.ToPixels(style_.rowHeight));
+    Arrange();
+    InvalidateRect(list_, nullptr, TRUE);
 }
 
 void Win32ColumnListBox::Arrange() {
     RECT client;
     GetClientRect(hwnd_, &client);
-    Place(header_, {0, 0, client.right, style_.headerHeight});
-    Place(list_, {0, style_.headerHeight, client.right, std::max(0L, client.bottom - style_.headerHeight)});
+    const int headerHeight = scale_.ToPixels(style_.headerHeight);
+    Place(header_, {0, 0, client.right, headerHeight});
+    Place(list_, {0, headerHeight, client.right, std::max(0, static_cast<int>(client.bottom) - headerHeight)});
 }
 
 int Win32ColumnListBox::RowCount() const { return static_cast<int>(rows_.size()); }
@@ -391,19 +453,21 @@ void Win32ColumnListBox::DrawRow(const DRAWITEMSTRUCT& item) const {
     if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &item.rcItem);
 }
 
-Win32ComboBox::Win32ComboBox(HWND parent, const ControlDesign& design, HFONT font) {
+Win32ComboBox::Win32ComboBox(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font)
+    : Win32Control(scale) {
     Create(0, L"COMBOBOX", L"", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, design.bounds,
            parent, font);
-    SetBounds(design.bounds);
+    PlaceInDesign(design.bounds);
     SetText(design.text);
 }
 
-void Win32ComboBox::SetBounds(Rect bounds) {
+void Win32ComboBox::PlaceInDesign(Rect bounds) {
     // The closed box is its edit field with the frame around it.
-    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), bounds.height - 6);
+    Rect place = scale_.ToPixels(bounds);
+    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), place.height - 6);
     const int itemHeight = static_cast<int>(SendMessageW(hwnd_, CB_GETITEMHEIGHT, 0, 0));
-    bounds.height += kDropDownItems * itemHeight + 2;
-    Place(hwnd_, bounds);
+    place.height += kDropDownItems * itemHeight + 2;
+    Place(hwnd_, place);
 }
 
 int Win32ComboBox::ItemCount() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
@@ -419,7 +483,8 @@ std::string Win32ComboBox::Text() const { return platform::Utf8FromWide(TextOf(h
 
 void Win32ComboBox::SetText(const std::string& text) { SetWindowTextW(hwnd_, platform::WideFromUtf8(text).c_str()); }
 
-Win32Memo::Win32Memo(HWND parent, const ControlDesign& design, HFONT font) {
+Win32Memo::Win32Memo(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font)
+    : Win32Control(scale) {
     Create(WS_EX_CLIENTEDGE, L"EDIT", WideText(design),
            kChild | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, design.bounds, parent,
            font);
@@ -451,7 +516,8 @@ bool Win32Memo::Notified(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     return true;
 }
 
-Win32Picture::Win32Picture(HWND parent, const ControlDesign& design) {
+Win32Picture::Win32Picture(const DpiScale& scale, HWND parent, const ControlDesign& design)
+    : Win32Control(scale) {
     Create(0, L"STATIC", L"", kChild | SS_BITMAP, design.bounds, parent, nullptr);
 }
 
@@ -460,20 +526,31 @@ void Win32Picture::PutUnderTheOthers() {
 }
 
 Win32Picture::~Win32Picture() {
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (shown_ != nullptr && shown_ != source_) DeleteObject(shown_);
+    if (source_ != nullptr) DeleteObject(source_);
 }
 
-void Win32Picture::ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) {
+namespace {
+
+// A bitmap of `width` x `height` pixels, top row first, whose bits the
+// caller fills; none when the system has no room for it.
+HBITMAP MakeBitmap(int width, int height, void** bits) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+}  // namespace
+
+void Win32Picture::ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) {
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) throw std::runtime_error("the system could not make a bitmap for the picture");
+    HBITMAP source = MakeBitmap(width, height, &bits);
+    if (source == nullptr) throw std::runtime_error("the system could not make a bitmap for the picture");
     // Rows of a bitmap are blue, green, red and padded to four bytes.
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
     auto* out = static_cast<std::uint8_t*>(bits);
@@ -486,23 +563,56 @@ void Win32Picture::ShowPixels(int width, int height, std::span<const std::uint8_
             to[3 * x + 2] = from[3 * x];
         }
     }
+    if (source_ != nullptr) DeleteObject(source_);
+    source_ = source;
+    sourceSize_ = {width, height};
+    ShowScaled();
+}
+
+void Win32Picture::DpiChanged() {
+    if (source_ != nullptr) ShowScaled();
+}
+
+void Win32Picture::ShowScaled() {
+    // The picture's pixels count as the forms' pixels: at a higher DPI it
+    // is drawn larger, as every other control is.
+    const Size size = scale_.ToPixels(sourceSize_);
+    HBITMAP shown = source_;
+    if (size != sourceSize_) {
+        void* bits = nullptr;
+        shown = MakeBitmap(size.width, size.height, &bits);
+        if (shown == nullptr) throw std::runtime_error("the system could not make a bitmap for the picture");
+        const HDC from = CreateCompatibleDC(nullptr);
+        const HDC to = CreateCompatibleDC(nullptr);
+        const HGDIOBJ oldFrom = SelectObject(from, source_);
+        const HGDIOBJ oldTo = SelectObject(to, shown);
+        SetStretchBltMode(to, HALFTONE);
+        SetBrushOrgEx(to, 0, 0, nullptr);
+        StretchBlt(to, 0, 0, size.width, size.height, from, 0, 0, sourceSize_.width, sourceSize_.height, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
+    }
     // The static sizes itself to a new bitmap; the layout has its own size.
-    const Rect bounds = Bounds();
+    const Rect bounds = BoundsOf(hwnd_);
     const auto old = reinterpret_cast<HBITMAP>(
-        SendMessageW(hwnd_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
-    if (old != nullptr && old != bitmap_) DeleteObject(old);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    bitmap_ = bitmap;
+        SendMessageW(hwnd_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown)));
+    if (old != nullptr && old != shown && old != shown_ && old != source_) DeleteObject(old);
+    if (shown_ != nullptr && shown_ != source_) DeleteObject(shown_);
+    shown_ = shown;
     Place(hwnd_, bounds);
 }
 
-Win32GroupBox::Win32GroupBox(HWND parent, const ControlDesign& design, HFONT font) {
+Win32GroupBox::Win32GroupBox(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font)
+    : Win32Control(scale) {
     Create(WS_EX_CONTROLPARENT, L"BUTTON", WideText(design), kChild | WS_CLIPCHILDREN | BS_GROUPBOX, design.bounds,
            parent, font);
     PassNotificationsOn(hwnd_);
 }
 
-Win32Panel::Win32Panel(HWND parent, const ControlDesign& design) {
+Win32Panel::Win32Panel(const DpiScale& scale, HWND parent, const ControlDesign& design)
+    : Win32Control(scale) {
     Create(WS_EX_CONTROLPARENT, FormClass(), L"", kChild | WS_CLIPCHILDREN, design.bounds, parent, nullptr);
 }
 

@@ -16,7 +16,7 @@ namespace ui::win32 {
 
 class Win32Window : public Window, public Win32Handle {
 public:
-    Win32Window(const WindowDesign& design, HFONT font);
+    Win32Window(const WindowDesign& design, const DpiScale& scale);
     ~Win32Window() override;
 
     void SetTitle(const std::string& title) override;
@@ -29,6 +29,10 @@ public:
     // Shows the window, centred on the screen's work area when the design
     // asks.
     void Show(bool centred);
+
+    // The window was moved to a monitor of another DPI; the system suggests
+    // where it now stands.
+    std::function<void(int dpi, const RECT& suggested)> onDpiChanged;
 
     bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
@@ -46,37 +50,41 @@ private:
 
 class Win32Label : public Win32Control<Label> {
 public:
-    Win32Label(HWND parent, const ControlDesign& design, const LabelStyle& style, HFONT font);
+    Win32Label(const DpiScale& scale, HWND parent, const ControlDesign& design, const LabelStyle& style, HFONT font);
     void SetText(const std::string& text) override;
+    void DpiChanged() override;
 
 private:
+    // The label as wide as its text in its font.
+    void FitText();
+
     bool autoSize_;
-    HFONT font_;
 };
 
 class Win32Button : public Win32Control<Button> {
 public:
-    Win32Button(HWND parent, const ControlDesign& design, HFONT font);
+    Win32Button(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font);
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     bool ReturnPressed(HWND from) override;
 };
 
 class Win32Edit : public Win32Control<Edit> {
 public:
-    Win32Edit(HWND parent, const ControlDesign& design, HFONT font);
+    Win32Edit(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font);
     std::string Text() const override;
     void SetText(const std::string& text) override;
 };
 
 class Win32PathBox : public Win32Control<PathBox> {
 public:
-    Win32PathBox(HWND parent, const ControlDesign& design, HFONT font);
+    Win32PathBox(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font);
     std::string Text() const override;
     void SetText(const std::string& text) override;
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     bool OwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     HWND FocusHandle() const override { return edit_; }
     bool ReturnPressed(HWND from) override;
+    void DpiChanged() override { Arrange(); }
 
     HWND EditHandle() const { return edit_; }
     HWND BrowseHandle() const { return browse_; }
@@ -90,7 +98,7 @@ private:
 
 class Win32ProgressMeter : public Win32Control<ProgressMeter> {
 public:
-    Win32ProgressMeter(HWND parent, const ControlDesign& design);
+    Win32ProgressMeter(const DpiScale& scale, HWND parent, const ControlDesign& design);
 
 protected:
     void Paint(int maximum, int value) override;
@@ -98,7 +106,7 @@ protected:
 
 class Win32ColumnListBox : public Win32Control<ColumnListBox> {
 public:
-    Win32ColumnListBox(HWND parent, const ControlDesign& design, const ListBoxStyle& style, HFONT font);
+    Win32ColumnListBox(const DpiScale& scale, HWND parent, const ControlDesign& design, const ListBoxStyle& style, HFONT font);
 
     int RowCount() const override;
     int AddRow(const Row& cells) override;
@@ -111,6 +119,7 @@ public:
     HWND FocusHandle() const override { return list_; }
     // Picks the row the focus marks.
     bool ReturnPressed(HWND from) override;
+    void DpiChanged() override;
 
     HWND HeaderHandle() const { return header_; }
     HWND ListHandle() const { return list_; }
@@ -132,10 +141,10 @@ private:
 
 class Win32ComboBox : public Win32Control<ComboBox> {
 public:
-    Win32ComboBox(HWND parent, const ControlDesign& design, HFONT font);
+    Win32ComboBox(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font);
 
     // The height given is the closed box's; the list drops below it.
-    void SetBounds(Rect bounds) override;
+    void PlaceInDesign(Rect bounds) override;
 
     int ItemCount() const override;
     void AddItems(const std::vector<std::string>& texts) override;
@@ -146,7 +155,7 @@ public:
 
 class Win32Memo : public Win32Control<Memo> {
 public:
-    Win32Memo(HWND parent, const ControlDesign& design, HFONT font);
+    Win32Memo(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font);
     std::vector<std::string> Lines() const override;
     void SetLines(const std::vector<std::string>& lines) override;
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -154,26 +163,31 @@ public:
 
 class Win32Picture : public Win32Control<Picture> {
 public:
-    Win32Picture(HWND parent, const ControlDesign& design);
+    Win32Picture(const DpiScale& scale, HWND parent, const ControlDesign& design);
     ~Win32Picture() override;
     void ShowPixels(int width, int height, std::span<const std::uint8_t> rgb) override;
     // Below every other control of its parent, as the forms draw a picture
     // on the window itself: an empty picture left at its designed place
     // never covers a control laid over it.
     void PutUnderTheOthers();
+    void DpiChanged() override;
 
 private:
-    HBITMAP bitmap_ = nullptr;
+    void ShowScaled();
+
+    HBITMAP source_ = nullptr;  // the picture's own pixels
+    Size sourceSize_;
+    HBITMAP shown_ = nullptr;  // as large as the DPI makes it; may be source_
 };
 
 class Win32GroupBox : public Win32Control<GroupBox> {
 public:
-    Win32GroupBox(HWND parent, const ControlDesign& design, HFONT font);
+    Win32GroupBox(const DpiScale& scale, HWND parent, const ControlDesign& design, HFONT font);
 };
 
 class Win32Panel : public Win32Control<Panel> {
 public:
-    Win32Panel(HWND parent, const ControlDesign& design);
+    Win32Panel(const DpiScale& scale, HWND parent, const ControlDesign& design);
 };
 
 }  // namespace ui::win32

@@ -20,35 +20,51 @@ namespace ui::win32 {
 
 namespace {
 
-// Where the folder chooser is to open.
+// Where the folder chooser is to open, and where it stands.
 struct ChooserStart {
     std::wstring folder;
-    int tries = 0;
+    bool above = true;  // it stands above the folder, not yet there
+    int looks = 0;
 };
 
-// Opens the folder chooser at the folder it was handed. Wine's chooser may
-// stop at a folder above it, whose entries it has not read anew: it is sent
-// on down a few more times while it stands above the folder.
+constexpr const wchar_t* kChooserStartProperty = L"gp4.chooserStart";
+constexpr UINT_PTR kChooserTimer = 1;
+// Wine's chooser may stop at a folder above the one it is sent to, whose
+// entries it has not read yet: it is sent again every so often, for as long
+// as it stands above it, for five seconds at most.
+constexpr UINT kChooserLookMilliseconds = 100;
+constexpr int kChooserLooks = 50;
+
+void SendChooserOn(HWND chooser, const ChooserStart& start) {
+    SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
+}
+
+void CALLBACK LookAtChooser(HWND chooser, UINT, UINT_PTR timer, DWORD) {
+    auto* start = static_cast<ChooserStart*>(GetPropW(chooser, kChooserStartProperty));
+    if (start == nullptr || !start->above || ++start->looks > kChooserLooks) {
+        KillTimer(chooser, timer);
+        return;
+    }
+    SendChooserOn(chooser, *start);
+}
+
+// Opens the folder chooser at the folder it was handed.
 int CALLBACK StartAt(HWND chooser, UINT message, LPARAM selected, LPARAM data) {
     auto& start = *reinterpret_cast<ChooserStart*>(data);
-    constexpr int kTries = 5;
     if (message == BFFM_INITIALIZED) {
-        SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
-    } else if (message == BFFM_SELCHANGED && start.tries < kTries) {
+        SetPropW(chooser, kChooserStartProperty, &start);
+        SendChooserOn(chooser, start);
+        SetTimer(chooser, kChooserTimer, kChooserLookMilliseconds, LookAtChooser);
+    } else if (message == BFFM_SELCHANGED && start.above) {
         wchar_t path[MAX_PATH * 4] = {};
         if (!SHGetPathFromIDListEx(reinterpret_cast<PCIDLIST_ABSOLUTE>(selected), path, MAX_PATH * 4, GPFIDL_DEFAULT))
             return 0;
         std::wstring shown = path;
         if (!shown.empty() && shown.back() != L'\\') shown += L'\\';
-        const bool above = start.folder.size() > shown.size() &&
-                           CompareStringOrdinal(start.folder.c_str(), static_cast<int>(shown.size()), shown.c_str(),
-                                                static_cast<int>(shown.size()), TRUE) == CSTR_EQUAL;
-        if (!above) {
-            start.tries = kTries;  // there, or the user went elsewhere
-            return 0;
-        }
-        ++start.tries;
-        PostMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
+        // Once there, or elsewhere where the user went, it stays.
+        start.above = start.folder.size() > shown.size() &&
+                      CompareStringOrdinal(start.folder.c_str(), static_cast<int>(shown.size()), shown.c_str(),
+                                           static_cast<int>(shown.size()), TRUE) == CSTR_EQUAL;
     }
     return 0;
 }
@@ -202,7 +218,10 @@ Size Win32Desktop::AvailableArea() {
     const HMONITOR monitor = owner != nullptr ? MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY)
                                               : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
     if (!GetMonitorInfoW(monitor, &screen)) return {};
-    return {screen.rcWork.right - screen.rcWork.left, screen.rcWork.bottom - screen.rcWork.top};
+    // In the forms' pixels, as the windows count their sizes.
+    DpiScale scale;
+    scale.SetDpi(DpiOf(owner));
+    return scale.ToDesign(Size{screen.rcWork.right - screen.rcWork.left, screen.rcWork.bottom - screen.rcWork.top});
 }
 
 void Win32Desktop::EndProgram(int status) {

@@ -26,6 +26,7 @@ public:
     void ShowError(const std::string& text) override;
     std::optional<std::string> ChooseFolder(const std::string& prompt, const std::string& start) override;
     std::optional<std::string> ChooseFileToOpen(const OpenDialog& dialog) override;
+    // In the forms' pixels at the window's DPI.
     Size AvailableArea() override;
     void EndProgram(int status) override;
     void StartProgram(const std::string& command) override;

@@ -1,9 +1,12 @@
 #pragma once
 
 // Makes the controls of a form from the system's own windows: each at its
-// designed place at 96 DPI, inside its parent, in the form's font.
+// designed place, inside its parent, in the form's font, all scaled from
+// the forms' 96 DPI to the DPI of the window's monitor, and laid out anew
+// when the window moves to a monitor of another DPI.
 
 #include "ui/control_factory.h"
+#include "ui/win32/win32_control.h"
 
 #include <windows.h>
 
@@ -12,7 +15,6 @@
 
 namespace ui::win32 {
 
-class Win32Handle;
 class Win32Window;
 
 class Win32ControlFactory : public ControlFactory {
@@ -41,14 +43,18 @@ public:
     // The control made under the design name `name`, for the tests.
     Win32Handle& Find(const std::string& name) const;
 
+    const DpiScale& Scale() const { return scale_; }
+
 private:
     template <typename Control, typename... Arguments>
     Control& Add(const ControlDesign& design, Arguments&&... arguments);
+    void ChangeDpi(int dpi, const RECT& suggested);
 
     // Destroyed after the window, which takes its controls' windows along.
     std::vector<std::pair<std::string, std::unique_ptr<Win32Handle>>> controls_;
     std::unique_ptr<Win32Window> window_;
     WindowDesign design_;
+    DpiScale scale_;
     HFONT font_ = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -179,6 +180,17 @@ TEST_F(PacksmithQtTest, APackageWhoseNameHoldsASemicolonIsPickedAndInstalled) {
 
 TEST_F(PacksmithQtTest, APackageWhoseNameHoldsABackslashIsPickedAndInstalled) {
     PickAndInstallThePackageNamed("a\\b.wii");
+}
+
+// The listing stands near the screen's right edge; the Chosen layout, much
+// wider, stays on the screen.
+TEST_F(PacksmithQtTest, TheChosenLayoutStaysOnTheScreen) {
+    root.Write("work/p.wii", MakePackage({"Pack", "", {}, ""}));
+    Open();
+    const QRect area = Window()->screen()->availableGeometry();
+    Window()->move(area.right() - Window()->frameGeometry().width() - 10, area.top() + 20);
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, List().visualItemRect(List().topLevelItem(0)).center());
+    EXPECT_TRUE(area.contains(Window()->frameGeometry())) << Window()->frameGeometry().x();
 }
 
 // Keys go where the focus is, as the player's keyboard sends them.

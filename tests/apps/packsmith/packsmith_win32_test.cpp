@@ -189,6 +189,22 @@ TEST(PacksmithWin32FollowUpTest, AProgramThatCannotStartEndsInTheErrorBox) {
     EXPECT_EQ(desktop.boxes[2].text, "Cannot open \"missing-setup.exe\" through the desktop: file not found");
 }
 
+// The listing stands near the screen's right edge; the Chosen layout, much
+// wider, stays on the screen.
+TEST_F(PacksmithWin32Test, TheChosenLayoutStaysOnTheScreen) {
+    root.Write("work/p.wii", MakePackage({"Pack", "", {}, ""}));
+    Open();
+    RECT area, placed;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(Window(), &placed);
+    SetWindowPos(Window(), nullptr, area.right - (placed.right - placed.left) - 10, placed.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    test_support::PickRow(List().ListHandle(), 0);
+    GetWindowRect(Window(), &placed);
+    EXPECT_LE(placed.right, area.right);
+    EXPECT_GE(placed.left, area.left);
+}
+
 TEST_F(PacksmithWin32Test, TheFolderBrowserFillsThePathBox) {
     root.Write("work/p.wii", MakePackage({"Pack", "", {}, ""}));
     Open();

@@ -148,7 +148,7 @@ TEST(Win32DesktopTest, TheFolderChooserOpensOnItsFolderWithItsLine) {
         // Confirmed once the tree has gone down to the folder, which the
         // chooser does after it has opened.
         std::function<void(HWND)> confirm = [&](HWND dialog) {
-            if (SelectedFolder(dialog) != L"Grand Prix 4" && ++looks < 100) {
+            if (SelectedFolder(dialog) != L"Grand Prix 4" && ++looks < 200) {
                 test_support::WhenDialogOpens(confirm);
                 return;
             }
