@@ -9,6 +9,7 @@
 #include "patcher/exe_patch_map.h"
 #include "patcher/team_settings.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 #include "platform/message_sink.h"
 
 #include <iostream>
@@ -27,9 +28,9 @@ namespace {
 struct StdoutSink : StdoutMessages {
     void Show(const std::string& text) override {
         StdoutMessages::Show(text);
-        ++shown;
+        shown.push_back(text);
     }
-    std::size_t shown = 0;
+    std::vector<std::string> shown;
 };
 
 struct ApplyOptions {
@@ -41,14 +42,22 @@ void RunApply(const std::vector<std::string>& settingsFiles, const std::string& 
     patcher::TeamSettings settings;
     StdoutSink messages;
     for (const auto& file : settingsFiles) patcher::LoadTeamSettings(settings, file, settingsFiles.size(), messages);
-    const std::size_t beforeRun = messages.shown;
-    patcher::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages);
+    const std::size_t beforeRun = messages.shown.size();
+    try {
+        patcher::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages);
+    } catch (const platform::FolderBusy& busy) {
+        // Under xargs -P many runs share one stderr: the refusal names its file.
+        throw std::runtime_error(settingsFiles.back() + ": not applied: " + busy.what());
+    }
     std::cout.flush();
     SuggestSnapshot(platform::ResolveWindowsPath(exe).parent_path());
     // The closing "successfully installed" is the patcher's own text; the
     // status tells a caller that the game did not get all of it.
-    const std::size_t skipped = messages.shown - beforeRun - 1;
+    const std::size_t skipped = messages.shown.size() - beforeRun - 1;
     if (skipped > 0) {
+        // Under -q the skipped steps are the failure's reasons.
+        if (Quiet())
+            for (std::size_t i = beforeRun; i + 1 < messages.shown.size(); ++i) std::cerr << messages.shown[i] << '\n';
         throw CLI::RuntimeError("apply: " + std::to_string(skipped) + (skipped == 1 ? " step was" : " steps were") +
                                     " skipped, as said above; the rest was written",
                                 kStepsSkippedStatus);

@@ -1,7 +1,9 @@
 #include "cli/game_folder.h"
 
+#include "cli/text_output.h"
 #include "game/snapshot.h"
 #include "platform/code_page.h"
+#include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/game_install.h"
 
@@ -12,6 +14,22 @@ namespace cli {
 
 namespace {
 
+// A game folder that is missing, or is a file, is told as such at once,
+// not as a file the run then fails to find in it.
+const std::string& CheckedGameFolder(const std::string& game) {
+    const auto folder = platform::ResolveWindowsPath(game);
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder, ec);
+    if (std::filesystem::is_directory(status)) return game;
+    if (!std::filesystem::exists(status))
+        throw platform::FileError(folder, "is not there, so it cannot be the game folder");
+    if (!std::filesystem::is_regular_file(status)) throw platform::FileError(folder, "is not a folder");
+    const auto holder = folder.parent_path();
+    throw platform::FileError(folder, "is a file, not the game folder; the game folder is the one that holds it, " +
+                                          (holder.empty() ? std::string("the current folder")
+                                                          : platform::Utf8FromPath(holder)));
+}
+
 // What kept the registry from being read, on the error stream among
 // gp4mod's other notes.
 struct RegistryProblems : platform::MessageSink {
@@ -21,7 +39,7 @@ struct RegistryProblems : platform::MessageSink {
 }  // namespace
 
 std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
-    if (given.count() > 0) return value;
+    if (given.count() > 0) return CheckedGameFolder(value);
     const std::string option = given.get_name();
     RegistryProblems problems;
     const auto folder = platform::RegisteredGameFolder(problems);
@@ -33,8 +51,8 @@ std::string GameFolderFor(const CLI::Option& given, const std::string& value) {
         throw CLI::ValidationError("no " + option + " given, and the game's registry key " +
                                    platform::GameInstallKeyPlace() +
                                    " holds no Directory; name the game folder with " + option);
-    std::fprintf(stderr, "gp4mod: game folder from the registry: %s\n", folder->c_str());
-    return *folder;
+    Note("game folder from the registry: " + *folder);
+    return CheckedGameFolder(*folder);
 }
 
 std::string GameExeFor(const CLI::Option& given, const std::string& value) {
@@ -48,8 +66,7 @@ std::string GameExeFor(const CLI::Option& given, const std::string& value) {
                                    "the executable with --exe");
     // As the patcher's path box reads it.
     const std::string exe = folder + "\\GP4.exe";
-    std::fprintf(stderr, "gp4mod: game executable from the registry: %s\n",
-                 platform::Utf8FromPath(platform::ResolveWindowsPath(exe)).c_str());
+    Note("game executable from the registry: " + platform::Utf8FromPath(platform::ResolveWindowsPath(exe)));
     return exe;
 }
 
@@ -64,16 +81,14 @@ void SuggestSnapshot(const std::filesystem::path& folder) {
     SuggestSnapshot(game::GameFolder::FromText(platform::Utf8FromPath(folder)));
 }
 
-void SuggestSnapshot(const game::GameFolder& folder) {
+void SuggestSnapshot(const game::GameFolder& folder, bool always) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder.Path(), ec) || game::HasSnapshot(folder)) return;
+    if (!std::filesystem::is_directory(folder.Path(), ec) || (!always && game::HasSnapshot(folder))) return;
     std::filesystem::path named = folder.Path().lexically_normal();
     if (!named.has_filename()) named = named.parent_path();
     const std::string text = platform::Utf8FromPath(named);
-    std::fprintf(stderr,
-                 "gp4mod: %s has no snapshot of its files; gp4mod snapshot %s keeps one, which gp4mod restore "
-                 "--original --all goes back to after any number of installs\n",
-                 text.c_str(), text.c_str());
+    Note(text + " has no snapshot of its files; gp4mod snapshot " + text +
+         " keeps one, which gp4mod restore --original --all goes back to after any number of installs");
 }
 
 }  // namespace cli

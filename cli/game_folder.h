@@ -15,7 +15,9 @@
 namespace cli {
 
 // The `value` of `option` when it was given, else the registered folder as
-// the installer window takes it. Throws a usage error when there is neither.
+// the installer window takes it. Throws a usage error when there is neither,
+// and, before anything else is tried, a FileError that says so when the
+// folder is not there or is a file.
 std::string GameFolderFor(const CLI::Option& option, const std::string& value);
 
 // The `value` of `option` (--exe) when it was given, else GP4.exe of the
@@ -30,8 +32,9 @@ std::string GameExeFor(const CLI::Option& option, const std::string& value);
 game::GameFolder GameFolderNamed(const std::string& game);
 
 // Said once by a run that changed the game in `folder` when it has no kept
-// originals: how to keep them, on stderr.
-void SuggestSnapshot(const game::GameFolder& folder);
+// originals: how to keep them, on stderr. An install asks before it keeps
+// the archives it changes.
+void SuggestSnapshot(const game::GameFolder& folder, bool always = false);
 void SuggestSnapshot(const std::filesystem::path& folder);
 
 }  // namespace cli

@@ -7,11 +7,17 @@
 #include "cli/terminal_progress.h"
 #include "cli/text_output.h"
 #include "game/install.h"
+#include "game/snapshot.h"
 #include "installer/install_errors.h"
 #include "installer/install_plan.h"
+#include "installer/install_room.h"
 #include "installer/package_file.h"
 #include "platform/code_page.h"
+#include "platform/desktop_open.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
+#include "platform/folder_room.h"
+#include "platform/native_folder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +90,11 @@ Json ReplacesJson(const std::vector<game::ReplacedEntries>& replaces) {
     return list;
 }
 
+// What the system says of a folder the install would write in.
+installer::FolderLook LookAt(const std::filesystem::path& folder) {
+    return {platform::AvailableBytes(folder), platform::WhyNoFileCanBeMade(folder)};
+}
+
 void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan& plan,
                const std::vector<game::ReplacedEntries>& replaces) {
     std::printf("Package: %s\n", Shown(model.title).c_str());
@@ -103,7 +114,16 @@ void PrintPlan(const installer::PackageFile& model, const installer::InstallPlan
     }
 }
 
-Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan& plan,
+void PrintFolders(const std::vector<installer::FolderNeed>& folders) {
+    for (const auto& need : folders) {
+        std::string line = platform::Utf8FromPath(need.folder) + ": room for " + Counted(need.needed, "byte", "bytes") +
+                           " needed, " + installer::NewArchivesText(need) + " beside the old ones";
+        if (!need.problem.empty()) line += "  (" + need.problem + ")";
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+Json PlanJson(const std::string& package, const installer::PackageFile& model, const installer::InstallPlan& plan,
               const std::vector<game::ReplacedEntries>& replaces, bool goesThrough) {
     Json targets = Json::array();
     for (const auto& target : plan.targets) {
@@ -126,26 +146,51 @@ Json PlanJson(const installer::PackageFile& model, const installer::InstallPlan&
         item["pairs"] = pairs;
         targets.push_back(item);
     }
-    return {{"title", AnsiToUtf8(model.title)},
+    return {{"package", package},
+            {"title", AnsiToUtf8(model.title)},
             {"wouldInstall", goesThrough},
             {"replaces", ReplacesJson(replaces)},
             {"targets", targets}};
 }
 
-void DryRun(const std::vector<const installer::PackageFile*>& models, const game::GameFolder& folder, bool json) {
+Json FoldersJson(const std::vector<installer::FolderNeed>& needs) {
+    Json folders = Json::array();
+    for (const auto& need : needs) {
+        Json archives = Json::array();
+        for (const auto& archive : need.archives) archives.push_back(AnsiToUtf8(archive));
+        Json item{{"folder", platform::Utf8FromPath(need.folder)}, {"archives", archives}, {"needed", need.needed}};
+        item["available"] = need.available ? Json(*need.available) : Json(nullptr);
+        item["problem"] = need.problem.empty() ? Json(nullptr) : Json(need.problem);
+        folders.push_back(item);
+    }
+    return folders;
+}
+
+void DryRun(const std::vector<std::string>& packages, const std::vector<const installer::PackageFile*>& models,
+            const game::GameFolder& folder, bool json) {
     const game::InstallPreview preview = game::PlanInstalls(models, folder);
-    std::vector<std::string> problems;
+    // What the run needs of its folders: a file made there, and room for
+    // each archive as the whole run leaves it.
+    installer::InstallPlan whole;
     for (const installer::InstallPlan& plan : preview.plans)
-        for (const std::string& problem : plan.Problems()) problems.push_back(problem);
+        whole.targets.insert(whole.targets.end(), plan.targets.begin(), plan.targets.end());
+    const auto folders = installer::FolderNeeds(whole, LookAt);
+    std::vector<std::string> problems = whole.Problems();
+    for (const auto& need : folders)
+        if (!need.problem.empty()) problems.push_back(need.problem);
     if (json && models.size() == 1) {
-        PrintJson(PlanJson(*models[0], preview.plans[0], preview.replaces[0], problems.empty()));
+        Json plan = PlanJson(packages[0], *models[0], preview.plans[0], preview.replaces[0], problems.empty());
+        plan["folders"] = FoldersJson(folders);
+        PrintJson(plan);
     } else if (json) {
-        Json packages = Json::array();
+        Json list = Json::array();
         for (std::size_t p = 0; p < models.size(); ++p)
-            packages.push_back(PlanJson(*models[p], preview.plans[p], preview.replaces[p], preview.plans[p].Problems().empty()));
-        PrintJson({{"wouldInstall", problems.empty()}, {"packages", packages}});
+            list.push_back(PlanJson(packages[p], *models[p], preview.plans[p], preview.replaces[p],
+                                    preview.plans[p].Problems().empty()));
+        PrintJson({{"wouldInstall", problems.empty()}, {"packages", list}, {"folders", FoldersJson(folders)}});
     } else {
         for (std::size_t p = 0; p < models.size(); ++p) PrintPlan(*models[p], preview.plans[p], preview.replaces[p]);
+        PrintFolders(folders);
     }
     if (!preview.recordProblem.empty())
         std::cerr << "gp4mod: the install would not be recorded: " << preview.recordProblem << '\n';
@@ -159,7 +204,6 @@ void DryRun(const std::vector<const installer::PackageFile*>& models, const game
 // Each archive the install rebuilt, once, named as the disk spells it, with
 // its count and its backup.
 void PrintInstalled(const std::vector<installer::PackageFile*>& models, const game::GameFolder& folder) {
-    std::vector<std::filesystem::path> named;
     std::vector<std::pair<game::GameFile, std::uint32_t>> archives;
     for (const installer::PackageFile* model : models)
     for (const auto& target : model->targets) {
@@ -172,8 +216,8 @@ void PrintInstalled(const std::vector<installer::PackageFile*>& models, const ga
     }
     for (const auto& [archive, count] : archives) {
         const std::string name = platform::Utf8FromPath(archive.path.lexically_relative(folder.Path()));
-        std::cout << name << ": " << count << " entries; the archive as it was is kept as "
-                  << platform::Utf8FromPath(archive.backup.filename()) << '\n';
+        Say(name + ": " + Counted(count, "entry", "entries") + "; the archive as it was is kept as " +
+            platform::Utf8FromPath(archive.backup.filename()));
     }
 }
 
@@ -192,40 +236,56 @@ void RunInstall(const InstallOptions& options) {
         owned.push_back(std::move(model));
     }
     if (options.dryRun) {
-        DryRun(std::vector<const installer::PackageFile*>(models.begin(), models.end()), folder, options.json);
+        DryRun(options.packages, std::vector<const installer::PackageFile*>(models.begin(), models.end()), folder,
+               options.json);
         return;
     }
 
-    for (const installer::PackageFile* model : models) {
-        std::cout << "Package: " << Shown(model->title) << '\n';
-        for (const auto& missing : installer::FindMissingSources(*model))
-            std::cerr << installer::kMissingFileText << Shown(missing) << '\n';
-    }
-    std::cout.flush();
+    // A missing source file is told once, by the check of every source
+    // that the install makes before it changes anything.
+    for (const installer::PackageFile* model : models) Say("Package: " + Shown(model->title));
 
+    // Whether the game had its snapshot before the install, which keeps
+    // the archives it changes as they were.
+    const bool hadSnapshot = game::HasSnapshot(folder);
     game::InstallResult installed;
-    {
+    try {
         TerminalProgress progress("Installing...");
         StdoutMessages messages;
         installed = game::InstallPackages(models, folder, progress, messages);
+    } catch (const platform::FolderBusy& busy) {
+        // Under xargs -P many runs share one stderr: the refusal names its packages.
+        std::string names;
+        for (const std::string& name : options.packages) names += (names.empty() ? "" : ", ") + name;
+        throw std::runtime_error(names + ": not installed: " + busy.what());
+    } catch (const installer::MissingArchive& missing) {
+        // On one line, with the path as this system spells it.
+        std::string text = installer::kMissingFileText;
+        text.back() = ' ';
+        throw std::runtime_error(text + platform::ShownPath(missing.ArchivePath()));
     }
     PrintInstalled(models, folder);
-    std::cout << "Installation Done!\n";
+    Say("Installation Done!");
     for (std::size_t p = 0; p < models.size(); ++p) {
         const game::InstalledPackageRun& run = installed.packages[p];
         if (!run.number) continue;
-        std::cout << "Recorded as #" << *run.number << ": " << Shown(models[p]->title);
-        if (!run.replaces.empty()) std::cout << ", which " << ReplacesText(run.replaces);
-        std::cout << '\n';
+        std::string line = "Recorded as #" + std::to_string(*run.number) + ": " + Shown(models[p]->title);
+        if (!run.replaces.empty()) line += ", which " + ReplacesText(run.replaces);
+        Say(line);
     }
     for (const std::string& note : installed.notes) std::cerr << "gp4mod: " << note << '\n';
-    for (const installer::PackageFile* model : models)
-        if (!model->command.empty()) std::cout << "Follow-up command (not started): " << Shown(model->command) << '\n';
+    // As the window would open it: the file it names, from the package's folder.
+    for (const installer::PackageFile* model : models) {
+        if (model->command.empty()) continue;
+        const std::string command = AnsiToUtf8(model->command),
+                          target = platform::DesktopTarget(command, model->sourceFolder);
+        Say("Follow-up command (not started): " + (target == command ? Shown(model->command) : target));
+    }
     for (installer::PackageFile* model : models) installer::ReleaseTargets(*model);
     std::cout.flush();
     // Told: a run that comes next installs anew.
     installed.receipt = {};
-    SuggestSnapshot(folder);
+    if (!hadSnapshot) SuggestSnapshot(folder, true);
 }
 
 }  // namespace

@@ -1,17 +1,39 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/help_format.h"
+#include "cli/text_output.h"
 #include "cli/usage_error.h"
 #include "platform/code_page.h"
+#include "platform/interrupted_run.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+namespace {
+
+// --version and -q, on gp4mod and after any command's name too, as in
+// gp4mod install --version.
+// Below gp4mod the version flag stays out of the help, which names it once.
+void AddCommonFlags(CLI::App& command) {
+    command.set_help_flag("-h,--help", "print this help and exit");
+    auto* version = command.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
+    if (command.get_parent()) version->group("");
+    command.add_flag_callback("-q,--quiet", [] { cli::SetQuiet(true); },
+                              "say nothing of what is done: only errors, and what the command was asked to show "
+                              "or write");
+    for (CLI::App* sub : command.get_subcommands([](const CLI::App*) { return true; })) AddCommonFlags(*sub);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Every text inside is UTF-8: the arguments come in as such, and a
     // console shows what goes out as such.
     const platform::Utf8Console console;
+    // Ctrl-C and its kin remove what the run had not finished.
+    platform::EndCleanlyOnInterrupt("gp4mod");
     std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
     std::vector<char*> words;
     for (std::string& argument : arguments) words.push_back(argument.data());
@@ -22,8 +44,9 @@ int main(int argc, char** argv) {
     // Before the subcommands, which take it over: "/home/me/blue.wii" is a
     // path, never an option, on Windows too.
     app.allow_windows_style_options(false);
+    // Before the commands, which take it over.
+    app.formatter(cli::WrappingHelpFormatter());
     app.require_subcommand(1);
-    app.set_version_flag("--version", "gp4mod " GP4_VERSION, "print gp4mod's version and exit");
     cli::AddInstallCommand(app);
     cli::AddInstalledCommand(app);
     cli::AddUninstallCommand(app);
@@ -36,6 +59,7 @@ int main(int argc, char** argv) {
     cli::AddSnapshotCommand(app);
     // After the commands, which would take it over for their own help.
     app.footer(cli::kExitStatusText);
+    AddCommonFlags(app);
 
     try {
         app.parse(static_cast<int>(words.size()), words.data());

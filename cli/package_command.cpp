@@ -1,6 +1,7 @@
 // gp4mod package: show a mod package (*.wii) and make one.
 
 #include "cli/commands.h"
+#include "cli/output_file.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 #include "installer/contained_name.h"
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,23 +114,22 @@ void CreatePackage(const CreateOptions& options) {
             model.targets.Append(
                 installer::MakePackageTarget(Utf8ToAnsi(target[0], "the archive name \"" + target[0] + "\""), pairs));
         }
-        if (IsStandardOutput(options.package)) {
-            const auto bytes = installer::PackageBytes(model);
+        const auto bytes = installer::PackageBytes(model);
+        if (IsStandardOutput(options.package))
             platform::BinaryFile::StandardOutput().Write(bytes.data(), bytes.size());
-        } else {
-            installer::WritePackage(model, package);
-        }
+        else
+            WriteOutputFile(package, "writing a package",
+                            [&](platform::BinaryFile& out) { out.Write(bytes.data(), bytes.size()); });
     } catch (const installer::RefusedPackageText& refused) {
         throw std::runtime_error(options.package + ": not written: " + refused.what());
     } catch (const platform::UnencodableText& refused) {
         throw std::runtime_error(options.package + ": not written: " + refused.what());
     }
+    const std::string targets = Counted(options.targets.size(), "target", "targets");
     if (IsStandardOutput(options.package)) {
-        std::fprintf(stderr, "%zu %s written to standard output\n", options.targets.size(),
-                     options.targets.size() == 1 ? "target" : "targets");
+        if (!Quiet()) std::fprintf(stderr, "%s written to standard output\n", targets.c_str());
     } else {
-        std::printf("%s: %zu %s written\n", options.package.c_str(), options.targets.size(),
-                    options.targets.size() == 1 ? "target" : "targets");
+        Say(options.package + ": " + targets + " written");
         // The install takes relative sources from the package's folder; a
         // path typed from elsewhere would only fail there.
         std::filesystem::current_path(platform::ExpandPath(package).parent_path());
@@ -138,8 +137,8 @@ void CreatePackage(const CreateOptions& options) {
     for (const auto& target : model.targets)
         for (std::uint32_t k = 0; k < target.fileCount; ++k)
             if (!installer::SourceExists(target.SourceName(k)))
-                std::cerr << "gp4mod: warning: the source file " << Shown(target.SourceName(k))
-                          << " is not there; relative paths count from the package's folder\n";
+                Note("warning: the source file " + Shown(target.SourceName(k)) +
+                     " is not there; relative paths count from the package's folder");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "platform/file_system.h"
 #include "platform/file_commit.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -30,7 +29,7 @@ void RestoreFromBackup(const std::string& argument) {
     const auto folder = game::GameFolder::Holding(argument, file);
     StdoutMessages messages;
     game::RestoreBackup(folder, file, messages);
-    std::printf("%s: restored from %s, which is kept\n", argument.c_str(), platform::Utf8FromPath(file.backup).c_str());
+    Say(argument + ": restored from " + platform::Utf8FromPath(file.backup) + ", which is kept");
 }
 
 // How `step`'s file went back, the file named as `name`; true when it was
@@ -39,24 +38,24 @@ bool PrintRestored(const game::RestoreStep& step, const std::string& name) {
     const std::string original = platform::Utf8FromPath(game::OriginalPathOf(step.file).filename());
     switch (step.how) {
     case game::Restored::Whole:
-        std::printf("%s: put back as kept in %s, which stays\n", name.c_str(), original.c_str());
+        Say(name + ": put back as kept in " + original + ", which stays");
         return true;
     case game::Restored::WholeKeepingCurrent:
-        std::printf("%s: put back as kept in %s, which stays; the save as it was is kept as %s\n", name.c_str(),
-                    original.c_str(), platform::Utf8FromPath(platform::BackupPathOf(step.file).filename()).c_str());
+        Say(name + ": put back as kept in " + original + ", which stays; the save as it was is kept as " +
+            platform::Utf8FromPath(platform::BackupPathOf(step.file).filename()));
         return true;
     case game::Restored::TyreCodes:
-        std::printf("%s: the teams' tyre codes put back as kept in %s and its checksum renewed; the rest of the save, "
-                    "the progress since the snapshot, is kept (gp4mod restore --original %s puts back the whole "
-                    "kept save)\n",
-                    name.c_str(), original.c_str(), platform::Utf8FromPath(step.file).c_str());
+        Say(name + ": the teams' tyre codes put back as kept in " + original +
+            " and its checksum renewed; the rest of the save, the progress since the snapshot, is kept (gp4mod restore "
+            "--original " +
+            platform::Utf8FromPath(step.file) + " puts back the whole kept save)");
         return true;
     case game::Restored::SaveLeftAlone:
-        std::printf("%s: left as it is: it or %s is too short for a GP4 save\n", name.c_str(), original.c_str());
+        Say(name + ": left as it is: it or " + original + " is too short for a GP4 save");
         return false;
     case game::Restored::AsKeptAlready: break;
     }
-    std::printf("%s: holds what %s keeps already; nothing written\n", name.c_str(), original.c_str());
+    Say(name + ": holds what " + original + " keeps already; nothing written");
     return false;
 }
 
@@ -80,8 +79,7 @@ void RestoreAllOriginals(const std::string& game) {
         written += changed;
         asKept += step.how == game::Restored::AsKeptAlready;
     }
-    std::printf("%s put back in %s, %zu as kept already\n", Counted(written, "file", "files").c_str(), game.c_str(),
-                asKept);
+    Say(Counted(written, "file", "files") + " put back in " + game + ", " + std::to_string(asKept) + " as kept already");
 }
 
 }  // namespace

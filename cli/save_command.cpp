@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -47,14 +46,12 @@ void FixSave(const std::string& save) {
     const auto path = platform::PathFromUtf8(save);
     const auto stored = patcher::StoredSaveChecksum(path);
     if (stored == patcher::ComputeSaveChecksum(path)) {
-        std::printf("%s: the checksum %s is right already; nothing written\n", save.c_str(),
-                    ChecksumText(stored).c_str());
+        Say(save + ": the checksum " + ChecksumText(stored) + " is right already; nothing written");
         return;
     }
     StdoutMessages messages;
     const auto renewed = patcher::FixSaveChecksum(path, messages);
-    std::printf("%s: checksum renewed: %s, was %s\n", save.c_str(), ChecksumText(renewed).c_str(),
-                ChecksumText(stored).c_str());
+    Say(save + ": checksum renewed: " + ChecksumText(renewed) + ", was " + ChecksumText(stored));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "platform/file_system.h"
 #include "platform/file_commit.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -29,18 +28,18 @@ void Snapshot(const std::string& game) {
         const std::string name = platform::Utf8FromPath(step.file.filename());
         const std::string original = platform::Utf8FromPath(game::OriginalPathOf(step.file).filename());
         if (!step.copied) {
-            std::printf("%s: kept before as %s, which stays as it is\n", name.c_str(), original.c_str());
+            Say(name + ": kept before as " + original + ", which stays as it is");
             continue;
         }
         ++copied;
-        std::printf("%s: kept as %s\n", name.c_str(), original.c_str());
+        Say(name + ": kept as " + original);
         if (platform::FileExists(platform::BackupPathOf(step.file)))
-            std::printf("  (%s is there: an install may have changed %s already, and the copy holds it as it is "
-                        "now)\n",
-                        platform::Utf8FromPath(platform::BackupPathOf(step.file).filename()).c_str(), name.c_str());
+            Say("  (" + platform::Utf8FromPath(platform::BackupPathOf(step.file).filename()) +
+                " is there: an install may have changed " + name +
+                " already, and the copy holds it as it is now)");
     }
-    std::printf("%s kept now in %s; gp4mod restore --original --all %s puts them back\n",
-                Counted(copied, "file", "files").c_str(), game.c_str(), game.c_str());
+    Say(Counted(copied, "file", "files") + " kept now in " + game + "; gp4mod restore --original --all " + game +
+        " puts them back");
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "cli/standard_output.h"
 
+#include "platform/code_page.h"
+
 namespace cli {
+
+platform::BinaryFile OpenInput(const std::string& path) {
+    if (path == "-") return platform::BinaryFile::StandardInput();
+    return platform::BinaryFile::OpenRead(platform::PathFromUtf8(path));
+}
 
 CLI::Validator NotStandardOutput(const std::string& what) {
     return CLI::Validator(

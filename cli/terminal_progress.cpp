@@ -1,5 +1,7 @@
 #include "cli/terminal_progress.h"
 
+#include "cli/text_output.h"
+#include "platform/interrupted_run.h"
 #include "platform/terminal.h"
 
 #include <cstdio>
@@ -8,7 +10,7 @@
 namespace cli {
 
 TerminalProgress::TerminalProgress(std::string label, bool worthShowing)
-    : label_(std::move(label)), shown_(worthShowing && platform::IsTerminal(stderr)) {}
+    : label_(std::move(label)), shown_(worthShowing && !Quiet() && platform::IsTerminal(stderr)) {}
 
 TerminalProgress::~TerminalProgress() { EndLine(); }
 
@@ -22,7 +24,14 @@ void TerminalProgress::Step() {
     Draw();
 }
 
+// A run resets the meter once it is through: the line shows it done, as the
+// meter may stop short of its maximum (a pair that added no entry steps
+// once where two were counted).
 void TerminalProgress::Reset() {
+    if (drawn_ >= 0) {
+        value_ = maximum_;
+        Draw();
+    }
     value_ = 0;
     EndLine();
 }
@@ -34,11 +43,13 @@ void TerminalProgress::Draw() {
     drawn_ = percent;
     std::fprintf(stderr, "\r%s %3d%%", label_.c_str(), percent);
     std::fflush(stderr);
+    platform::SetStatusLineOpen(true);
 }
 
 void TerminalProgress::EndLine() {
     if (drawn_ < 0) return;
     std::fputc('\n', stderr);
+    platform::SetStatusLineOpen(false);
     drawn_ = -1;
 }
 

@@ -5,9 +5,29 @@
 
 namespace cli {
 
-void StdoutMessages::Show(const std::string& text) { std::cout << text << '\n'; }
+namespace {
 
-void StdoutMessages::ShowRecovery(const std::string& text) { std::cout << text << '\n'; }
+bool quiet = false;
+
+}  // namespace
+
+void SetQuiet(bool on) { quiet = on; }
+
+bool Quiet() { return quiet; }
+
+void Say(const std::string& line) {
+    if (!quiet) std::cout << line << '\n';
+}
+
+void Note(const std::string& text) {
+    if (quiet) return;
+    std::cout.flush();
+    std::cerr << "gp4mod: " << text << '\n';
+}
+
+void StdoutMessages::Show(const std::string& text) { Say(text); }
+
+void StdoutMessages::ShowRecovery(const std::string& text) { Say(text); }
 
 std::string ShownText(std::string_view utf8) {
     std::string out;

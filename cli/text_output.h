@@ -37,7 +37,18 @@ std::string Counted(std::uint64_t count, std::string_view one, std::string_view 
 // Bytes as two hex digits each, one space between.
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 
-// A run's messages, one after another on standard output.
+// -q: a command says nothing of what it does (messages, notes, warnings,
+// progress); what it was asked for (a listing, a report, data) and its
+// errors still come.
+void SetQuiet(bool quiet);
+bool Quiet();
+
+// A line of what the run does, for standard output; none under -q.
+void Say(const std::string& line);
+// A note on stderr ("gp4mod: " and the text); none under -q.
+void Note(const std::string& text);
+
+// A run's messages, one after another on standard output (none under -q).
 struct StdoutMessages : platform::MessageSink {
     void Show(const std::string& text) override;
     void ShowRecovery(const std::string& text) override;

@@ -2,6 +2,8 @@
 // files of their own.
 
 #include "cli/commands.h"
+#include "cli/entry_patterns.h"
+#include "cli/output_file.h"
 #include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
@@ -11,6 +13,7 @@
 #include "wad/name_field.h"
 #include "installer/wad_archive.h"
 #include "installer/wad_check.h"
+#include "platform/ascii_case.h"
 #include "platform/code_page.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -34,49 +38,72 @@ namespace fs = std::filesystem;
 
 struct ArchiveOptions {
     std::string archive;
+    std::vector<std::string> entries;
     bool json = false;
 };
 
 void ListArchive(const ArchiveOptions& options) {
-    auto archive = platform::BinaryFile::OpenRead(platform::PathFromUtf8(options.archive));
+    auto archive = OpenInput(options.archive);
+    const std::string archiveName = InputName(options.archive);
     const auto entries = installer::ReadStoredDirectory(archive);
+    const auto chosen = ChooseEntries(options.entries, entries, archiveName);
     if (options.json) {
         Json list = Json::array();
-        for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t i : chosen.indices)
             list.push_back({{"index", i},
                             {"name", AnsiToUtf8(entries[i].name)},
                             {"offset", entries[i].offset},
                             {"size", entries[i].size}});
-        PrintJson({{"archive", options.archive}, {"count", entries.size()}, {"entries", list}});
-        return;
+        PrintJson({{"archive", archiveName}, {"count", entries.size()}, {"entries", list}});
+    } else {
+        // Standard output carries the rows only, for a script to read.
+        if (!Quiet()) std::fprintf(stderr, "%5s %10s %10s  %s\n", "index", "offset", "size", "name");
+        for (std::size_t i : chosen.indices)
+            std::printf("%5zu %10u %10u  %s\n", i, static_cast<unsigned>(entries[i].offset),
+                        static_cast<unsigned>(entries[i].size), Shown(entries[i].name).c_str());
+        std::fflush(stdout);
+        if (!Quiet())
+            std::fprintf(stderr, "%s\n",
+                         options.entries.empty()
+                             ? Counted(entries.size(), "entry", "entries").c_str()
+                             : (std::to_string(chosen.indices.size()) + " of " +
+                                Counted(entries.size(), "entry", "entries"))
+                                   .c_str());
     }
-    std::printf("%5s %10s %10s  %s\n", "index", "offset", "size", "name");
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        std::printf("%5zu %10u %10u  %s\n", i, static_cast<unsigned>(entries[i].offset),
-                    static_cast<unsigned>(entries[i].size), Shown(entries[i].name).c_str());
-    std::printf("%zu entries\n", entries.size());
+    if (chosen.faults.empty()) return;
+    std::cout.flush();
+    for (const auto& fault : chosen.faults) std::cerr << "gp4mod: " << fault << '\n';
+    throw CLI::RuntimeError("", kFailureStatus);
 }
 
+// So many faults are listed before the rest are only counted: a count field
+// far past the file turns its data into thousands of garbage entries.
+constexpr std::size_t kListedProblems = 20;
+
 void VerifyArchive(const ArchiveOptions& options) {
-    auto archive = platform::BinaryFile::OpenRead(platform::PathFromUtf8(options.archive));
+    auto archive = OpenInput(options.archive);
+    const std::string archiveName = InputName(options.archive);
     const auto findings = installer::CheckArchive(archive);
     if (options.json) {
         Json problems = Json::array();
         for (const auto& problem : findings.problems) problems.push_back(problem);
-        PrintJson({{"archive", options.archive},
+        PrintJson({{"archive", archiveName},
                    {"length", findings.length},
                    {"count", findings.count},
                    {"sound", findings.problems.empty()},
                    {"problems", problems}});
     } else {
-        std::printf("%s: %u entries, %llu bytes\n", options.archive.c_str(), static_cast<unsigned>(findings.count),
+        std::printf("%s: %s, %llu bytes\n", archiveName.c_str(), Counted(findings.count, "entry", "entries").c_str(),
                     static_cast<unsigned long long>(findings.length));
-        for (const auto& problem : findings.problems) std::printf("%s\n", problem.c_str());
+        const std::size_t listed = std::min(findings.problems.size(), kListedProblems);
+        for (std::size_t i = 0; i < listed; ++i) std::printf("%s\n", findings.problems[i].c_str());
+        if (const std::size_t more = findings.problems.size() - listed)
+            std::printf("... and %zu more %s (--json lists them all)\n", more, more == 1 ? "problem" : "problems");
         if (findings.problems.empty()) std::printf("The directory fits the file: no problems found\n");
     }
     if (!findings.problems.empty())
         throw CLI::RuntimeError(
-            options.archive + ": " + Counted(findings.problems.size(), "problem", "problems") + " found",
+            archiveName + ": " + Counted(findings.problems.size(), "problem", "problems") + " found",
             kFailureStatus);
 }
 
@@ -132,12 +159,22 @@ std::vector<PackedFile> CollectFiles(const fs::path& folder) {
         files.push_back({name, path, static_cast<std::uint32_t>(size)});
     }
     std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b) { return a.name < b.name; });
-    // On Linux a name kept byte for byte and its UTF-8 spelling give one entry.
-    for (std::size_t i = 1; i < files.size(); ++i)
-        if (files[i].name == files[i - 1].name)
+    // The game looks names up apart from ASCII case: two such names are one
+    // entry to it. On Linux a name kept byte for byte and its UTF-8 spelling
+    // give one entry too.
+    std::map<std::string, const PackedFile*> seen;
+    for (const PackedFile& file : files) {
+        const auto [at, fresh] = seen.emplace(platform::LowerAsciiText(file.name), &file);
+        if (fresh) continue;
+        if (at->second->name == file.name)
             throw platform::FileError(folder, "two of its files give the entry name \"" +
-                                                  platform::AnsiToUtf8Escaped(files[i].name) +
-                                                  "\"; rename one of them");
+                                                  platform::AnsiToUtf8Escaped(file.name) + "\"; rename one of them");
+        throw platform::FileError(folder, "two of its files give the entry names \"" +
+                                              platform::AnsiToUtf8Escaped(at->second->name) + "\" and \"" +
+                                              platform::AnsiToUtf8Escaped(file.name) +
+                                              "\", which differ only in case: the game takes them for one; rename "
+                                              "one of them");
+    }
     return files;
 }
 
@@ -181,13 +218,15 @@ void CreateArchive(const CreateOptions& options) {
         pack(out);
         out.Close();
     } else {
-        platform::ReplaceFile(archivePath, pack);
+        WriteOutputFile(archivePath, "packing an archive", pack);
     }
     progress.Reset();
+    const std::string done = Counted(files.size(), "entry", "entries") + " packed from " + options.folder;
     // The archive may be what standard output carries.
-    std::fprintf(toStandardOutput ? stderr : stdout, "%s: %zu %s packed from %s\n",
-                 toStandardOutput ? "standard output" : options.archive.c_str(), files.size(),
-                 files.size() == 1 ? "entry" : "entries", options.folder.c_str());
+    if (!toStandardOutput)
+        Say(options.archive + ": " + done);
+    else if (!Quiet())
+        std::fprintf(stderr, "standard output: %s\n", done.c_str());
 }
 
 }  // namespace
@@ -197,8 +236,12 @@ void AddWadCommand(CLI::App& app) {
     wad->require_subcommand(1);
 
     auto list = std::make_shared<ArchiveOptions>();
-    auto* listCommand = wad->add_subcommand("list", "List the entries of an archive: index, offset, size, name.");
-    listCommand->add_option("ARCHIVE", list->archive, "the archive")->required();
+    auto* listCommand = wad->add_subcommand(
+        "list", "List the entries of an archive: index, offset, size, name, one line each on standard output; the "
+                "heading and the count go to stderr. A pattern that matches no entry is told of, and the status "
+                "is then 1.");
+    listCommand->add_option("ARCHIVE", list->archive, "the archive, - for standard input")->required();
+    listCommand->add_option("ENTRY", list->entries, EntryPatternHelp("to list"));
     AddJsonFlag(*listCommand, list->json);
     listCommand->callback([list] { ListArchive(*list); });
 
@@ -207,7 +250,9 @@ void AddWadCommand(CLI::App& app) {
     auto create = std::make_shared<CreateOptions>();
     auto* createCommand = wad->add_subcommand(
         "create", "Pack every file below a folder into a new archive, names relative to the folder with \"\\\" "
-                  "between components, sorted; an archive at the output is replaced.");
+                  "between components, sorted; two names alike apart from case are refused, as the game takes them "
+                  "for one. An archive at the output is replaced as an install replaces one, under the lock of its "
+                  "folder.");
     createCommand->add_option("FOLDER", create->folder, "the folder to pack")->required();
     createCommand->add_option("-o,--output", create->archive, "the archive to write, - for standard output")
         ->required();
@@ -216,8 +261,9 @@ void AddWadCommand(CLI::App& app) {
     auto verify = std::make_shared<ArchiveOptions>();
     auto* verifyCommand = wad->add_subcommand(
         "verify", "Check an archive's directory against its file: entries inside the file, name fields with a "
-                  "NUL, overlapping data. Exits with 1 when it finds a problem.");
-    verifyCommand->add_option("ARCHIVE", verify->archive, "the archive")->required();
+                  "NUL, no two names alike apart from case (the game finds only one of them), no overlapping data. "
+                  "Lists the first faults and counts the rest; exits with 1 when it finds a problem.");
+    verifyCommand->add_option("ARCHIVE", verify->archive, "the archive, - for standard input")->required();
     AddJsonFlag(*verifyCommand, verify->json);
     verifyCommand->callback([verify] { VerifyArchive(*verify); });
 

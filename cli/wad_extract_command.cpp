@@ -1,5 +1,7 @@
-// gp4mod wad extract: entries of an archive as files below a folder.
+// gp4mod wad extract: entries of an archive as files below a folder, or
+// their data on standard output.
 
+#include "cli/entry_patterns.h"
 #include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
@@ -12,13 +14,15 @@
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
-#include "platform/wildcard.h"
+#include "platform/interrupted_run.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,6 +41,7 @@ struct ExtractOptions {
     std::string folder = ".";
     bool keep = false;
     bool verbose = false;
+    bool toStandardOutput = false;
 };
 
 struct Extraction {
@@ -44,43 +49,17 @@ struct Extraction {
     fs::path relative;
 };
 
-std::vector<std::size_t> ChosenEntries(const ExtractOptions& options,
-                                       const std::vector<installer::StoredEntry>& entries) {
-    std::vector<std::size_t> chosen;
-    if (options.entries.empty()) {
-        for (std::size_t i = 0; i < entries.size(); ++i) chosen.push_back(i);
-        return chosen;
-    }
-    std::set<std::size_t> picked;
-    for (const auto& wanted : options.entries) {
-        const std::string pattern = platform::Utf8ToAnsi(wanted, "the ENTRY \"" + wanted + "\"");
-        const auto pick = [&](auto matches) {
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                if (matches(entries[i].name)) picked.insert(i);
-        };
-        const std::size_t before = picked.size();
-        pick([&](const std::string& entry) { return platform::PathMaskMatches(pattern, entry); });
-        // A name as the listing shows it, control characters escaped, is
-        // taken back too.
-        if (picked.size() == before)
-            pick([&](const std::string& entry) { return platform::PathMaskMatches(wanted, Shown(entry)); });
-        if (picked.size() == before)
-            throw platform::FileError(platform::PathFromUtf8(options.archive),
-                                      "holds no entry that matches \"" + wanted + "\"");
-    }
-    return {picked.begin(), picked.end()};
-}
-
-// The entries to write and where each goes, in directory order. Every name
+// The files to write and where each goes, in directory order. Every name
 // is checked before anything is written, so a refused name leaves the
 // folder untouched.
-std::vector<Extraction> PlanExtraction(const ExtractOptions& options,
-                                       const std::vector<installer::StoredEntry>& entries) {
-    const fs::path archive = platform::PathFromUtf8(options.archive);
+std::vector<Extraction> PlanExtraction(const ExtractOptions& options, const std::string& archiveName,
+                                       const std::vector<installer::StoredEntry>& entries,
+                                       const std::vector<std::size_t>& chosen) {
+    const fs::path archive = platform::PathFromUtf8(archiveName);
     std::vector<Extraction> plan;
     std::map<fs::path, std::size_t> files;
     std::set<fs::path> folders;
-    for (std::size_t i : ChosenEntries(options, entries)) {
+    for (std::size_t i : chosen) {
         const std::string& name = entries[i].name;
         const std::string label = wad::EntryLabel(i, name);
         const std::string text = platform::AnsiToUtf8(name);
@@ -120,69 +99,134 @@ private:
     std::set<fs::path> made_;
 };
 
-// Writes one entry's data as the file `target`. A file already there is
-// replaced, as tar replaces it; a file only partly written is removed.
-void WriteEntry(platform::BinaryFile& archive, const installer::StoredEntry& entry, const fs::path& target,
-                bool exists) {
-    if (exists) platform::RemoveFile(target);
-    auto out = platform::BinaryFile::CreateNew(target);
+// A file of its own beside `target` for its data while it is written:
+// ".NAME.XXXXXX.part", never one that is there already.
+platform::BinaryFile CreateBeside(const fs::path& target, fs::path& temporary, platform::UnfinishedFile& unfinished) {
+    static std::mt19937 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0;; ++attempt) {
+        std::string tag;
+        for (int i = 0; i < 6; ++i) tag += kLetters[random() % (sizeof kLetters - 1)];
+        temporary = target.parent_path() /
+                    platform::PathFromUtf8("." + platform::Utf8FromPath(target.filename()) + "." + tag + ".part");
+        try {
+            return platform::CreateUnfinished(temporary, unfinished);
+        } catch (const platform::FileError&) {
+            std::error_code ec;
+            if (attempt == 20 || !fs::exists(fs::symlink_status(temporary, ec))) throw;
+        }
+    }
+}
+
+// Writes one entry's data as the file `target`, replacing a file there as
+// tar replaces it. The data goes into a file beside it, which takes the
+// name only once complete: the name never holds a file cut short, and an
+// interrupt removes the one being written.
+void WriteEntry(platform::BinaryFile& archive, const installer::StoredEntry& entry, const fs::path& target) {
+    fs::path temporary;
+    platform::UnfinishedFile unfinished;
+    std::optional<platform::BinaryFile> made;
+    try {
+        made.emplace(CreateBeside(target, temporary, unfinished));
+    } catch (const platform::FileError& e) {
+        throw platform::FileError(target, "cannot be written: " + e.problem());
+    }
+    auto& out = *made;
+    const auto removeTemporary = [&] {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    };
     try {
         platform::CopyBytes(archive, entry.offset, entry.size, out);
         // The run's one sync at the end then finds most of it on the disk.
         platform::StartWriteback(out);
         out.Close();
+        // An interrupt waits for the rename: it finds the file either still
+        // to remove or under its name, whole.
+        const platform::InterruptsHeld held;
+        unfinished.Finish();
+        platform::RenamePath(temporary, target);
+    } catch (const platform::FileError& e) {
+        removeTemporary();
+        // The file in writing is the entry's file to the user.
+        if (e.path() == temporary) throw platform::FileError(target, "cannot be written: " + e.problem());
+        throw;
     } catch (...) {
-        std::error_code ec;
-        fs::remove(target, ec);
+        removeTemporary();
         throw;
     }
 }
 
-void ExtractArchive(const ExtractOptions& options) {
-    auto archive = platform::BinaryFile::OpenRead(platform::PathFromUtf8(options.archive));
-    const auto entries = installer::ReadStoredDirectory(archive);
-    const auto plan = PlanExtraction(options, entries);
-    const fs::path folder = platform::PathFromUtf8(options.folder);
-
-    std::uint64_t total = 0;
-    for (const auto& step : plan) total += entries[step.index].size;
-    // A listing of the files written takes the place of the meter.
-    TerminalProgress progress("Extracting...", total >= kMeteredBytes && !options.verbose);
-    progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(plan.size(), INT32_MAX)));
-
-    FolderMaker folders;
-    std::vector<fs::path> kept;
-    // Files of the current folder are named as they are below it.
-    const bool here = folder == ".";
-    for (const auto& step : plan) {
-        const fs::path target = here ? step.relative : folder / step.relative;
-        folders.Make(target.parent_path());
-        std::error_code ec;
-        const auto status = fs::symlink_status(target, ec);
-        if (fs::is_directory(status))
-            throw platform::FileError(target, "is a folder, so " +
-                                                  wad::EntryLabel(step.index, entries[step.index].name) +
-                                                  " cannot be written there");
-        const bool exists = fs::exists(status);
-        if (exists && options.keep) {
-            kept.push_back(target);
-        } else {
-            WriteEntry(archive, entries[step.index], target, exists);
-            if (options.verbose) std::printf("%s\n", platform::Utf8FromPath(target).c_str());
-        }
-        progress.Step();
+// The chosen entries' data one after another on standard output, as tar -O
+// gives it.
+void WriteToStandardOutput(platform::BinaryFile& archive, const std::vector<installer::StoredEntry>& entries,
+                           const std::vector<std::size_t>& chosen, bool verbose) {
+    auto out = platform::BinaryFile::StandardOutput();
+    for (std::size_t i : chosen) {
+        if (verbose) std::fprintf(stderr, "%s\n", Shown(entries[i].name).c_str());
+        platform::CopyBytes(archive, entries[i].offset, entries[i].size, out);
     }
-    // Durable once for the whole run, not file by file.
-    platform::SyncFileSystem(folder);
-    progress.Reset();
+    out.Close();
+}
 
-    const std::size_t written = plan.size() - kept.size();
-    std::printf("%s extracted into %s\n", Counted(written, "entry", "entries").c_str(), options.folder.c_str());
-    if (kept.empty()) return;
+void ExtractArchive(const ExtractOptions& options) {
+    auto archive = OpenInput(options.archive);
+    const std::string archiveName = InputName(options.archive);
+    const auto entries = installer::ReadStoredDirectory(archive);
+    const auto chosen = ChooseEntries(options.entries, entries, archiveName);
+    // What went wrong is told once the rest is done, as tar does.
+    const std::vector<std::string>& faults = chosen.faults;
+    std::vector<fs::path> kept;
+
+    if (options.toStandardOutput) {
+        WriteToStandardOutput(archive, entries, chosen.indices, options.verbose);
+    } else {
+        const auto plan = PlanExtraction(options, archiveName, entries, chosen.indices);
+        const fs::path folder = platform::PathFromUtf8(options.folder);
+        std::uint64_t total = 0;
+        for (const auto& step : plan) total += entries[step.index].size;
+        // A listing of the files written takes the place of the meter.
+        TerminalProgress progress("Extracting...", total >= kMeteredBytes && !options.verbose);
+        progress.SetMaximum(static_cast<std::int32_t>(std::min<std::size_t>(plan.size(), INT32_MAX)));
+
+        FolderMaker folders;
+        // Files of the current folder are named as they are below it; they
+        // are made by their full paths.
+        const bool here = folder == ".";
+        const fs::path full = platform::ExpandPath(folder).lexically_normal();
+        for (const auto& step : plan) {
+            const fs::path target = here ? step.relative : folder / step.relative;
+            folders.Make(target.parent_path());
+            std::error_code ec;
+            const auto status = fs::symlink_status(target, ec);
+            if (fs::is_directory(status))
+                throw platform::FileError(target, "is a folder, so " +
+                                                      wad::EntryLabel(step.index, entries[step.index].name) +
+                                                      " cannot be written there");
+            if (fs::exists(status) && options.keep) {
+                kept.push_back(target);
+            } else {
+                WriteEntry(archive, entries[step.index], full / step.relative);
+                if (options.verbose) std::printf("%s\n", platform::Utf8FromPath(target).c_str());
+            }
+            progress.Step();
+        }
+        // Durable once for the whole run, not file by file.
+        if (!plan.empty()) platform::SyncFileSystem(folder);
+        progress.Reset();
+        // Nothing to say when no pattern chose anything.
+        if (!plan.empty() || faults.empty())
+            Say(Counted(plan.size() - kept.size(), "entry", "entries") + " extracted into " + options.folder);
+    }
+
+    if (faults.empty() && kept.empty()) return;
     std::cout.flush();
     for (const auto& path : kept)
         std::cerr << "gp4mod: " << platform::Utf8FromPath(path) << ": exists already; kept as it is, not extracted (-k)\n";
-    throw CLI::RuntimeError("wad extract: " + Counted(kept.size(), "file", "files") + " kept as they were",
+    for (const auto& fault : faults) std::cerr << "gp4mod: " << fault << '\n';
+    throw CLI::RuntimeError(kept.empty() ? std::string()
+                                         : "wad extract: " + Counted(kept.size(), "file", "files") +
+                                               (kept.size() == 1 ? " kept as it was" : " kept as they were"),
                             kFailureStatus);
 }
 
@@ -192,19 +236,25 @@ void AddWadExtractCommand(CLI::App& wad) {
     auto options = std::make_shared<ExtractOptions>();
     auto* extract = wad.add_subcommand(
         "extract", "Write entries of an archive as files below a folder; \"\\\" or \"/\" in a name makes a "
-                   "subfolder. A file already there is replaced, unless -k keeps it.");
-    extract->add_option("ARCHIVE", options->archive, "the archive")->required();
-    extract->add_option("ENTRY", options->entries,
-                        "the entries to write (all when none is named): names apart from ASCII case, \"\\\" or "
-                        "\"/\" between components, \"*\" for any characters within a component and \"?\" for "
-                        "one, as in 'cars\\*.tex'");
+                   "subfolder. A file already there is replaced, unless -k keeps it. Each file is written beside "
+                   "its name and takes it once complete. A pattern that matches no entry is told of, and the "
+                   "status is then 1, but the other entries are written.");
+    extract->add_option("ARCHIVE", options->archive, "the archive, - for standard input")->required();
+    extract->add_option("ENTRY", options->entries, EntryPatternHelp("to write"));
+    auto* folder = extract
+                       ->add_option("-C,--folder", options->folder,
+                                    "the folder the files go into, made if missing; the current folder when not given")
+                       ->check(NotStandardOutput("a folder"));
+    auto* keep = extract->add_flag("-k,--keep-old-files", options->keep,
+                                   "keep files that are there already and name them; the status is then 1");
     extract
-        ->add_option("-C,--folder", options->folder,
-                     "the folder the files go into, made if missing; the current folder when not given")
-        ->check(NotStandardOutput("a folder"));
-    extract->add_flag("-k,--keep-old-files", options->keep,
-                      "keep files that are there already and name them; the status is then 1");
-    extract->add_flag("-v,--verbose", options->verbose, "print each file as it is written");
+        ->add_flag("-O,--to-stdout", options->toStandardOutput,
+                   "write the entries' data to standard output, one after another in directory order, instead of "
+                   "files")
+        ->excludes(folder)
+        ->excludes(keep);
+    extract->add_flag("-v,--verbose", options->verbose,
+                      "print each file as it is written (with -O, each entry's name on stderr)");
     extract->callback([options] { ExtractArchive(*options); });
 }
 

@@ -1,7 +1,8 @@
 # Bash completion for gp4mod. The commands and options come from gp4mod's
 # own --help, so they are always those of the installed program.
 
-# The lines of one section ("Subcommands:", "Options:") of a help text.
+# The entries of one section ("Subcommands:", "Options:") of a help text:
+# the lines that start a name; a description's later lines stand further in.
 _gp4mod_section() {
     local section=$1 line inside=
     while IFS= read -r line; do
@@ -9,7 +10,7 @@ _gp4mod_section() {
             inside=1
         elif [[ -n $inside ]]; then
             [[ -z $line ]] && break
-            printf '%s\n' "$line"
+            [[ $line == "  "[^\ ]* ]] && printf '%s\n' "$line"
         fi
     done
     return 0
@@ -45,24 +46,28 @@ _gp4mod() {
         if _gp4mod_subcommands "${path[@]}" | grep -qxF -- "$word"; then path+=("$word"); fi
     done
 
+    # A file or folder is completed by bash itself, as for any command:
+    # names with spaces or accents, quotes, "~".
     if [[ $prev == -* ]] && _gp4mod_options "${path[@]}" | grep -qxF -- "$prev value"; then
         case $prev in
-        -C | --folder | --game) COMPREPLY=($(compgen -d -- "$cur")) ;;
-        *) COMPREPLY=($(compgen -f -- "$cur")) ;;
+        -C | --folder | --game) compopt -o dirnames ;;
+        *) compopt -o default ;;
         esac
+        COMPREPLY=()
         return
     fi
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(_gp4mod_options "${path[@]}" | while read -r name _; do echo "$name"; done)" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$(_gp4mod_options "${path[@]}" | while read -r name _; do echo "$name"; done)" -- "$cur")
         return
     fi
     local subcommands
     subcommands=$(_gp4mod_subcommands "${path[@]}")
     if [[ -n $subcommands ]]; then
-        COMPREPLY=($(compgen -W "$subcommands" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$subcommands" -- "$cur")
     else
-        COMPREPLY=($(compgen -f -- "$cur"))
+        compopt -o default
+        COMPREPLY=()
     fi
 }
 
-complete -o filenames -o bashdefault -F _gp4mod gp4mod
+complete -F _gp4mod gp4mod

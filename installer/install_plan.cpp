@@ -5,6 +5,8 @@
 #include "installer/wad_archive.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
+#include "platform/native_folder.h"
+#include "wad/wad_layout.h"
 
 #include <map>
 #include <set>
@@ -106,7 +108,7 @@ InstallPlan PlanOne(const PackageFile& model, const std::function<TargetArchive(
             // but is its own target of the archive.
             planned.sameArchiveAsBefore = named.count(planned.resolved) > 0;
         } else if (!platform::FileExists(planned.resolved)) {
-            planned.problem = MissingArchive(planned.archivePath).what();
+            planned.problem = MissingArchive(platform::ShownPath(planned.archivePath)).what();
         } else {
             try {
                 auto file = platform::BinaryFile::OpenRead(planned.resolved);
@@ -126,6 +128,8 @@ InstallPlan PlanOne(const PackageFile& model, const std::function<TargetArchive(
         PlanPairs(target, archive, model.sourceFolder, planned);
         if (archive) {
             planned.entriesAfter = archive->count;
+            planned.lengthAfter = wad::DirectoryEnd(archive->count);
+            for (const ArchiveEntry& entry : archive->entries) planned.lengthAfter += entry.size;
             try {
                 CheckArchiveFits(planned.resolved, archive->entries, archive->count);
             } catch (const platform::FileError& error) {

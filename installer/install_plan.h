@@ -32,6 +32,7 @@ struct PlannedTarget {
     std::string problem;  // a refused name, a missing or damaged archive (UTF-8); "" when sound
     std::uint32_t entriesBefore = 0;  // both 0 when the archive is not read
     std::uint32_t entriesAfter = 0;
+    std::uint64_t lengthAfter = 0;  // the archive's bytes after the target; 0 when it is not read
     // True for a later target of an archive an earlier one names: the two
     // are one rebuild, and the archive is counted once.
     bool sameArchiveAsBefore = false;

@@ -1,5 +1,7 @@
 #include "installer/package_file.h"
 
+#include "installer/packed_download.h"
+
 #include "platform/buffered_reader.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -73,26 +75,8 @@ private:
     std::uint64_t left_;
 };
 
-}  // namespace
-
-std::span<char> PackageTarget::EntryNameSlot(std::uint32_t k) {
-    return {entryNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize};
-}
-
-std::string_view PackageTarget::SourceName(std::uint32_t k) const {
-    return wad::FieldText({sourceNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize});
-}
-
-std::string_view PackageTarget::EntryName(std::uint32_t k) const {
-    return wad::FieldText({entryNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize});
-}
-
-std::string ReadPackageTitle(const std::filesystem::path& file) {
-    PackageReader reader(file);
-    return reader.ReadText("title");
-}
-
-void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
+// LoadPackage, field by field; the model changes only once all was read.
+void LoadWholePackage(const std::filesystem::path& file, PackageFile& model) {
     PackageReader reader(file);
     std::string title = reader.ReadText("title");
     std::string author = reader.ReadText("author");
@@ -114,6 +98,43 @@ void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
     model.targets.AppendAll(targets);
     model.command = std::string(wad::FieldText(command));
     model.file = file;
+}
+
+// Runs `read` over `file`. A download not yet unpacked fails as a package;
+// it is then named for what it is.
+template <class Read>
+auto Reading(const std::filesystem::path& file, Read read) {
+    try {
+        return read();
+    } catch (const DamagedPackage&) {
+        if (auto what = PackedDownloadText(file)) throw DamagedPackage(file, "is " + *what);
+        throw;
+    }
+}
+
+}  // namespace
+
+std::span<char> PackageTarget::EntryNameSlot(std::uint32_t k) {
+    return {entryNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize};
+}
+
+std::string_view PackageTarget::SourceName(std::uint32_t k) const {
+    return wad::FieldText({sourceNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize});
+}
+
+std::string_view PackageTarget::EntryName(std::uint32_t k) const {
+    return wad::FieldText({entryNames.data() + std::size_t{k} * wad::kNameFieldSize, wad::kNameFieldSize});
+}
+
+std::string ReadPackageTitle(const std::filesystem::path& file) {
+    return Reading(file, [&] {
+        PackageReader reader(file);
+        return reader.ReadText("title");
+    });
+}
+
+void LoadPackage(const std::filesystem::path& file, PackageFile& model) {
+    Reading(file, [&] { LoadWholePackage(file, model); });
 }
 
 std::filesystem::path SourcePath(std::string_view source, const std::filesystem::path& sourceFolder) {

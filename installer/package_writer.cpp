@@ -3,7 +3,6 @@
 #include "installer/contained_name.h"
 #include "platform/code_page.h"
 #include "platform/le_fields.h"
-#include "platform/replace_file.h"
 
 #include <cstring>
 
@@ -93,11 +92,6 @@ std::vector<std::uint8_t> PackageBytes(const PackageFile& model) {
     const wad::NameField command = wad::MakeNameField(model.command);
     out.Raw(command.data(), command.size());
     return out.bytes();
-}
-
-void WritePackage(const PackageFile& model, const std::filesystem::path& file) {
-    const auto bytes = PackageBytes(model);
-    platform::ReplaceFile(file, [&](platform::BinaryFile& out) { out.Write(bytes.data(), bytes.size()); });
 }
 
 }  // namespace installer

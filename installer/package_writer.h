@@ -6,7 +6,6 @@
 #include "installer/package_file.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,9 +35,5 @@ std::unique_ptr<PackageTarget> MakePackageTarget(std::string_view archiveName, c
 // The bytes of `model` as a package file. Throws RefusedPackageText for a
 // title or author with a NUL in it or a command that does not fit its field.
 std::vector<std::uint8_t> PackageBytes(const PackageFile& model);
-
-// Writes PackageBytes(`model`) as the package file `file`, replacing it
-// whole: the new file is complete and flushed before it takes the name.
-void WritePackage(const PackageFile& model, const std::filesystem::path& file);
 
 }  // namespace installer

@@ -1,9 +1,11 @@
 #include "installer/wad_check.h"
 
+#include "platform/ascii_case.h"
 #include "wad/archive_faults.h"
 #include "wad/directory.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace installer {
 
@@ -62,6 +64,17 @@ ArchiveFindings CheckArchive(platform::BinaryFile& archive) {
                                     std::to_string(inFile) + " lie inside it");
 
     std::vector<RawEntry> entries = ReadRawEntries(archive, inFile);
+    // The game looks names up apart from ASCII case: of two such entries it
+    // finds only one.
+    std::unordered_map<std::string, const RawEntry*> names;
+    for (const RawEntry& entry : entries) {
+        const auto [first, fresh] = names.emplace(platform::LowerAsciiText(entry.name), &entry);
+        if (!fresh)
+            findings.problems.push_back(wad::EntryLabel(entry.index, entry.name) + " has the name of " +
+                                        wad::EntryLabel(first->second->index, first->second->name) +
+                                        (first->second->name == entry.name ? "" : " apart from case") +
+                                        ", and the game finds only one of the two");
+    }
     std::vector<const RawEntry*> withData;
     for (const RawEntry& entry : entries) {
         if (!entry.hasNul) findings.problems.push_back(wad::NameWithoutNul(entry.index));

@@ -30,8 +30,9 @@ struct ArchiveFindings {
 };
 
 // Checks the directory against the file: a directory that runs past the
-// end, name fields without a NUL, data that passes the end of the file or
-// lies in the directory, and entries whose data overlap.
+// end, name fields without a NUL, two entries of one name apart from ASCII
+// case, data that passes the end of the file or lies in the directory, and
+// entries whose data overlap.
 ArchiveFindings CheckArchive(platform::BinaryFile& archive);
 
 }  // namespace installer

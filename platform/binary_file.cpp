@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
 #include <share.h>
+#include <windows.h>
 namespace {
 int OpenNative(const std::filesystem::path& path, int flags) {
     int fd = -1;
@@ -32,6 +34,28 @@ int DuplicateStandardOutput() {
     return fd;
 }
 int CloseNative(int fd) { return _close(fd); }
+// A second handle of standard input, with what kind of file it is.
+int DuplicateStandardInput(bool& seekable) {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    seekable = in != nullptr && in != INVALID_HANDLE_VALUE && GetFileType(in) == FILE_TYPE_DISK;
+    int fd = _dup(0);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
+    return fd;
+}
+// A file of the temporary folder that the system deletes with its last
+// handle, when the process ends however it ends.
+int MakeNamelessFile() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"gp4", 0, name)) return -1;
+    HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+        return -1;
+    }
+    return _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+}
 long long LengthNative(int fd) {
     struct _stat64 info {};
     return _fstat64(fd, &info) == 0 ? info.st_size : -1;
@@ -58,6 +82,22 @@ long long WriteNative(int fd, const void* data, std::size_t size) { return ::wri
 int SyncNative(int fd) { return ::fsync(fd); }
 int DuplicateStandardOutput() { return ::fcntl(1, F_DUPFD_CLOEXEC, 0); }
 int CloseNative(int fd) { return ::close(fd); }
+int DuplicateStandardInput(bool& seekable) {
+    struct stat info {};
+    seekable = ::fstat(0, &info) == 0 && S_ISREG(info.st_mode);
+    return ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+}
+// A file without a name in the temporary folder; where the file system has
+// no such files, one whose name goes at once.
+int MakeNamelessFile() {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    std::string name = folder + "/gp4-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
 long long LengthNative(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
@@ -122,10 +162,49 @@ BinaryFile BinaryFile::StandardOutput() {
     return BinaryFile(name, fd);
 }
 
+BinaryFile BinaryFile::StandardInput() {
+    const std::filesystem::path name = "standard input";
+    bool seekable = false;
+    const int fd = DuplicateStandardInput(seekable);
+    if (fd < 0) throw FileError(name, DescribeErrno(errno));
+    BinaryFile in(name, fd);
+    // A redirected file is read where it stands, from its start.
+    if (seekable) {
+        in.Seek(0);
+        return in;
+    }
+    // A pipe: the reader seeks about, so all of it is kept first.
+    const std::string keptIn = "cannot be kept in a temporary file: ";
+    const int copyFd = MakeNamelessFile();
+    if (copyFd < 0) throw FileError(name, keptIn + DescribeErrno(errno));
+    BinaryFile copy(std::filesystem::path("temporary file"), copyFd);
+    std::vector<unsigned char> block(1 << 20);
+    try {
+        while (const std::size_t got = in.ReadOnce(block.data(), block.size())) copy.Write(block.data(), got);
+        copy.Seek(0);
+    } catch (const FileError& e) {
+        if (e.path() == name) throw;
+        throw FileError(name, keptIn + e.problem());
+    }
+    copy.path_ = name;
+    return copy;
+}
+
 BinaryFile BinaryFile::CreateNew(const std::filesystem::path& path) {
 #ifdef _WIN32
-    // CREATE_NEW: a name that exists, link or not, is refused.
-    return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_EXCL));
+    // CREATE_NEW: a name that exists, link or not, is refused. Shared for
+    // deletion, so that an interrupt, on a thread of its own, can remove a
+    // file the run is still writing.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw FileError(path, DescribeSystemError(GetLastError(), path));
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        throw FileError(path, DescribeErrno(EMFILE));
+    }
+    return BinaryFile(path, fd);
 #else
     return BinaryFile(path, OpenOrThrow(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW));
 #endif

@@ -25,6 +25,11 @@ public:
     // The process's standard output, for bytes (no text translation); its
     // path reads "standard output". It may be a pipe, which cannot seek.
     static BinaryFile StandardOutput();
+    // The process's standard input as a file that can seek, its path
+    // "standard input": the file itself when it is one, else a copy of all
+    // it brings in a temporary file without a name, which goes with the
+    // process however it ends.
+    static BinaryFile StandardInput();
     // Reading and writing; a new file, never one that exists already, and
     // never through a link planted at `path` ("the file already exists").
     static BinaryFile CreateNew(const std::filesystem::path& path);

@@ -243,6 +243,7 @@ std::string Utf8ToAnsi(std::string_view utf8, std::string_view field) {
 
 std::string AnsiToUtf8Escaped(std::string_view ansi) {
     const std::string text = AnsiToUtf8(ansi);
+    const auto escaped = [](char32_t code) { return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F); };
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
@@ -252,10 +253,25 @@ std::string AnsiToUtf8Escaped(std::string_view ansi) {
             ++at;
             continue;
         }
-        if (*code < 0x20 || *code == 0x7F || (*code >= 0x80 && *code <= 0x9F))
+        if (escaped(*code)) {
             out += "\\x" + Hex(*code, 2);
-        else
-            out += text.substr(start, at - start);
+            continue;
+        }
+        // A run of "\" before an "x" or an escape shows doubled, so that
+        // "a\x01" (a backslash and "x01") never reads as the escape of a
+        // control character: an odd run before "x" ends in an escape.
+        if (*code == '\\') {
+            std::size_t run = 1, next = at;
+            std::optional<char32_t> following;
+            while (next < text.size() && (following = NextCodePoint(text, next)) && *following == '\\') {
+                ++run;
+                at = next;
+            }
+            const bool doubled = following && (*following == 'x' || escaped(*following));
+            out.append(doubled ? 2 * run : run, '\\');
+            continue;
+        }
+        out += text.substr(start, at - start);
     }
     return out;
 }

@@ -25,6 +25,9 @@ std::string AnsiToUtf8(std::string_view ansi);
 
 // As AnsiToUtf8, with control characters written as \xNN, so that a name on
 // a line of output or in a message cannot move the cursor or break the line.
+// A run of "\" before an "x" or an escape is doubled, so that each text
+// shows apart from every other: "a" and a control character shows as
+// a\x01, "a\x01" (a backslash and "x01") as a\\x01.
 std::string AnsiToUtf8Escaped(std::string_view ansi);
 
 // A typed text that the code page cannot hold, or that is not UTF-8. The

@@ -1,6 +1,11 @@
 #include "platform/desktop_open.h"
 
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #ifdef _WIN32
 #include "platform/code_page.h"
@@ -34,6 +39,14 @@ namespace {
 }
 
 }  // namespace
+
+std::string DesktopTarget(std::string_view command, const std::filesystem::path& base) {
+    if (command.empty() || command.find("://") != std::string_view::npos) return std::string(command);
+    const auto resolved = ResolveWindowsPath(command, base);
+    std::error_code ec;
+    if (!std::filesystem::exists(resolved, ec)) return std::string(command);
+    return Utf8FromPath(ExpandPath(resolved));
+}
 
 #ifdef _WIN32
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -23,5 +25,10 @@ public:
 // native path; any other text (a URL, a name that matches no file) as it is,
 // except that a leading "-" gets "./" so that it never reads as an option.
 void OpenThroughDesktop(std::string_view command, void* owner = nullptr);
+
+// What `command` opens, as a person reads it: the full native path of the
+// file it names when there is one (relative to `base`, or to the working
+// folder when `base` is empty), else the text as it is.
+std::string DesktopTarget(std::string_view command, const std::filesystem::path& base = {});
 
 }  // namespace platform

@@ -88,21 +88,21 @@ void FileCommit::RemoveStaged() noexcept {
 }
 
 void FileCommit::Stage(const CommitFile& file, const ContentWriter& write) {
-    StageMade(file, [&](const CommittedFile& s) {
+    StageMade(file, [&](const CommittedFile& s, UnfinishedFile& fresh) {
         std::vector<const CommittedFile*> all;
         for (const CommittedFile& f : files_) all.push_back(&f);
         all.push_back(&s);
-        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, coming_, file.target));
+        WriteNewFile(file.target, s.Fresh(), write, UnchangedText(all, coming_, file.target), fresh);
     });
 }
 
 void FileCommit::StageCopy(const CommitFile& file, const fs::path& of, bool mayShareFile) {
-    StageMade(file, [&](const CommittedFile& s) {
+    StageMade(file, [&](const CommittedFile& s, UnfinishedFile& fresh) {
         std::vector<const CommittedFile*> all;
         for (const CommittedFile& f : files_) all.push_back(&f);
         all.push_back(&s);
         try {
-            CopyFileData(of, s.Fresh(), mayShareFile);
+            CopyFileData(of, s.Fresh(), mayShareFile, fresh);
         } catch (const FileError& e) {
             throw FileError(file.target, "no copy of " + Utf8FromPath(of) + " can be made beside it (" +
                                              (e.path() == s.Fresh() ? e.problem() : std::string(e.what())) + "); " +
@@ -111,7 +111,8 @@ void FileCommit::StageCopy(const CommitFile& file, const fs::path& of, bool mayS
     });
 }
 
-void FileCommit::StageMade(const CommitFile& file, const std::function<void(const CommittedFile& staged)>& make) {
+void FileCommit::StageMade(const CommitFile& file,
+                           const std::function<void(const CommittedFile& staged, UnfinishedFile& fresh)>& make) {
     if (done_) throw std::logic_error("FileCommit: staged after the commit");
     if (!locks_.Holds(file.target.parent_path()))
         throw std::logic_error("FileCommit: a file of a folder whose lock is not held");
@@ -172,8 +173,9 @@ void FileCommit::StageMade(const CommitFile& file, const std::function<void(cons
     } catch (const std::exception& e) {
         throw fail(file.target, e.what());
     }
+    UnfinishedFile fresh, kept;
     try {
-        make(s);
+        make(s, fresh);
     } catch (const std::exception&) {
         RemoveStaged();
         done_ = true;
@@ -184,7 +186,7 @@ void FileCommit::StageMade(const CommitFile& file, const std::function<void(cons
         if (s.old.Exists()) {
             Step(CommitStep::Kind::KeepOld, file.target, s.Kept());
             try {
-                LinkOrCopy(file.target, s.Kept());
+                LinkOrCopy(file.target, s.Kept(), kept);
             } catch (const FileError& e) {
                 throw FileError(file.target, "what it holds cannot be kept as " + NameOf(s.Kept()) + " (" +
                                                  (e.path() == s.Kept() ? e.problem() : std::string(e.what())) + ")");
@@ -197,6 +199,8 @@ void FileCommit::StageMade(const CommitFile& file, const std::function<void(cons
         throw fail(error ? error->path() : file.target, error ? error->problem() : std::string(e.what()));
     }
     files_.push_back(std::move(s));
+    unfinished_.push_back(std::move(fresh));
+    unfinished_.push_back(std::move(kept));
 }
 
 void CommitReceipt::Release() noexcept {
@@ -270,10 +274,17 @@ CommitReceipt FileCommit::Commit(std::string_view what) {
             // either there and complete, or not there.
             const fs::path fresh = WithEnding(path, kNewEnding);
             try {
-                auto out = BinaryFile::CreateNew(fresh);
+                UnfinishedFile unfinishedIntent;
+                auto out = CreateUnfinished(fresh, unfinishedIntent);
                 out.Write(text.data(), text.size());
                 out.FlushToDisk();
                 out.Close();
+                // An interrupt waits for the rename. Before the first intent
+                // it removes all the staging made; once one is in place it
+                // leaves them, and the next run undoes the change.
+                const InterruptsHeld held;
+                unfinishedIntent.Finish();
+                for (UnfinishedFile& staged : unfinished_) staged.Finish();
                 RenamePath(fresh, path);
             } catch (const FileError&) {
                 RemoveQuietly(fresh);

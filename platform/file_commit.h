@@ -22,6 +22,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/interrupted_run.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -127,14 +128,19 @@ public:
 
 private:
     void Step(CommitStep::Kind kind, const std::filesystem::path& path, const std::filesystem::path& to = {});
-    // Stages `file`, whose new content `make` writes into NAME.new.
-    void StageMade(const CommitFile& file, const std::function<void(const CommittedFile& staged)>& make);
+    // Stages `file`, whose new content `make` writes into NAME.new, counted
+    // unfinished as `fresh`.
+    void StageMade(const CommitFile& file,
+                   const std::function<void(const CommittedFile& staged, UnfinishedFile& fresh)>& make);
     void RemoveStaged() noexcept;
 
     const FolderLocks& locks_;
     std::vector<CommitFile> coming_;
     CommitWatch watch_;
     std::vector<CommittedFile> files_;
+    // The names the staging made, which an interrupt removes until the
+    // first intent is in place; from there on the next run undoes the change.
+    std::vector<UnfinishedFile> unfinished_;
     bool done_ = false;
     // A watch stopped the commit as a crash would: nothing is cleaned up.
     bool cutOff_ = false;

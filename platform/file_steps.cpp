@@ -61,10 +61,11 @@ bool Clone([[maybe_unused]] BinaryFile& from, [[maybe_unused]] BinaryFile& to) {
 
 }  // namespace
 
-CopyMade CopyFileData(const std::filesystem::path& from, const std::filesystem::path& to, bool mayShareFile) {
+CopyMade CopyFileData(const std::filesystem::path& from, const std::filesystem::path& to, bool mayShareFile,
+                      UnfinishedFile& unfinished) {
     auto source = BinaryFile::OpenRead(from);
     {
-        auto copy = BinaryFile::CreateNew(to);
+        auto copy = CreateUnfinished(to, unfinished);
         try {
             if (Clone(source, copy)) {
                 copy.FlushToDisk();
@@ -82,13 +83,21 @@ CopyMade CopyFileData(const std::filesystem::path& from, const std::filesystem::
             }
         } catch (const std::exception&) {
             RemoveQuietly(to);
+            unfinished.Finish();
             throw;
         }
     }
     // The empty file made for the clone gives its name to the link.
     RemoveFile(to);
-    if (HardLink(from, to)) return CopyMade::Link;
-    return CopyFileData(from, to, false);
+    unfinished.Finish();
+    {
+        const InterruptsHeld held;
+        if (HardLink(from, to)) {
+            unfinished.Track(to);
+            return CopyMade::Link;
+        }
+    }
+    return CopyFileData(from, to, false, unfinished);
 }
 
 void MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -107,10 +116,11 @@ void RemoveQuietly(const std::filesystem::path& path) noexcept {
 std::string NameOf(const std::filesystem::path& path) { return Utf8FromPath(path.filename()); }
 
 void WriteNewFile(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                  const std::function<void(BinaryFile&)>& write, const std::string& unchanged) {
+                  const std::function<void(BinaryFile&)>& write, const std::string& unchanged,
+                  UnfinishedFile& unfinished) {
     std::optional<BinaryFile> out;
     try {
-        out.emplace(BinaryFile::CreateNew(temporary));
+        out.emplace(CreateUnfinished(temporary, unfinished));
     } catch (const FileError& e) {
         std::error_code ec;  // a folder that cannot be searched is told below
         if (FileExists(temporary) || std::filesystem::is_symlink(temporary, ec))
@@ -137,10 +147,13 @@ void WriteNewFile(const std::filesystem::path& target, const std::filesystem::pa
     }
 }
 
-void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (HardLink(from, to)) return;
+void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to, UnfinishedFile& unfinished) {
+    {
+        const InterruptsHeld held;
+        if (HardLink(from, to)) return unfinished.Track(to);
+    }
     auto source = BinaryFile::OpenRead(from);
-    auto copy = BinaryFile::CreateNew(to);
+    auto copy = CreateUnfinished(to, unfinished);
     try {
         {
             const BackgroundWriteback writeback(copy);

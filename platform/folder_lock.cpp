@@ -158,7 +158,28 @@ bool TryLock(int fd) {
 
 #endif
 
+// Lets go of the lock `handle`, its holder line emptied first when it is
+// ours, so that an idle lock file names nobody. Also called by an
+// interrupt, inside a signal handler.
+void Release(LockReleasedOnInterrupt::Handle handle, bool clearHolder) {
+#ifdef _WIN32
+    if (clearHolder) WriteHolder(handle, "");
+    OVERLAPPED range = LockedRange();
+    // Closing alone would leave the lock for the system to drop later.
+    UnlockFileEx(handle, 0, 1, 0, &range);
+    CloseHandle(handle);
+#else
+    if (clearHolder) (void)::ftruncate(handle, 0);
+    ::close(handle);
+#endif
+}
+
 }  // namespace
+
+FolderLock::FolderLock(std::filesystem::path folder, Handle handle, bool wroteHolder)
+    : folder_(std::move(folder)), wroteHolder_(wroteHolder), handle_(handle) {
+    releasedOnInterrupt_.emplace(handle, wroteHolder, Release);
+}
 
 FolderLock FolderLock::Take(const std::filesystem::path& folder, std::string_view doing) {
     const auto path = LockPathOf(folder);
@@ -233,27 +254,22 @@ FolderLock::FolderLock(FolderLock&& other) noexcept
     : folder_(std::move(other.folder_)),
       wroteHolder_(other.wroteHolder_),
 #ifdef _WIN32
-      handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE))
+      handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
 #else
-      handle_(std::exchange(other.handle_, -1))
+      handle_(std::exchange(other.handle_, -1)),
 #endif
-{
+      releasedOnInterrupt_(std::move(other.releasedOnInterrupt_)) {
+    other.releasedOnInterrupt_.reset();
 }
 
 FolderLock::~FolderLock() {
-    // The holder's line goes first, so that an idle lock file names nobody.
+    releasedOnInterrupt_.reset();
 #ifdef _WIN32
     if (handle_ == INVALID_HANDLE_VALUE) return;
-    if (wroteHolder_) WriteHolder(handle_, "");
-    OVERLAPPED range = LockedRange();
-    // Closing alone would leave the lock for the system to drop later.
-    UnlockFileEx(handle_, 0, 1, 0, &range);
-    CloseHandle(handle_);
 #else
     if (handle_ < 0) return;
-    if (wroteHolder_) WriteHolder(handle_, "");
-    ::close(handle_);
 #endif
+    Release(handle_, wroteHolder_);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // user, while it is held, who holds it.
 
 #include "platform/file_error.h"
+#include "platform/interrupted_run.h"
 
 #include <filesystem>
 #include <optional>
@@ -50,12 +51,14 @@ private:
 #else
     using Handle = int;
 #endif
-    FolderLock(std::filesystem::path folder, Handle handle, bool wroteHolder)
-        : folder_(std::move(folder)), wroteHolder_(wroteHolder), handle_(handle) {}
+    FolderLock(std::filesystem::path folder, Handle handle, bool wroteHolder);
 
     std::filesystem::path folder_;
     bool wroteHolder_;
     Handle handle_;
+    // An interrupt lets go of the lock too, once it has removed the run's
+    // unfinished files.
+    std::optional<LockReleasedOnInterrupt> releasedOnInterrupt_;
 };
 
 // The locks of every folder whose files a run changes: a file is covered by

@@ -4,6 +4,7 @@
 #include "platform/file_steps.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/interrupted_run.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,8 +19,13 @@ void ReplaceFile(const std::filesystem::path& target, const ContentWriter& write
     const std::string unchanged = FileExists(target) ? "it is as it was" : "it was not made";
     if (const std::string held = HeldOpenProblem(target); !held.empty())
         throw FileError(target, held + "; " + unchanged);
-    WriteNewFile(target, temporary, write, unchanged);
+    UnfinishedFile unfinished;
+    WriteNewFile(target, temporary, write, unchanged, unfinished);
     try {
+        // An interrupt waits for the rename: it finds the new copy either
+        // still to remove or in place.
+        const InterruptsHeld held;
+        unfinished.Finish();
         RenamePath(temporary, target);
     } catch (const FileError& e) {
         RemoveQuietly(temporary);

@@ -6,6 +6,7 @@
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
+#include "platform/interrupted_run.h"
 #include "platform/le_fields.h"
 
 #include <algorithm>
@@ -228,9 +229,12 @@ void PlaceJournal(const fs::path& folder, const std::vector<std::uint8_t>& bytes
     if (fs::exists(fs::symlink_status(journal, ec)))
         throw FileError(journal, "is left by an interrupted run, which must be put right first; nothing was changed");
     bool made = false;
+    // An interrupt removes it until it takes its name; from then on the next
+    // run plays it back.
+    UnfinishedFile removedOnInterrupt;
     try {
         {
-            auto out = BinaryFile::CreateNew(unfinished);
+            auto out = CreateUnfinished(unfinished, removedOnInterrupt);
             made = true;
             out.Write(bytes.data(), bytes.size());
             Step("journal written");
@@ -238,6 +242,10 @@ void PlaceJournal(const fs::path& folder, const std::vector<std::uint8_t>& bytes
             out.Close();
             Step("journal flushed");
         }
+        // An interrupt waits for the rename: it finds the journal either
+        // still to remove or in place, for the next run to play back.
+        const InterruptsHeld held;
+        removedOnInterrupt.Finish();
         RenamePath(unfinished, journal);
     } catch (const FileError& e) {
         if (made) RemoveQuietly(unfinished);

@@ -70,7 +70,8 @@ void MakePackages(const fs::path& packages) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    if (argc != 2) {
+    // An option is not a folder: --help once made one of that name.
+    if (argc != 2 || argv[1][0] == '-') {
         std::cerr << "usage: make_sample_game FOLDER\n";
         return 2;
     }

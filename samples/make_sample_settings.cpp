@@ -13,7 +13,8 @@ using fixtures::Bytes;
 using fixtures::WriteFile;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // An option is not a folder: --help once made one of that name.
+    if (argc != 2 || argv[1][0] == '-') {
         std::cerr << "usage: make_sample_settings FOLDER\n";
         return 2;
     }

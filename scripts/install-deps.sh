@@ -20,7 +20,8 @@ packages=(
   # Wine's own fonts: "MS Sans Serif" and the Marlett glyphs of title bars,
   # which Wine draws in no other font the same way.
   wine wine64 wine32:i386 fonts-wine
-  help2man desktop-file-utils
+  # The install tree's test reads the man pages as man shows them.
+  man-db desktop-file-utils
 )
 
 missing=()

@@ -113,16 +113,21 @@ TEST(ConcurrentRuns, EveryRunThatChangesGameFilesIsRefusedWhileTheLockIsHeld) {
     const auto before = test_support::ReadTree(folder / "game");
 
     const auto lock = platform::FolderLock::Take(folder / "game", "holding the folder for a test");
-    const std::vector<std::vector<std::string>> runs = {
-        {"install", "mods/a.wii", "--game", "game"},
-        {"restore", "game/cars.wad"},
-        {"apply", "mods/team.car", "--exe", "game/GP4.exe"},
-        {"save", "fix", "game/f1gstate.sav"},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string refused;  // how the refusal starts: under xargs -P it names what it refused
     };
-    for (const auto& arguments : runs) {
+    const Case runs[] = {
+        {{"install", "mods/a.wii", "--game", "game"}, "gp4mod: mods/a.wii: not installed: "},
+        {{"restore", "game/cars.wad"}, "gp4mod: "},
+        {{"apply", "mods/team.car", "--exe", "game/GP4.exe"}, "gp4mod: mods/team.car: not applied: "},
+        {{"save", "fix", "game/f1gstate.sav"}, "gp4mod: "},
+    };
+    for (const auto& [arguments, refused] : runs) {
         SCOPED_TRACE(arguments[0]);
         const Gp4modRun run = RunGp4mod(folder.path(), arguments);
         EXPECT_TRUE(Refused(run)) << run.err;
+        EXPECT_TRUE(run.err.starts_with(refused)) << run.err;
         EXPECT_TRUE(run.err.find(", holding the folder for a test). Nothing was changed; try again once it has finished") !=
                     std::string::npos)
             << run.err;

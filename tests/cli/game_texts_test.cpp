@@ -57,10 +57,11 @@ fs::path Spelt(const GameName& name, const std::string& suffix) {
     return name.rawOnDisk ? fs::path(name.ansi + suffix) : platform::PathFromUtf8(name.utf8 + suffix);
 }
 
-// The names in the last column of `wad list`, as printed.
+// The names in the last column of `wad list`, as printed; its heading goes
+// to stderr.
 std::vector<std::string> ListedNames(const std::string& listing) {
     std::vector<std::string> names;
-    std::size_t at = listing.find('\n') + 1;  // past the header
+    std::size_t at = 0;
     for (std::size_t end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
         const std::string line = listing.substr(at, end - at);
         if (line.size() > 29) names.push_back(line.substr(29));
@@ -102,8 +103,10 @@ TEST(GameTexts, PackageCreateShowAndInstallKeepTheCodePage) {
                              "Package: \u00C9quipe " + name.utf8 + "\n" + name.utf8 + ".wad (" +
                                  test_support::AtFolder("@/game/", folder.path()) + name.utf8 +
                                  ".wad): 1 entry now, 2 after the install\n  add      cars\\" + name.utf8 +
-                                 ".tex  8 bytes  from files\\" + name.utf8 +
-                                 ".bin\nDry run: nothing was written; the install would go through\n",
+                                 ".tex  8 bytes  from files\\" + name.utf8 + ".bin\n" +
+                                 test_support::AtFolder("@/game", folder.path()) +
+                                 ": room for 300 bytes needed, the new " + name.utf8 +
+                                 ".wad beside the old ones\nDry run: nothing was written; the install would go through\n",
                              ""}));
         EXPECT_EQ(RunGp4mod(folder.path(), {"install", package, "--game", "game"}),
                   (Gp4modRun{0,
@@ -180,6 +183,27 @@ TEST(GameTexts, AnEscapedNameIsTakenBack) {
         EXPECT_EQ(RunGp4mod(back.path(), {"wad", "extract", (folder / "a.wad").string(), printed, "-C", "x"}).status,
                   0);
         EXPECT_EQ(ReadAll(back / "x/bell\x07.tex"), ToBytes("ding"));
+    }
+}
+
+// A control character and a backslash before "x" list apart: the run of
+// backslashes before an "x" shows doubled. Each listed name is taken back.
+TEST(GameTexts, AControlCharacterAndABackslashBeforeXListApart) {
+    TempFolder folder;
+    folder.Write("a.wad", MakeWad({{"a\x01.wav", ToBytes("control")},
+                                   {"a\\x01.wav", ToBytes("folder a")},
+                                   {"b\\\x01.wav", ToBytes("folder b")}}));
+    const auto listed = RunGp4mod(folder.path(), {"wad", "list", "a.wad"});
+    ASSERT_EQ(ListedNames(listed.out), (std::vector<std::string>{R"(a\x01.wav)", R"(a\\x01.wav)", R"(b\\\x01.wav)"}));
+    const std::pair<std::string, std::string> written[] = {
+        {"a\x01.wav", "control"}, {"a/x01.wav", "folder a"}, {"b/\x01.wav", "folder b"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(ListedNames(listed.out)[i]);
+        TempFolder back;
+        EXPECT_EQ(RunGp4mod(back.path(), {"wad", "extract", (folder / "a.wad").string(), ListedNames(listed.out)[i]}),
+                  (Gp4modRun{0, "1 entry extracted into .\n", ""}));
+        EXPECT_EQ(test_support::ReadTree(back.path()),
+                  (std::map<std::string, Bytes>{{written[i].first, ToBytes(written[i].second)}}));
     }
 }
 #endif

@@ -4,9 +4,18 @@
 
 namespace test_support {
 
-Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
-    return RunProgram(folder, GP4MOD, arguments);
+std::string Gp4modProgram() { return GP4MOD; }
+
+Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                    const StandardInput& input) {
+    return RunProgram(folder, GP4MOD, arguments, input);
 }
+
+#ifndef _WIN32
+Gp4modRun RunGp4modOnTerminal(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    return RunOnTerminal(folder, GP4MOD, arguments);
+}
+#endif
 
 namespace {
 

@@ -12,8 +12,17 @@ namespace test_support {
 
 using Gp4modRun = ProgramRun;
 
+// The path of the built gp4mod, as a test program starts it.
+std::string Gp4modProgram();
+
 // Runs gp4mod with `arguments` from `folder`, as RunProgram runs a program.
-Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+Gp4modRun RunGp4mod(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                    const StandardInput& input = {});
+
+#ifndef _WIN32
+// As RunGp4mod, with stderr on a terminal, which comes back as `err`.
+Gp4modRun RunGp4modOnTerminal(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+#endif
 
 // `text` with each "@" replaced by the path of `folder`, for expected texts
 // that name files below a test's folder. Each "/" in the path after an "@"

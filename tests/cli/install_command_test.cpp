@@ -9,10 +9,16 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using fixtures::MakePackage;
 using fixtures::MakeWad;
@@ -45,10 +51,19 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
     const fixtures::PackageLayout missingSource{
         "Broken", "me", {{"cars.wad", {{"files\\gone.ct", "x"}}}}, ""};
     const fixtures::PackageLayout missingArchive{"No such", "me", {{"nope.wad", {}}}, ""};
+    fixtures::PackageLayout followUp = good;
+    followUp.command = "liveries\\README.TXT";
     const Case cases[] = {
+        // Named as the file it would open, from the package's folder.
+        {"a follow-up file", followUp, {"install", "mods/pack.wii", "--game", "game"},
+         {0,
+          "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
+          "Installation Done!\nRecorded as #1: Blue tyres\nFollow-up command (not started): @/mods/liveries/readme.txt\n",
+          test_support::NoSnapshotNote("@/game")},
+         MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
         {"install from another folder", good, {"install", "mods/pack.wii", "--game", "game"},
          {0,
-          "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+          "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
           "Installation Done!\nRecorded as #1: Blue tyres\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
@@ -56,16 +71,15 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
          {"Blue tyres", "me", {{"CARS.WAD", {{"files\\mesh.ct", "car_collision_mesh.CT"}}}}, "readme.txt"},
          {"install", "mods/pack.wii", "--game", "game"},
          {0,
-          "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+          "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
           "Installation Done!\nRecorded as #1: Blue tyres\nFollow-up command (not started): readme.txt\n",
           test_support::NoSnapshotNote("@/game")},
          MakeWad({{"car_collision_mesh.ct", ToBytes("new mesh")}})},
-        {"a missing source warns, then fails", missingSource, {"install", "mods/pack.wii", "--game", "game"},
-         {1, "Package: Broken\n",
-          "The required file doesn't exist:\nfiles\\gone.ct\ngp4mod: Cannot open file @/mods/files/gone.ct\n"},
-         kCars},
+        // Told once, by the check before anything changes.
+        {"a missing source", missingSource, {"install", "mods/pack.wii", "--game", "game"},
+         {1, "Package: Broken\n", "gp4mod: Cannot open file @/mods/files/gone.ct\n"}, kCars},
         {"a missing archive", missingArchive, {"install", "mods/pack.wii", "--game", "game"},
-         {1, "Package: No such\n", "gp4mod: The required file doesn't exist:\n@/game\\nope.wad\n"}, kCars},
+         {1, "Package: No such\n", "gp4mod: The required file doesn't exist: @/game/nope.wad\n"}, kCars},
         {"a package that is not there", good, {"install", "mods/other.wii", "--game", "game"},
          {1, "", "gp4mod: @/mods/other.wii: file not found\n"}, kCars},
         {"a package in a folder that is not there", good, {"install", "gone/pack.wii", "--game", "game"},
@@ -77,12 +91,33 @@ TEST(InstallCommand, InstallsOrFailsWithTheRightStatusAndText) {
         folder.Write("game/cars.wad", kCars);
         folder.Write("mods/files/mesh.ct", "new mesh");
         folder.Write("mods/pack.wii", MakePackage(c.package));
+        folder.Write("mods/liveries/readme.txt", "read me");
         Gp4modRun expected = c.run;
+        expected.out = AtFolder(expected.out, folder.path());
         expected.err = AtFolder(expected.err, folder.path());
         EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), expected);
         EXPECT_EQ(ReadAll(folder / "game/cars.wad"), c.carsAfter);
     }
 }
+
+#ifndef _WIN32
+// A pair that replaces an entry steps the meter once where two were
+// counted: the meter stops short, and the finished run still shows 100%.
+TEST(InstallCommand, TheMeterOnATerminalEndsFull) {
+    TempFolder folder;
+    folder.Write("game/cars.wad", kCars);
+    folder.Write("mods/files/mesh.ct", "new mesh");
+    folder.Write("mods/pack.wii",
+                 MakePackage({"Blue", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.ct"}}}}, ""}));
+    const Gp4modRun run = test_support::RunGp4modOnTerminal(folder.path(), {"install", "mods/pack.wii", "--game", "game"});
+    EXPECT_EQ(run.status, 0);
+    const auto lineEnd = run.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << run.err;
+    const std::string meter = run.err.substr(0, lineEnd);
+    EXPECT_TRUE(meter.starts_with("\rInstalling...")) << meter;
+    EXPECT_TRUE(meter.ends_with("\rInstalling... 100%")) << meter;
+}
+#endif
 
 TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
     struct Case {
@@ -93,7 +128,7 @@ TEST(InstallCommand, TakesTheRegisteredGameFolderWhenNoneIsNamed) {
         Gp4modRun run;                          // "@" is the test's folder, "#" the key as gp4mod names it
     };
     const std::string done =
-        "Package: Blue tyres\ncars.wad: 1 entries; the archive as it was is kept as cars.wad.bak\n"
+        "Package: Blue tyres\ncars.wad: 1 entry; the archive as it was is kept as cars.wad.bak\n"
         "Installation Done!\nRecorded as #1: Blue tyres\nFollow-up command (not started): readme.txt\n";
     const Case cases[] = {
         {"a native folder", "game", true, "@/game",
@@ -156,6 +191,7 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "  replace  car_collision_mesh.ct  256 -> 8 bytes  from files\\mesh.ct\n"
           "  add      cars\\new.tex  3 bytes  from files\\new.tex\n"
           "  nothing  (an empty entry name replaces and adds nothing)  from files\\new.tex\n"
+          "@/game: room for 287 bytes needed, the new cars.wad beside the old ones\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
         {"a second target of the same archive is one rebuild with the first, working from its result",
@@ -170,6 +206,8 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "  replace  a.tex  3 -> 8 bytes  from files\\mesh.ct\n"
           "CARS.WAD (@/game/cars.wad, rebuilt once with the target before it): 2 entries now, 2 after the install\n"
           "  replace  a.tex  8 -> 3 bytes  from files\\new.tex\n"
+          // One rebuild: the archive as the second target leaves it.
+          "@/game: room for 535 bytes needed, the new cars.wad beside the old ones\n"
           "Dry run: nothing was written; the install would go through\n",
           ""}},
         {"every problem that would stop the install",
@@ -182,7 +220,7 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           ""},
          {1,
           "Package: Broken\n"
-          "nope.wad (@/game/nope.wad): The required file doesn't exist: @/game\\nope.wad\n"
+          "nope.wad (@/game/nope.wad): The required file doesn't exist: @/game/nope.wad\n"
           "  unknown  x  from files\\mesh.ct\n"
           "..\\outside.wad: The package names an archive outside the game folder, so it is not installed: "
           "..\\outside.wad\n"
@@ -190,7 +228,8 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
           "(100 bytes)\n"
           "  unknown  x  from files\\new.tex\n"
           "cars.wad (@/game/cars.wad): 1 entry now, 2 after the install\n"
-          "  add      x.tex  from files\\gone.ct  (Cannot open file @/mods/files/gone.ct)\n",
+          "  add      x.tex  from files\\gone.ct  (Cannot open file @/mods/files/gone.ct)\n"
+          "@/game: room for 532 bytes needed, the new cars.wad beside the old ones\n",
           "gp4mod: dry run: nothing was written; the install would not go through (4 problems)\n"}},
     };
     for (const auto& c : cases) {
@@ -212,6 +251,41 @@ TEST(InstallCommand, DryRunSaysWhatWouldChangeAndWritesNothing) {
     }
 }
 
+// The room the dry run names is what the install then writes.
+TEST(InstallCommand, TheRoomADryRunNeedsIsTheNewArchivesLength) {
+    TempFolder folder;
+    folder.Write("game/cars.wad", MakeWad({{"a", Pattern(500, 1)}, {"b", Pattern(70, 2)}}));
+    folder.Write("mods/new.bin", Pattern(1234, 3));
+    folder.Write("mods/pack.wii", MakePackage({"P", "", {{"cars.wad", {{"new.bin", "a"}, {"new.bin", "c"}}}}, ""}));
+    const auto run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto needed = nlohmann::json::parse(run.out)["folders"][0]["needed"].get<std::uint64_t>();
+    ASSERT_EQ(RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game"}).status, 0);
+    EXPECT_EQ(needed, std::filesystem::file_size(folder / "game/cars.wad"));
+}
+
+#ifndef _WIN32
+// A read-only folder (the rights here; a read-only mount alike) is told by
+// the dry run as what would stop the install. Root writes whatever the
+// rights say, so the case needs a user who does not.
+TEST(InstallCommand, ADryRunTellsAFolderWhereNoFileCanBeMade) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+    TempFolder folder;
+    folder.Write("game/cars.wad", kCars);
+    folder.Write("mods/files/mesh.ct", "new mesh");
+    folder.Write("mods/pack.wii", MakePackage({"P", "", {{"cars.wad", {{"files\\mesh.ct", "x"}}}}, ""}));
+    std::filesystem::permissions(folder / "game", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const auto run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n"});
+    std::filesystem::permissions(folder / "game", std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(AtFolder("(@/game: no file can be made in it (access denied), so the install cannot write its "
+                                    "new archives there)\n",
+                                    folder.path())),
+              std::string::npos)
+        << run.out;
+}
+#endif
+
 TEST(InstallCommand, DryRunAsJson) {
     TempFolder folder;
     folder.Write("game/cars.wad", kCars);
@@ -220,7 +294,10 @@ TEST(InstallCommand, DryRunAsJson) {
                  MakePackage({"Blue", "me", {{"cars.wad", {{"files\\mesh.ct", "car_collision_mesh.ct"}, {"gone", "b"}}}}, ""}));
     const auto before = ReadTree(folder.path());
     Gp4modRun run = RunGp4mod(folder.path(), {"install", "mods/pack.wii", "--game", "game", "-n", "--json"});
+    // The disk's free bytes are the machine's own.
+    run.out = std::regex_replace(run.out, std::regex(R"("available": [0-9]+)"), R"("available": 1)");
     EXPECT_EQ(run, (Gp4modRun{1, test_support::AtFolderInJson(R"({
+  "package": "mods/pack.wii",
   "title": "Blue",
   "wouldInstall": false,
   "replaces": [],
@@ -250,6 +327,17 @@ TEST(InstallCommand, DryRunAsJson) {
           "problem": "Cannot open file @/mods/gone"
         }
       ]
+    }
+  ],
+  "folders": [
+    {
+      "folder": "@/game",
+      "archives": [
+        "cars.wad"
+      ],
+      "needed": 284,
+      "available": 1,
+      "problem": null
     }
   ]
 }

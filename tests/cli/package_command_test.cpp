@@ -116,8 +116,9 @@ TEST(PackageCommand, CreateRefusesTextsThatDoNotFitAndKeepsTheOldPackage) {
         {"an archive name with .. after a folder", {"data/../../x.wad"}, {}, 1,
          "the archive name \"data/../../x.wad\" leads out of the game folder; name an archive inside it, such as "
          "cars.wad"},
+        // Shown as wad list shows names: the backslash before "x" doubled.
         {"an absolute archive name", {"\\windows\\x.wad"}, {}, 1,
-         "the archive name \"\\windows\\x.wad\" leads out of the game folder; name an archive inside it, such as "
+         "the archive name \"\\windows\\\\x.wad\" leads out of the game folder; name an archive inside it, such as "
          "cars.wad"},
         {"a drive letter", {"D:x.wad"}, {}, 1,
          "the archive name \"D:x.wad\" leads out of the game folder; name an archive inside it, such as cars.wad"},
@@ -261,6 +262,46 @@ TEST(PackageCommand, ShowReportsDamagedPackages) {
         EXPECT_EQ(RunGp4mod(folder.path(), {"package", "show", "p.wii"}),
                   (Gp4modRun{1, "", "gp4mod: " + (folder / "p.wii").string() + ": " + c.err + "\n"}));
     }
+}
+
+// A download not yet unpacked, given where a package is expected, is named
+// for what it is by its first bytes, for show and install alike; a real
+// package whose bytes happen to start so still loads.
+TEST(PackageCommand, APackedDownloadIsNamedForWhatItIs) {
+    const std::string unpack = ", not a package file (*.wii); the package in it must be unpacked first";
+    std::string tar(600, '\0');
+    tar.replace(0, 12, "mod/blue.wii");
+    tar.replace(257, 5, "ustar");
+    struct Case {
+        std::string bytes;
+        std::string what;
+    };
+    const Case cases[] = {
+        {std::string("PK\x03\x04\x14\0\0\0", 8) + "blue.wii", "a ZIP archive" + unpack},
+        {std::string("PK\x05\x06\0\0", 6), "an empty ZIP archive" + unpack},
+        {"7z\xBC\xAF\x27\x1C\x00\x04", "a 7-Zip archive" + unpack},
+        {"Rar!\x1A\x07\x01", "a RAR archive" + unpack},
+        {std::string("\x1F\x8B\x08\0", 4), "a gzip-compressed file" + unpack},
+        {"BZh91AY&SY", "a bzip2-compressed file" + unpack},
+        {tar, "a tar archive" + unpack},
+        {"MZ\x90", "a Windows program, not a package file (*.wii): perhaps an installer or a self-extracting "
+                   "archive of the mod, which holds the package"},
+        {"\n  <!DOCTYPE HTML><html>", "a web page, not a package file (*.wii): the download may have failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.Write("blue.zip", c.bytes);
+        folder.Write("game/cars.wad", kCars);
+        const std::string err = "gp4mod: " + (folder / "blue.zip").string() + ": is " + c.what + "\n";
+        EXPECT_EQ(RunGp4mod(folder.path(), {"package", "show", "blue.zip"}), (Gp4modRun{1, "", err}));
+        EXPECT_EQ(RunGp4mod(folder.path(), {"install", "blue.zip", "--game", "game"}), (Gp4modRun{1, "", err}));
+    }
+    // Only a file that fails as a package is looked at so: a title that
+    // holds a signature is a title.
+    TempFolder folder;
+    folder.Write("p.wii", MakePackage({"**ACE**PK\x03\x04", "A", {}, ""}));
+    EXPECT_EQ(RunGp4mod(folder.path(), {"package", "show", "p.wii"}).status, 0);
 }
 
 TEST(RestoreCommand, RefusesWithoutASoundBackupAndLeavesTheArchive) {

@@ -66,24 +66,29 @@ TEST(WadCommand, CreateThenExtractGivesBackTheSameBytes) {
 TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
     struct Case {
         const char* label;
-        std::string file;  // laid into the folder "mod"
+        std::vector<std::string> files;  // laid into the folder "mod"
         std::vector<std::string> arguments;
         std::string err;
     };
     const std::string longName(124, 'n');  // "sub\" + 124 bytes = 128
     const Case cases[] = {
-        {"a name of 128 bytes", "mod/sub/" + longName, {"wad", "create", "mod", "-o", "old.wad"},
+        {"a name of 128 bytes", {"mod/sub/" + longName}, {"wad", "create", "mod", "-o", "old.wad"},
          "gp4mod: @/mod/sub/" + longName + ": its entry name \"sub\\" + longName +
              "\" is 128 bytes long; an archive name holds at most 127\n"},
 #ifndef _WIN32
+        // Only Linux folders hold two names apart from case; the game takes
+        // them for one.
+        {"two names apart from case", {"mod/Cars/A.tex", "mod/cars/a.tex"}, {"wad", "create", "mod", "-o", "old.wad"},
+         "gp4mod: @/mod: two of its files give the entry names \"Cars\\A.tex\" and \"cars\\a.tex\", which differ "
+         "only in case: the game takes them for one; rename one of them\n"},
         // Only Linux names can hold a "\\".
-        {"a backslash inside a file name", "mod/a\\b.tex", {"wad", "create", "mod", "-o", "old.wad"},
+        {"a backslash inside a file name", {"mod/a\\b.tex"}, {"wad", "create", "mod", "-o", "old.wad"},
          "gp4mod: @/mod/a\\b.tex: its name holds a \\, which an archive takes for a folder separator\n"},
 #endif
-        {"the archive inside the folder", "mod/x.tex", {"wad", "create", "mod", "-o", "mod/self.wad"},
+        {"the archive inside the folder", {"mod/x.tex"}, {"wad", "create", "mod", "-o", "mod/self.wad"},
          "gp4mod: mod/self.wad: lies inside mod, so the archive would be packed into itself\n"},
-        {"no folder", "other/x.tex", {"wad", "create", "mod", "-o", "old.wad"}, "gp4mod: mod: is not a folder\n"},
-        {"no output", "mod/x.tex", {"wad", "create", "mod"},
+        {"no folder", {"other/x.tex"}, {"wad", "create", "mod", "-o", "old.wad"}, "gp4mod: mod: is not a folder\n"},
+        {"no output", {"mod/x.tex"}, {"wad", "create", "mod"},
          "gp4mod wad create: --output is required\nRun gp4mod wad create --help for more information.\n"},
     };
     for (const auto& c : cases) {
@@ -91,12 +96,47 @@ TEST(WadCommand, CreateRefusesWhatAnArchiveCannotHoldAndKeepsTheOldArchive) {
         TempFolder folder;
         const Bytes old = MakeWad({{"kept", ToBytes("old")}});
         folder.Write("old.wad", old);
-        folder.Write(c.file, "data");
+        for (const auto& file : c.files) folder.Write(file, "data");
         EXPECT_EQ(RunGp4mod(folder.path(), c.arguments),
                   (Gp4modRun{c.arguments.size() == 3 ? 2 : 1, "", AtFolder(c.err, folder.path())}));
         EXPECT_EQ(ReadAll(folder / "old.wad"), old);
         EXPECT_FALSE(std::filesystem::exists(folder / "old.wad.new"));
         EXPECT_FALSE(std::filesystem::exists(folder / "mod/self.wad"));
+    }
+}
+
+// A killed run's unfinished file beside the output is a leftover once the
+// folder's lock is held: removed, and said, as the game-file runs do.
+TEST(WadCommand, CreateAndPackageCreatePutRightWhatAKilledRunLeft) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string output;
+        std::string said;  // after what was put right
+    };
+    const Case cases[] = {
+        {"wad create", {"wad", "create", "mod", "-o", "out/cars.wad"}, "out/cars.wad",
+         "out/cars.wad: 1 entry packed from mod\n"},
+        {"package create",
+         {"package", "create", "-o", "out/blue.wii", "--title", "T", "--author", "A", "--target", "cars.wad",
+          "../mod/a.tex=a.tex"},
+         "out/blue.wii", "out/blue.wii: 1 target written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.Write("mod/a.tex", "a");
+        folder.Write(c.output, "old");
+        folder.Write(c.output + ".new", "cut sh");
+        const std::string name = std::filesystem::path(c.output).filename().string();
+        const auto run = RunGp4mod(folder.path(), c.arguments);
+        EXPECT_EQ(run, (Gp4modRun{0,
+                                  AtFolder("Removed @/" + c.output + ".new, left unfinished by an interrupted run; ",
+                                           folder.path()) +
+                                      name + " is as it was before that run.\n" + c.said,
+                                  ""}));
+        EXPECT_EQ(ListFolder(folder / "out"), std::vector<std::string>{name});
+        EXPECT_NE(ReadAll(folder / c.output), ToBytes("old"));
     }
 }
 
@@ -106,15 +146,24 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
 
     struct Case {
         std::vector<std::string> arguments;
-        std::string out;
+        Gp4modRun run;
     };
+    // Standard output carries the rows only; the heading and the count go
+    // to stderr.
+    const std::string heading = "index     offset       size  name\n";
     const Case cases[] = {
         {{"wad", "list", "cars.wad"},
-         "index     offset       size  name\n"
-         "    0        276          3  Car\\A.tex\n"
-         "    1        279          0  \xC3\x89quipe\\x01\n"
-         "2 entries\n"},
-        {{"wad", "list", "--json", "cars.wad"}, R"({
+         {0,
+          "    0        276          3  Car\\A.tex\n"
+          "    1        279          0  \xC3\x89quipe\\x01\n",
+          heading + "2 entries\n"}},
+        {{"wad", "list", "cars.wad", "car/*"}, {0, "    0        276          3  Car\\A.tex\n", heading + "1 of 2 entries\n"}},
+        {{"-q", "wad", "list", "cars.wad", "car/*"}, {0, "    0        276          3  Car\\A.tex\n", ""}},
+        // A pattern that matches nothing is told of; the others are listed.
+        {{"wad", "list", "cars.wad", "*.bmp", "car\\a.tex"},
+         {1, "    0        276          3  Car\\A.tex\n",
+          heading + "1 of 2 entries\ngp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}},
+        {{"wad", "list", "--json", "cars.wad"}, {0, R"({
   "archive": "cars.wad",
   "count": 2,
   "entries": [
@@ -132,11 +181,11 @@ TEST(WadCommand, ListShowsEveryEntryAsStoredInTextAndJson) {
     }
   ]
 }
-)"},
+)", ""}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments[2]);
-        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), (Gp4modRun{0, c.out, ""}));
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(RunGp4mod(folder.path(), c.arguments), c.run);
     }
 
 #ifndef _WIN32
@@ -223,7 +272,9 @@ TEST(WadCommand, ExtractWritesTheNamedEntriesOnly) {
     const Case cases[] = {
         {"a name apart from ASCII case", {"cars\\a.TEX"}, 0, {"Cars"}, ""},
         {"two names", {"b.tex", "CARS\\A.TEX"}, 0, {"Cars", "b.tex"}, ""},
-        {"a name the archive lacks", {"b.tex", "nope"}, 1, {}, "gp4mod: cars.wad: holds no entry that matches \"nope\"\n"},
+        // Told of, and the others are written, as tar does.
+        {"a name the archive lacks", {"b.tex", "nope"}, 1, {"b.tex"},
+         "gp4mod: cars.wad: holds no entry that matches \"nope\"\n"},
         {"two entries of one name", {"dup"}, 1, {},
          "gp4mod: cars.wad: entry 3 \"dup\" would be written over entry 2, whose name leads to the same file; "
          "nothing was extracted\n"},
@@ -296,11 +347,18 @@ TEST(WadCommand, ExtractTakesWildcardsAndEitherSeparator) {
         for (const auto& [name, bytes] : test_support::ReadTree(folder / "out")) written.push_back(name);
         EXPECT_EQ(written, c.written);
     }
+    // A pattern that matches nothing is told of, and the others extract, as
+    // tar does; with none matching nothing is made.
     TempFolder folder;
     folder.Write("cars.wad", archive);
     EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "cars\\*.tex", "*.bmp", "-C", "out"}),
+              (Gp4modRun{1, "2 entries extracted into out\n", "gp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}));
+    EXPECT_EQ(ListFolder(folder / "out/Cars"), (std::vector<std::string>{"Williams.tex", "sauber.tex"}));
+    TempFolder none;
+    none.Write("cars.wad", archive);
+    EXPECT_EQ(RunGp4mod(none.path(), {"wad", "extract", "cars.wad", "*.bmp", "-C", "out"}),
               (Gp4modRun{1, "", "gp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}));
-    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+    EXPECT_FALSE(std::filesystem::exists(none / "out"));
 }
 
 // Files already there are replaced, or kept with -k, which names each and
@@ -325,6 +383,11 @@ TEST(WadCommand, ExtractReplacesOrKeepsFilesThatAreThere) {
         {"kept", {"-k"}, {1, "1 entry extracted into .\n", keptErr},
          {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
         {"listed", {"-v", "--keep-old-files"}, {1, "c.tex\n1 entry extracted into .\n", keptErr},
+         {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
+        {"one kept", {"-k", "a.tex", "c.tex"},
+         {1, "1 entry extracted into .\n",
+          "gp4mod: " + a + ": exists already; kept as it is, not extracted (-k)\ngp4mod: wad extract: 1 file kept as it "
+          "was\n"},
          {{"a.tex", "old a"}, {"sub/b.tex", "old b"}, {"c.tex", "new c"}}},
     };
     for (const auto& c : cases) {
@@ -386,6 +449,12 @@ TEST(WadCommand, VerifySaysWhatItFound) {
          {"its directory of 3 entries runs past the end of the file (200 bytes); only the first 1 lie inside it",
           "entry 0 \"a\": its data (offset 412, size 8) passes the end of the file (200 bytes)"}},
         {"a file too short", ToBytes("abc"), {"the file is too short for a WAD archive (3 bytes)"}},
+        // The game looks names up apart from ASCII case.
+        {"names apart from case",
+         MakeWad({{"Cars\\A.tex", Pattern(2, 1)}, {"b", {}}, {"cars\\a.TEX", Pattern(2, 2)}, {"b", {}}}),
+         {"entry 2 \"cars\\a.TEX\" has the name of entry 0 \"Cars\\A.tex\" apart from case, and the game finds "
+          "only one of the two",
+          "entry 3 \"b\" has the name of entry 1 \"b\", and the game finds only one of the two"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -425,10 +494,77 @@ TEST(WadCommand, VerifyReportsDataInTheDirectoryAsJson) {
 )");
 }
 
+// A count far past the file turns its data into thousands of garbage
+// entries: the count comes first, then the first faults and how many more.
+TEST(WadCommand, VerifyOfAHugeCountListsTheFirstFaultsOnly) {
+    Bytes archive = MakeWad({{"a", Pattern(136 * 40, 1)}});
+    PutU32(archive, 0, 0x7FFFFFFF);
+    TempFolder folder;
+    folder.Write("x.wad", archive);
+    const auto run = RunGp4mod(folder.path(), {"wad", "verify", "x.wad"});
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(run.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 22u) << run.out;
+    EXPECT_EQ(lines[0], "x.wad: 2147483647 entries, 5580 bytes");
+    EXPECT_EQ(lines[1], "its directory of 2147483647 entries runs past the end of the file (5580 bytes); only the first "
+                        "41 lie inside it");
+    const auto json = RunGp4mod(folder.path(), {"wad", "verify", "--json", "x.wad"});
+    const std::size_t all = static_cast<std::size_t>(std::count(json.out.begin(), json.out.end(), '\n')) - 8;
+    EXPECT_GT(all, 20u);
+    EXPECT_EQ(lines[21], "... and " + std::to_string(all - 20) + " more problems (--json lists them all)");
+    EXPECT_EQ(run.err, "gp4mod: x.wad: " + std::to_string(all) + " problems found\n");
+}
+
+// -O: the entries' data one after another on standard output, as tar -O
+// gives it, and no file written.
+TEST(WadCommand, ExtractToStandardOutputWritesTheDataOnly) {
+    const Bytes archive =
+        MakeWad({{"Cars\\a.tex", ToBytes("aaa")}, {"b.tex", ToBytes("bb")}, {"cars\\c.ct", ToBytes("c")}});
+    struct Case {
+        std::vector<std::string> arguments;  // after "wad extract cars.wad"
+        Gp4modRun run;
+    };
+    const Case cases[] = {
+        {{"-O"}, {0, "aaabbc", ""}},
+        {{"--to-stdout", "cars\\*"}, {0, "aaac", ""}},
+        {{"-O", "-v", "b.tex", "cars/a.tex"}, {0, "aaabb", "Cars\\a.tex\nb.tex\n"}},
+        {{"-O", "*.bmp", "b.tex"}, {1, "bb", "gp4mod: cars.wad: holds no entry that matches \"*.bmp\"\n"}},
+        {{"-O", "-C", "out"},
+         {2, "", "gp4mod wad extract: --folder excludes --to-stdout\nRun gp4mod wad extract --help for more information.\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        TempFolder folder;
+        folder.Write("cars.wad", archive);
+        std::vector<std::string> arguments{"wad", "extract", "cars.wad"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(RunGp4mod(folder.path(), arguments), c.run);
+        EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"cars.wad"});
+    }
+}
+
+// Each file is written beside its name and takes it once complete; what a
+// killed run left there under such a name is no file of the archive's.
+TEST(WadCommand, ExtractLeavesNothingButTheFilesAndKeepsOnlyRealFiles) {
+    TempFolder folder;
+    folder.Write("cars.wad", MakeWad({{"a.tex", ToBytes("new a")}, {"b.tex", ToBytes("new b")}}));
+    folder.Write("out/.a.tex.x1y2z3.part", "cut sh");
+    folder.Write("out/b.tex", "old b");
+    EXPECT_EQ(RunGp4mod(folder.path(), {"wad", "extract", "cars.wad", "-C", "out", "-k"}),
+              (Gp4modRun{1, "1 entry extracted into out\n",
+                         "gp4mod: " + std::filesystem::path("out/b.tex").make_preferred().string() +
+                             ": exists already; kept as it is, not extracted (-k)\ngp4mod: wad extract: 1 file kept as "
+                             "it was\n"}));
+    EXPECT_EQ(ListFolder(folder / "out"), (std::vector<std::string>{".a.tex.x1y2z3.part", "a.tex", "b.tex"}));
+    EXPECT_EQ(ReadAll(folder / "out/a.tex"), ToBytes("new a"));
+}
+
 TEST(WadCommand, WrongUsageExitsWithTwo) {
     TempFolder folder;
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"wad"}, {"wad", "list"}, {"wad", "list", "a.wad", "b.wad"}, {"wad", "pack"},
+         {std::vector<std::string>{"wad"}, {"wad", "list"}, {"wad", "verify", "a.wad", "b.wad"}, {"wad", "pack"},
           {"wad", "extract"}, {"wad", "verify", "--bogus", "a.wad"}}) {
         auto run = RunGp4mod(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments.back();

@@ -80,7 +80,7 @@ public:
     }
 
     game::GameFolder Folder() const { return game::GameFolder::FromText(Path("").string() + "\\"); }
-    fs::path Path(const std::string& name) const { return folder_ / ("game/" + name); }
+    fs::path Path(const std::string& name) const { return (folder_ / ("game/" + name)).make_preferred(); }
     fs::path Record() const { return Path("gp4tools.record.json"); }
 
     // Installs packages (0-based) in one run.
@@ -514,7 +514,7 @@ TEST(Record, AStoredSourceThatChangedStopsTheUninstall) {
         ADD_FAILURE() << "no refusal";
     } catch (const game::UninstallRefused& refused) {
         EXPECT_TRUE(std::string(refused.what()).starts_with("The store's copy of s1.bin (#1 'One') cannot be read back: " +
-                                                           game.Path("gp4tools.store/1.pack").make_preferred().string() +
+                                                           game.Path("gp4tools.store/1.pack").string() +
                                                            " holds other bytes at 0 than the record says"))
             << refused.what();
     }

@@ -104,6 +104,14 @@ TEST(AnsiToUtf8Escaped, ShowsControlCharactersAsHex) {
         {"a\nb\x7F", "a\\x0Ab\\x7F"},
         {"\x81\x9D\x9C", "\\x81\\x9D\u0153"},
         {"x\0y"s, "x\\x00y"},
+        // A run of backslashes before an "x" or an escape is doubled; any
+        // other stays.
+        {R"(a\x01.wav)", R"(a\\x01.wav)"},
+        {"a\\\x01.wav", R"(a\\\x01.wav)"},
+        {R"(a\\x)", R"(a\\\\x)"},
+        {R"(a\\b)", R"(a\\b)"},
+        {R"(cars\mesh.ct)", R"(cars\mesh.ct)"},
+        {R"(X\)", R"(X\)"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::AnsiToUtf8Escaped(c.ansi), c.shown);
 }
