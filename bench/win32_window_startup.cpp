@@ -1,7 +1,9 @@
-// Times the start of both Win32 windows, under Wine on Linux, on a working
-// folder of 20 entries and on one of 1,000, in the same run: packsmith.exe on
-// package files, Gridmender.exe on settings files without description
-// texts, so that every one is loaded for the summary. Each start is a
+// Times the start of the three Win32 windows, under Wine on Linux, on 20
+// entries and on 1,000, in the same run: packsmith.exe on a working folder
+// of package files, Gridmender.exe on one of settings files without
+// description texts, so that every one is loaded for the summary,
+// gp4manager.exe on a game folder whose record holds that many runs. Each
+// start is a
 // process of its own, timed from its launch until the window is ready for a
 // click: shown, painted, and its message loop come to a message posted the
 // moment it showed, which is where a click made then waits. The two sizes
@@ -10,6 +12,8 @@
 //
 //   win32_window_startup [ROUNDS]
 
+#include "apps/gp4manager/game_record.h"
+#include "apps/gp4manager/manager_window.h"
 #include "apps/gridmender/gridmender_window.h"
 #include "apps/packsmith/packsmith_window.h"
 #include "bench/bench_files.h"
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,12 +74,13 @@ private:
 // The start of a window program, as its main runs it, until a message
 // posted as the window showed comes out of the loop. Prints the seconds
 // since `launched`, the performance counter when the process was started.
-template <typename Window>
-int ShowWindow(const fs::path& folder, LONGLONG launched) {
+// `make` makes its window over the factory and the desktop.
+template <typename Make>
+int ShowWindow(LONGLONG launched, const Make& make) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ui::win32::Win32ControlFactory factory;
     NoBoxes desktop("win32_window_startup", [&factory] { return factory.WindowHandle(); });
-    Window window(factory, desktop, folder);
+    const auto window = make(factory, desktop);
     factory.ShowWindow();
     PostMessageW(factory.WindowHandle(), kClickMessage, 0, 0);
     MSG message{};
@@ -131,8 +137,23 @@ int main(int argc, char** argv) try {
     if (argc == 5 && std::string(argv[1]) == "--show") {
         const fs::path folder = fs::u8path(argv[3]);
         const LONGLONG launched = std::stoll(argv[4]);
-        if (std::string(argv[2]) == "packsmith") return ShowWindow<packsmith::PacksmithWindow>(folder, launched);
-        if (std::string(argv[2]) == "Gridmender") return ShowWindow<gridmender::GridmenderWindow>(folder, launched);
+        const std::string program = argv[2];
+        using ui::win32::Win32ControlFactory;
+        if (program == "packsmith")
+            return ShowWindow(launched, [&](Win32ControlFactory& factory, ui::Desktop& desktop) {
+                return std::make_unique<packsmith::PacksmithWindow>(factory, desktop, folder);
+            });
+        if (program == "Gridmender")
+            return ShowWindow(launched, [&](Win32ControlFactory& factory, ui::Desktop& desktop) {
+                return std::make_unique<gridmender::GridmenderWindow>(factory, desktop, folder);
+            });
+        if (program == "gp4manager") {
+            gp4manager::RecordInGameFolder record;
+            return ShowWindow(launched, [&](Win32ControlFactory& factory, ui::Desktop& desktop) {
+                return std::make_unique<gp4manager::ManagerWindow>(factory, desktop, folder,
+                                                                    platform::Utf8FromPath(folder / "game"), record);
+            });
+        }
         throw std::invalid_argument(std::string("no window ") + argv[2]);
     }
 
@@ -149,8 +170,11 @@ int main(int argc, char** argv) try {
         const char* entries;
         void (*make)(const fs::path&, int);
     };
-    const Window windows[] = {{"packsmith", "package files", bench::MakePackages},
-                              {"Gridmender", "settings files without description texts", bench::MakeSettings}};
+    const Window windows[] = {
+        {"packsmith", "package files", bench::MakePackages},
+        {"Gridmender", "settings files without description texts", bench::MakeSettings},
+        {"gp4manager", "runs in the record",
+         [](const fs::path& folder, int count) { bench::MakeRecordedGame(folder, count); }}};
     std::printf("median of %d starts each, from launch until ready for a click, and of the %d ratios:\n", rounds,
                 rounds);
     for (const Window& window : windows) {

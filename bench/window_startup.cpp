@@ -1,7 +1,8 @@
-// Times the start of both Qt windows, offscreen, on a working folder of 20
-// entries and on one of 1,000, in the same run: packsmith on package files,
-// Gridmender on settings files without description texts, so that every one
-// is loaded for the summary. Each start is a process of its own, timed from
+// Times the start of the three Qt windows, offscreen, on 20 entries and on
+// 1,000, in the same run: packsmith on a working folder of package files,
+// Gridmender on one of settings files without description texts, so that
+// every one is loaded for the summary, gp4manager on a game folder whose
+// record holds that many runs. Each start is a process of its own, timed from
 // its launch until the window's first painting is over, as a player waits
 // for it. The two sizes take turns, after a round that is not counted, and
 // the ratio is taken pair by pair, so that a drift of the machine's speed
@@ -13,6 +14,9 @@
 #include "bench/window_folders.h"
 #include "apps/packsmith/packsmith_window.h"
 #include "apps/gridmender/gridmender_window.h"
+#include "apps/gp4manager/game_record.h"
+#include "apps/gp4manager/manager_window.h"
+#include "platform/code_page.h"
 #include "ui/qt/qt_desktop.h"
 #include "ui/qt/qt_factory.h"
 #include "ui/qt/windows_font.h"
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -89,14 +94,15 @@ private:
     bool seen_ = false;
 };
 
-// The start of a window program, as its main runs it.
-template <typename Form>
-int ShowWindow(int argc, char** argv, Clock::time_point launched) {
+// The start of a window program, as its main runs it: `make` makes its
+// window over the factory and the desktop.
+template <typename Make>
+int ShowWindow(int argc, char** argv, Clock::time_point launched, const Make& make) {
     QApplication application(argc, argv);
     ui::qt::SubstituteWindowsFonts();
     ui::qt::QtControlFactory factory;
     NoBoxes desktop("window_startup", [&factory] { return factory.WindowWidget(); });
-    Form form(factory, desktop, std::filesystem::current_path());
+    const auto window = make(factory, desktop);
     FirstPaint painted(launched);
     factory.WindowWidget()->installEventFilter(&painted);
     factory.ShowWindow();
@@ -109,8 +115,22 @@ int ShowWindowIn(const std::string& program, const fs::path& folder, const std::
                  char** argv) {
     fs::current_path(folder);
     const Clock::time_point at{Clock::duration(std::stoll(launched))};
-    if (program == "packsmith") return ShowWindow<packsmith::PacksmithWindow>(argc, argv, at);
-    if (program == "Gridmender") return ShowWindow<gridmender::GridmenderWindow>(argc, argv, at);
+    const fs::path here = fs::current_path();
+    if (program == "packsmith")
+        return ShowWindow(argc, argv, at, [&](ui::qt::QtControlFactory& factory, ui::Desktop& desktop) {
+            return std::make_unique<packsmith::PacksmithWindow>(factory, desktop, here);
+        });
+    if (program == "Gridmender")
+        return ShowWindow(argc, argv, at, [&](ui::qt::QtControlFactory& factory, ui::Desktop& desktop) {
+            return std::make_unique<gridmender::GridmenderWindow>(factory, desktop, here);
+        });
+    if (program == "gp4manager") {
+        gp4manager::RecordInGameFolder record;
+        return ShowWindow(argc, argv, at, [&](ui::qt::QtControlFactory& factory, ui::Desktop& desktop) {
+            return std::make_unique<gp4manager::ManagerWindow>(factory, desktop, here,
+                                                                platform::Utf8FromPath(here / "game"), record);
+        });
+    }
     throw std::invalid_argument("no window " + program);
 }
 
@@ -163,8 +183,11 @@ int main(int argc, char** argv) try {
         const char* entries;
         void (*make)(const fs::path&, int);
     };
-    const Window windows[] = {{"packsmith", "package files", bench::MakePackages},
-                              {"Gridmender", "settings files without description texts", bench::MakeSettings}};
+    const Window windows[] = {
+        {"packsmith", "package files", bench::MakePackages},
+        {"Gridmender", "settings files without description texts", bench::MakeSettings},
+        {"gp4manager", "runs in the record",
+         [](const fs::path& folder, int count) { bench::MakeRecordedGame(folder, count); }}};
     std::printf("median of %d starts each, offscreen, from launch to the painted window, and of the %d ratios:\n",
                 rounds, rounds);
     for (const Window& window : windows) {

@@ -8,6 +8,9 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
+#include <utility>
 
 namespace game {
 
@@ -17,22 +20,16 @@ namespace {
 
 Overrider OverriderOf(const RecordedRun& run) { return {run.number, platform::AnsiToUtf8(run.title)}; }
 
-// The latest run after `after` in `record` that wrote `entry` of `file`.
-const RecordedRun* LatestWriter(const Record& record, const RecordedRun& after, std::string_view file,
-                                std::string_view entry) {
-    const RecordedRun* latest = nullptr;
-    bool later = false;
-    for (const RecordedRun& run : record.runs) {
-        if (&run == &after) {
-            later = true;
-            continue;
-        }
-        if (!later) continue;
-        if (const RecordedChange* change = run.ChangeOf(file))
-            for (const RecordedEntry& theirs : change->entries)
-                if (theirs.name == entry) latest = &run;
-    }
-    return latest;
+// The last run of `record` that wrote each entry of each file: the one
+// whose data is in the game, which overrode every earlier writer. Found in
+// one walk, so that a long record is listed in time that grows with it.
+using EntryOfFile = std::pair<std::string_view, std::string_view>;
+std::map<EntryOfFile, const RecordedRun*> LastWriters(const Record& record) {
+    std::map<EntryOfFile, const RecordedRun*> last;
+    for (const RecordedRun& run : record.runs)
+        for (const RecordedChange& change : run.changes)
+            for (const RecordedEntry& entry : change.entries) last[{change.file, entry.name}] = &run;
+    return last;
 }
 
 }  // namespace
@@ -78,6 +75,7 @@ InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool look
     if (!read.record) return list;
     list.state = InstalledList::State::Read;
     const Record& record = *read.record;
+    const auto lastWriters = LastWriters(record);
     for (const RecordedRun& run : record.runs) {
         InstalledRun shown;
         shown.number = run.number;
@@ -95,7 +93,7 @@ InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool look
                 e.name = platform::AnsiToUtf8(entry.name);
                 e.added = entry.added;
                 e.source = platform::AnsiToUtf8(entry.source);
-                if (const RecordedRun* latest = LatestWriter(record, run, change.file, entry.name))
+                if (const RecordedRun* latest = lastWriters.at({change.file, entry.name}); latest != &run)
                     e.overriddenBy = OverriderOf(*latest);
                 ++entries;
                 overridden += e.overriddenBy.has_value();
@@ -118,7 +116,8 @@ InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& mes
         if (std::none_of(files.begin(), files.end(), [&](const GameFile& f) { return f.path == file.path; }))
             files.push_back(file);
     };
-    if (const RecordRead before = ReadRecordOf(folder); before.record)
+    RecordRead before = ReadRecordOf(folder);
+    if (before.record)
         for (const FileRecord& file : before.record->files) add(folder.File(file.file));
     for (const fs::path& file : SnapshotFiles(folder.Path())) {
         const GameFile game = folder.File(platform::Utf8FromPath(file.filename()));
@@ -126,7 +125,7 @@ InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& mes
         add(OriginalFileOf(folder, game));
     }
     auto locks = LockGameFiles(folder, files, "reading what is installed", messages);
-    const RecordRead read = ReadRecordOf(folder);
+    const RecordRead read = ReadRecordAgain(folder, std::move(before));
     if (read.Trusted() && LockStore(folder, locks, messages))
         TidyStore(folder, read.record ? &*read.record : nullptr, messages);
     return ListOf(folder, read, lookAtFiles);

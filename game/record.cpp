@@ -409,19 +409,24 @@ fs::path RecordPathIn(const GameFolder& folder) { return folder.Path() / std::st
 
 fs::path StorePathIn(const GameFolder& folder) { return folder.Path() / std::string(kStoreFolderName); }
 
-std::optional<Record> LoadRecord(const fs::path& path) {
+std::optional<std::string> RecordFileText(const fs::path& path) {
     if (!platform::FileExists(path)) return std::nullopt;
     const Reader reader(path);
     std::string text;
-    {
-        auto file = platform::BinaryFile::OpenRead(path);
-        const std::uint64_t length = file.Length();
-        if (length > kLargestRecord)
-            reader.Fail(Place(), "it is " + std::to_string(length) + " bytes long, longer than any record");
-        text.resize(static_cast<std::size_t>(length));
-        file.ReadExact(text.data(), text.size());
-    }
-    return reader.Read(text);
+    auto file = platform::BinaryFile::OpenRead(path);
+    const std::uint64_t length = file.Length();
+    if (length > kLargestRecord)
+        reader.Fail(Place(), "it is " + std::to_string(length) + " bytes long, longer than any record");
+    text.resize(static_cast<std::size_t>(length));
+    file.ReadExact(text.data(), text.size());
+    return text;
+}
+
+std::optional<Record> LoadRecord(const fs::path& path, std::string* textRead) {
+    const std::optional<std::string> text = RecordFileText(path);
+    if (!text) return std::nullopt;
+    if (textRead) *textRead = *text;
+    return Reader(path).Read(*text);
 }
 
 std::string RecordText(const Record& record) {

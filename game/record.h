@@ -122,9 +122,14 @@ public:
 std::filesystem::path RecordPathIn(const GameFolder& folder);
 std::filesystem::path StorePathIn(const GameFolder& folder);
 
+// The bytes of the record's file at `path`; none when there is no file
+// there. Throws RecordUnreadable for a file longer than any record.
+std::optional<std::string> RecordFileText(const std::filesystem::path& path);
+
 // The record at `path`; none when there is no file there. Throws
-// RecordUnreadable for a file that does not hold up.
-std::optional<Record> LoadRecord(const std::filesystem::path& path);
+// RecordUnreadable for a file that does not hold up. `textRead`, when
+// given, receives the bytes it was read from.
+std::optional<Record> LoadRecord(const std::filesystem::path& path, std::string* textRead = nullptr);
 
 // The record as its file holds it.
 std::string RecordText(const Record& record);

@@ -31,13 +31,24 @@ std::optional<GameFolder> RecordFolderOf(const fs::path& file) {
 RecordRead ReadRecordOf(const GameFolder& folder) {
     RecordRead read;
     try {
-        read.record = LoadRecord(RecordPathIn(folder));
+        read.record = LoadRecord(RecordPathIn(folder), &read.text);
     } catch (const RecordUnreadable& e) {
         read.problem = e.what();
     } catch (const platform::FileError& e) {
         read.problem = std::string(e.what()) + " (the record of what is installed cannot be read)";
     }
     return read;
+}
+
+RecordRead ReadRecordAgain(const GameFolder& folder, RecordRead earlier) {
+    if (earlier.record) {
+        try {
+            if (RecordFileText(RecordPathIn(folder)) == earlier.text) return earlier;
+        } catch (const platform::FileError&) {
+            // Read again below, which tells what is wrong.
+        }
+    }
+    return ReadRecordOf(folder);
 }
 
 std::string UntrustedText(const std::string& problem) {

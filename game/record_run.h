@@ -22,6 +22,7 @@ namespace game {
 struct RecordRead {
     std::optional<Record> record;  // none when there is none, or it cannot be trusted
     std::string problem;           // why it cannot be trusted; "" when it can
+    std::string text;              // the bytes `record` was read from
     bool Trusted() const { return problem.empty(); }
 };
 
@@ -32,6 +33,11 @@ std::optional<GameFolder> RecordFolderOf(const std::filesystem::path& file);
 // Reads the record of `folder`; a record that does not hold up gives its
 // problem, with what to do, rather than an error.
 RecordRead ReadRecordOf(const GameFolder& folder);
+
+// ReadRecordOf again, once the lock is taken: `earlier` itself when its
+// record was read from the bytes the file still holds, which spares
+// reading a long record twice.
+RecordRead ReadRecordAgain(const GameFolder& folder, RecordRead earlier);
 
 // What a run says when it cannot trust the record: the problem, then how
 // to go on.
