@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Opens gp4manager on the sample game folder after four installs: the sample
+# packages, then the first of them again, which overrides all it wrote.
+# The game is laid out in GP4_DEMO (default /tmp/gp4, a folder that names
+# nobody's machine in the screenshots).
+#
+# With a display the window opens for you to use. Without one (or with
+# --headless) it runs under Xvfb and leaves screenshots in out/: Qt with the
+# second run picked (gp4manager.png) and the same at 144 DPI
+# (gp4manager-dpi144.png), then, when build-windows-x86_64/ holds
+# gp4manager.exe, the Windows program under Wine on a copy of the game in
+# C:\Games\Grand Prix 4 (gp4manager-win32.png, and at 144 DPI
+# gp4manager-win32-dpi144.png). Nothing is uninstalled. BUILD_DIR picks
+# another build folder than build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/demo-common.sh
+demo=${GP4_DEMO:-/tmp/gp4}
+windows=$root/build-windows-x86_64
+loader=/usr/lib/wine/wine64
+windows_game="$demo/wineprefix/drive_c/Games/Grand Prix 4"
+
+# Inside Xvfb. open_manager LAUNCHER...: as demo_open_window, for the window
+# that LAUNCHER... starts on the game folder.
+open_manager() {
+  "$@" &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^GP4 Mod Manager$' | head -1)
+  sleep 1
+}
+
+# Inside Xvfb: open the windows the way a user would.
+if [ "${1:-}" = --drive ]; then
+  cd "$demo"
+  for step in 96:1 144:1.5; do
+    dpi=${step%%:*}
+    name=gp4manager$([ "$dpi" = 96 ] || echo "-dpi$dpi")
+    QT_SCALE_FACTOR=${step#*:} open_manager "$build/apps/gp4manager/gp4manager" game
+    # The keys start in the list: the second Down marks the second run.
+    xdotool key Down Down
+    sleep 1
+    import -window "$window" "$shots/$name.png"
+    demo_close_window
+  done
+
+  [ -x "$windows/apps/gp4manager/gp4manager.exe" ] || exit 0
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill $wm 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+  export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  "$root/scripts/wine-prefix.sh" "$loader" >/dev/null 2>&1
+  # The game's 32-bit installer writes its key into the 32-bit view.
+  "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
+    /d 'C:\Games\Grand Prix 4' /f /reg:32 >/dev/null 2>&1
+  rm -rf "$windows_game"
+  mkdir -p "$(dirname "$windows_game")"
+  cp -a "$demo/game" "$windows_game"
+  for dpi in 96 144; do
+    name=gp4manager-win32$([ "$dpi" = 96 ] || echo "-dpi$dpi")
+    "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    open_manager "$loader" "$windows/apps/gp4manager/gp4manager.exe"
+    xdotool windowmove "$window" 40 40
+    xdotool key Down Down
+    sleep 1
+    import -window "$window" "$shots/$name.png"
+    demo_close_window
+  done
+  "$loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+  exit 0
+fi
+
+demo_build gp4manager make_sample_game gp4mod
+demo_sample_game "$demo"
+(
+  cd "$demo"
+  "$build/cli/gp4mod" -q install packages/new_liveries.wii packages/monaco_update.wii packages/full_season.wii \
+    --game game
+  "$build/cli/gp4mod" -q install packages/new_liveries.wii --game game
+)
+# No game registered for the Linux window: it takes the folder it is given.
+mkdir -p "$demo/empty-prefix"
+export WINEPREFIX=$demo/empty-prefix
+
+echo "Game folder: $demo/game"
+if [ "${1:-}" != --headless ] && [ -n "${DISPLAY:-}" ]; then
+  cd "$demo"
+  exec "$build/apps/gp4manager/gp4manager" game
+fi
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
+echo "Screenshots: $shots/gp4manager*.png"
