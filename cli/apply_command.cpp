@@ -70,7 +70,7 @@ void AddApplyCommand(CLI::App& app) {
     auto options = std::make_shared<ApplyOptions>();
     auto* apply = app.add_subcommand(
         "apply",
-        "Writes team settings files (*.car) into the game, as Gridmender's Install does: the executable, then "
+        "Write team settings files (*.car) into the game, as Gridmender's Install does: the executable, then "
         "cars.wad and f1gstate.sav beside it. Each file is laid over the ones before it.");
     apply->add_option("SETTINGS", options->settingsFiles, "Team settings files, loaded in this order")->required();
     auto* exe = apply->add_option("--exe", options->exe,
