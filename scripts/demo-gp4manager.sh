@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opens gp4manager on the sample game folder after four installs: the sample
 # packages, then the first of them again, which overrides all it wrote.
-# The game is laid out in GP4_DEMO (default /tmp/gp4, a folder that names
-# nobody's machine in the screenshots).
+# The game is laid out in gp4manager-demo/ of DEMO_DIR (default out/; the
+# docs' screenshots come from DEMO_DIR=/tmp/gp4, which names nobody's
+# machine).
 #
 # With a display the window opens for you to use. Without one (or with
 # --headless) it runs under Xvfb and leaves screenshots in out/: Qt with the
@@ -15,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
-demo=${GP4_DEMO:-/tmp/gp4}
+demo=$samples/gp4manager-demo
 windows=$root/build-windows-x86_64
 loader=/usr/lib/wine/wine64
 windows_game="$demo/wineprefix/drive_c/Games/Grand Prix 4"
