@@ -70,11 +70,11 @@ void AddApplyCommand(CLI::App& app) {
     auto options = std::make_shared<ApplyOptions>();
     auto* apply = app.add_subcommand(
         "apply",
-        "Writes team settings files (*.car) into the game, as Gridmender's Install does: the executable, then "
+        "Write team settings files (*.car) into the game, as Gridmender's Install does: the executable, then "
         "cars.wad and f1gstate.sav beside it. Each file is laid over the ones before it.");
-    apply->add_option("SETTINGS", options->settingsFiles, "Team settings files, loaded in this order")->required();
+    apply->add_option("SETTINGS", options->settingsFiles, "the team settings files, loaded in this order")->required();
     auto* exe = apply->add_option("--exe", options->exe,
-                                  "Path of the game executable (GP4.exe); Windows or native form. Without it, "
+                                  "the game executable (GP4.exe), in Windows or native form; without it, "
                                   "GP4.exe of the folder the game's registry entry names")
                     ->check(NotStandardOutput("the game executable"));
     apply->footer("Exit status: 0 when every step was written, 1 when the run failed, 2 for wrong usage, 3 when the "

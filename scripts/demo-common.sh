@@ -1,9 +1,11 @@
 # The steps the demo scripts share; sourced by them from the checkout's
 # root, never run on its own. BUILD_DIR picks another build folder than
-# build/; screenshots go to out/.
+# build/; screenshots go to out/. DEMO_DIR puts the sample game folders
+# elsewhere than out/, so that screenshots for the docs show a plain path.
 root=$PWD
 build=${BUILD_DIR:-$root/build}
 shots=$root/out
+samples=${DEMO_DIR:-$root/out}
 
 # demo_build TARGET...: installs what the demo needs and builds the targets,
 # showing the build's output only when it fails. The build is configured as
@@ -50,6 +52,22 @@ demo_open_window() {
   pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "$2" | head -1)
   sleep 1
+}
+
+# Inside Xvfb. demo_shot_windows FILE WINDOW...: one picture of the screen
+# cut to the box that holds all the WINDOWs, such as a window and the
+# message box it opened (which has no picture of its own behind it).
+demo_shot_windows() {
+  local file=$1 left=100000 top=100000 right=0 bottom=0 X Y WIDTH HEIGHT WINDOW SCREEN
+  shift
+  for w in "$@"; do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    ((X < left)) && left=$X
+    ((Y < top)) && top=$Y
+    ((X + WIDTH > right)) && right=$((X + WIDTH))
+    ((Y + HEIGHT > bottom)) && bottom=$((Y + HEIGHT))
+  done
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$file"
 }
 
 # demo_close_window: ends the program demo_open_window started.

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
-demo=$root/out/demo
+demo=$samples/demo
 
 demo_build gp4mod make_sample_game make_sample_settings
 gp4mod=$build/cli/gp4mod

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
-demo=$root/out/gridmender-demo
+demo=$samples/gridmender-demo
 
 # Inside Xvfb: drive the real window the way a user would.
 if [ "${1:-}" = --drive ]; then
@@ -23,7 +23,7 @@ if [ "${1:-}" = --drive ]; then
   # 180 x 240 picture makes the window 512 x 306 inside.
   xdotool mousemove --window "$window" 462 265 click 1
   sleep 2
-  import -window root -crop 1024x768+0+0 "$shots/gridmender-installed.png"
+  demo_shot_windows "$shots/gridmender-installed.png" $(xdotool search --onlyvisible --pid "$pid")
   # Close the message boxes, then the window.
   xdotool key Return
   sleep 0.5

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
-demo=$root/out/packsmith-demo
+demo=$samples/packsmith-demo
 
 # Inside Xvfb: drive the real window the way a user would.
 if [ "${1:-}" = --drive ]; then
@@ -24,10 +24,10 @@ if [ "${1:-}" = --drive ]; then
   xdotool mousemove --window "$window" 60 30 click 1
   sleep 1
   import -window "$window" "$shots/packsmith-chosen.png"
-  # Install, then the whole screen with the "Installation Done!" box.
+  # Install, then the window with the "Installation Done!" box over it.
   xdotool mousemove --window "$window" 528 104 click 1
   sleep 2
-  import -window root -crop 593x140+0+0 "$shots/packsmith-done.png"
+  demo_shot_windows "$shots/packsmith-done.png" $(xdotool search --onlyvisible --pid "$pid")
   # Close the box; a follow-up command question is answered No (its
   # default button), so the demo starts nothing.
   xdotool key Return

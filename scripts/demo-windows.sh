@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
 arch=${ARCH:-x86_64}
 windows=$root/build-windows-$arch
-demo=$root/out/windows-demo
+demo=$samples/windows-demo
 loader=/usr/lib/wine/wine64
 [ "$arch" = i686 ] && loader=/usr/lib/wine/wine
 
@@ -51,7 +51,7 @@ if [ "${1:-}" = --drive ]; then
   # Install, then the screen around the window and its "Installation Done!".
   xdotool mousemove --window "$window" $((3 + 528)) $((3 + 16 + 104)) click 1
   sleep 2
-  import -window root -crop 600x360+195+195 "$shots/packsmith-win32-done.png"
+  import -window root -crop 600x170+195+195 "$shots/packsmith-win32-done.png"
   # The box, then the follow-up question, answered No (its default button).
   xdotool key Return
   sleep 1
@@ -107,17 +107,17 @@ mkdir -p "$demo"
 demo_sample_game "$demo/packsmith"
 demo_sample_game "$demo/gridmender"
 mkdir -p "$demo/gridmender/settings"
-cp -r "$root/out/gridmender-demo/settings/." "$demo/gridmender/settings/"
+cp -r "$samples/gridmender-demo/settings/." "$demo/gridmender/settings/"
 
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
 
 status=0
 for program in packsmith gridmender; do
-  if diff -r "$root/out/$program-demo/game" "$demo/$program/game" >/dev/null; then
+  if diff -r "$samples/$program-demo/game" "$demo/$program/game" >/dev/null; then
     echo "$program: the game folder is byte for byte the Linux build's"
   else
     echo "$program: the game folder differs from the Linux build's:"
-    diff -r "$root/out/$program-demo/game" "$demo/$program/game" || true
+    diff -r "$samples/$program-demo/game" "$demo/$program/game" || true
     status=1
   fi
 done

@@ -1,5 +1,6 @@
 #include "tests/support/program_run.h"
 
+#include "tests/support/program_streams.h"
 #include "tests/support/temp_folder.h"
 
 #ifdef _WIN32
@@ -21,50 +22,12 @@ namespace test_support {
 
 namespace {
 
-// What a stream held, with the "\r\n" that the C runtime writes on Windows
-// for each line end read back as "\n".
-std::string ReadText(const std::filesystem::path& path) {
-    Bytes bytes = ReadAll(path);
-    std::string text(bytes.begin(), bytes.end());
 #ifdef _WIN32
-    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-#endif
-    return text;
-}
-
-#ifdef _WIN32
-
-// One word of a command line as the C runtime splits it again: in quotes,
-// with the backslashes before a quote, and before the closing one, doubled.
-std::wstring Quoted(const std::wstring& word) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : word) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, L'\\');
-    return quoted + L"\"";
-}
-
-HANDLE Inherited(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
-    return handle;
-}
 
 int Run(const std::filesystem::path& folder, const std::string& programPath, const std::vector<std::string>& arguments,
         const StandardInput& input, const std::filesystem::path& out, const std::filesystem::path& err) {
     const std::wstring program = platform::WideFromUtf8(programPath);
-    std::wstring commandLine = Quoted(program);
-    for (const auto& argument : arguments) commandLine += L" " + Quoted(platform::WideFromUtf8(argument));
+    std::wstring commandLine = CommandLineOf(program, arguments);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -75,10 +38,10 @@ int Run(const std::filesystem::path& folder, const std::string& programPath, con
         if (!CreatePipe(&startup.hStdInput, &pipeIn, &inherit, 0)) throw std::runtime_error("cannot make a pipe");
         SetHandleInformation(pipeIn, HANDLE_FLAG_INHERIT, 0);
     } else {
-        startup.hStdInput = Inherited(input.file.empty() ? "NUL" : input.file, GENERIC_READ, OPEN_EXISTING);
+        startup.hStdInput = InheritedHandle(input.file.empty() ? "NUL" : input.file, GENERIC_READ, OPEN_EXISTING);
     }
-    startup.hStdOutput = Inherited(out, GENERIC_WRITE, CREATE_ALWAYS);
-    startup.hStdError = Inherited(err, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdOutput = InheritedHandle(out, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = InheritedHandle(err, GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         folder.c_str(), &startup, &process);
@@ -142,7 +105,7 @@ ProgramRun RunProgram(const std::filesystem::path& folder, const std::string& pr
                       const std::vector<std::string>& arguments, const StandardInput& input) {
     TempFolder streams;
     const int status = Run(folder, program, arguments, input, streams / "out", streams / "err");
-    return {status, ReadText(streams / "out"), ReadText(streams / "err")};
+    return {status, ReadStreamText(streams / "out"), ReadStreamText(streams / "err")};
 }
 
 #ifndef _WIN32
@@ -173,7 +136,7 @@ ProgramRun RunOnTerminal(const std::filesystem::path& folder, const std::string&
     ::waitpid(child, &raw, 0);
     // The terminal turns each line end into "\r\n".
     for (auto at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) shown.erase(at, 1);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(streams / "out"), shown};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadStreamText(streams / "out"), shown};
 }
 
 #endif

@@ -1,5 +1,7 @@
 #include "tests/support/started_program.h"
 
+#include "tests/support/program_streams.h"
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -19,15 +21,6 @@ namespace test_support {
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-    const Bytes bytes = ReadAll(path);
-    std::string text(bytes.begin(), bytes.end());
-#ifdef _WIN32
-    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-#endif
-    return text;
-}
-
 constexpr auto kLongestRun = std::chrono::seconds(60);
 
 #ifdef _WIN32
@@ -41,30 +34,6 @@ BOOL WINAPI Survive(DWORD) { return TRUE; }
 void SurviveConsoleEvents() {
     static const bool set = SetConsoleCtrlHandler(Survive, TRUE);
     (void)set;
-}
-
-std::wstring Quoted(const std::wstring& word) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : word) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, L'\\');
-    return quoted + L"\"";
-}
-
-HANDLE Inherited(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
-    return handle;
 }
 
 #endif
@@ -99,14 +68,13 @@ StartedProgram::StartedProgram(const std::filesystem::path& folder, const std::s
                                const std::vector<std::string>& arguments, bool) {
     SurviveConsoleEvents();
     const std::wstring path = platform::WideFromUtf8(program);
-    std::wstring commandLine = Quoted(path);
-    for (const auto& argument : arguments) commandLine += L" " + Quoted(platform::WideFromUtf8(argument));
+    std::wstring commandLine = CommandLineOf(path, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = Inherited("NUL", GENERIC_READ, OPEN_EXISTING);
-    startup.hStdOutput = Inherited(streams_ / "out", GENERIC_WRITE, CREATE_ALWAYS);
-    startup.hStdError = Inherited(streams_ / "err", GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdInput = InheritedHandle("NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = InheritedHandle(streams_ / "out", GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = InheritedHandle(streams_ / "err", GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION started{};
     const BOOL ok = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                    folder.c_str(), &startup, &started);
@@ -152,8 +120,8 @@ ProgramEnding StartedProgram::Wait() {
         ending.killedBy = Interrupt::CtrlC;
     else
         ending.status = static_cast<int>(status);
-    ending.out = ReadText(streams_ / "out");
-    ending.err = ReadText(streams_ / "err");
+    ending.out = ReadStreamText(streams_ / "out");
+    ending.err = ReadStreamText(streams_ / "err");
     ending_ = ending;
     return ending;
 }
@@ -212,8 +180,8 @@ bool StartedProgram::Running() {
     } else if (WIFEXITED(status)) {
         ending.status = WEXITSTATUS(status);
     }
-    ending.out = ReadText(streams_ / "out");
-    ending.err = ReadText(streams_ / "err");
+    ending.out = ReadStreamText(streams_ / "out");
+    ending.err = ReadStreamText(streams_ / "err");
     ending_ = ending;
     return false;
 }

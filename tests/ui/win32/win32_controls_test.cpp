@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -144,11 +145,12 @@ TEST(Win32DesktopTest, TheFolderChooserOpensOnItsFolderWithItsLine) {
     for (const std::string& start : {game.string(), rootText + "\\GRAND PRIX 4\\", rootText + "\\Grand Prix 4\\gone\\away"}) {
         SCOPED_TRACE(start);
         bool shown = false;
-        int looks = 0;
         // Confirmed once the tree has gone down to the folder, which the
-        // chooser does after it has opened.
+        // chooser does after it has opened: on a busy machine that takes
+        // Wine many seconds, so the wait is bounded by time, not by looks.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         std::function<void(HWND)> confirm = [&](HWND dialog) {
-            if (SelectedFolder(dialog) != L"Grand Prix 4" && ++looks < 200) {
+            if (SelectedFolder(dialog) != L"Grand Prix 4" && std::chrono::steady_clock::now() < deadline) {
                 test_support::WhenDialogOpens(confirm);
                 return;
             }

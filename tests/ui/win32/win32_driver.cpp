@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "ui/win32/win32_program.h"
 
+#include <chrono>
 #include <utility>
 
 namespace test_support {
@@ -69,7 +70,8 @@ void PressKey(WPARAM key) {
 namespace {
 
 std::function<void(HWND)> g_dialogAction;
-int g_dialogLooks = 0;
+// A dialog may take Wine many seconds to open on a busy machine.
+std::chrono::steady_clock::time_point g_dialogDeadline;
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
     wchar_t className[16] = {};
@@ -82,7 +84,7 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
 void CALLBACK LookForDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND dialog = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (dialog == nullptr && ++g_dialogLooks < 100) return;
+    if (dialog == nullptr && std::chrono::steady_clock::now() < g_dialogDeadline) return;
     KillTimer(nullptr, timer);
     std::function<void(HWND)> act = std::move(g_dialogAction);
     if (dialog != nullptr && act) act(dialog);
@@ -92,7 +94,7 @@ void CALLBACK LookForDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 
 void WhenDialogOpens(std::function<void(HWND dialog)> act) {
     g_dialogAction = std::move(act);
-    g_dialogLooks = 0;
+    g_dialogDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     SetTimer(nullptr, 0, 50, LookForDialog);
 }
 
