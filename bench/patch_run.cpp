@@ -12,6 +12,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/game_files.h"
 #include "fixtures/wad_file.h"
+#include "game/settings_run.h"
 #include "patcher/exe_patch_map.h"
 #include "patcher/save_checksum.h"
 #include "patcher/team_settings.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) try {
 
     const long peakBefore = PeakKilobytes();
     const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i) patcher::ApplyTeamSettings(pathBox, "bench.car", settings[i % 2], messages);
+    for (int i = 0; i < runs; ++i) game::ApplyTeamSettings(pathBox, "bench.car", settings[i % 2], messages);
     const std::chrono::duration<double, std::milli> runTime = Clock::now() - start;
     const long peakAfter = PeakKilobytes();
 

@@ -6,7 +6,7 @@
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
 
-#include "patcher/exe_patch_map.h"
+#include "game/settings_run.h"
 #include "patcher/team_settings.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
@@ -44,7 +44,7 @@ void RunApply(const std::vector<std::string>& settingsFiles, const std::string& 
     for (const auto& file : settingsFiles) patcher::LoadTeamSettings(settings, file, settingsFiles.size(), messages);
     const std::size_t beforeRun = messages.shown.size();
     try {
-        patcher::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages);
+        game::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages);
     } catch (const platform::FolderBusy& busy) {
         // Under xargs -P many runs share one stderr: the refusal names its file.
         throw std::runtime_error(settingsFiles.back() + ": not applied: " + busy.what());

@@ -4,6 +4,7 @@
 #include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/text_output.h"
+#include "game/settings_run.h"
 #include "patcher/save_checksum_check.h"
 #include "platform/code_page.h"
 
@@ -50,7 +51,7 @@ void FixSave(const std::string& save) {
         return;
     }
     StdoutMessages messages;
-    const auto renewed = patcher::FixSaveChecksum(path, messages);
+    const auto renewed = game::FixSaveChecksum(save, messages);
     Say(save + ": checksum renewed: " + ChecksumText(renewed) + ", was " + ChecksumText(stored));
 }
 

@@ -7,9 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
-#include "platform/folder_lock.h"
 #include "platform/le_fields.h"
-#include "platform/replace_file.h"
 #include "platform/rollback_journal.h"
 
 #include <algorithm>
@@ -243,56 +241,6 @@ platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, co
         PatchTyrePositions(gameFolder, settings, messages, writes);
     PatchSaveAndBrand(gameFolder, settings, version, wholeWrite, messages, writes);
     return writes;
-}
-
-namespace {
-
-// Messages kept while the game folder is locked, shown once it is free
-// again: a message box may stay open for long.
-struct HeldMessages : platform::MessageSink {
-    struct Held {
-        std::string text;
-        bool recovery;
-    };
-    std::vector<Held> held;
-
-    void Show(const std::string& text) override { held.push_back({text, false}); }
-    void ShowRecovery(const std::string& text) override { held.push_back({text, true}); }
-    void ShowTo(platform::MessageSink& messages) const {
-        for (const Held& h : held) h.recovery ? messages.ShowRecovery(h.text) : messages.Show(h.text);
-    }
-};
-
-// Steps 1 to 6 of the patch run, under the game folder's lock: every write
-// is planned first, then all of them are made or none.
-void PatchGameFiles(const std::filesystem::path& exePath, const std::string& gameFolder, const TeamSettings& settings,
-                    platform::MessageSink& messages) {
-    const auto lock = platform::FolderLock::Take(exePath.parent_path(), "applying team settings");
-    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
-    for (const auto& file : {exePath, platform::ResolveWindowsPath(gameFolder + "\\cars.wad"),
-                             platform::ResolveWindowsPath(gameFolder + "\\f1gstate.sav"),
-                             platform::ResolveWindowsPath(gameFolder + "\\GP4.exe")})
-        for (const std::string& note : platform::RecoverInterruptedReplacement(lock, file)) messages.ShowRecovery(note);
-    platform::WriteAllOrNothing(lock, PlanSettingsRun(exePath, gameFolder, settings, messages));
-}
-
-}  // namespace
-
-void ApplyTeamSettings(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
-                platform::MessageSink& messages) {
-    const auto exePath = platform::ResolveWindowsPath(pathBoxText);
-    // A path box that names no file ends the run before anything, the lock
-    // file included, is made.
-    platform::BinaryFile::OpenReadWrite(exePath).Close();
-    HeldMessages held;
-    try {
-        PatchGameFiles(exePath, GameFolderOf(pathBoxText), settings, held);
-    } catch (...) {
-        held.ShowTo(messages);
-        throw;
-    }
-    held.ShowTo(messages);
-    messages.Show("Datas from " + settingsBoxText + " have been successfully installed.");
 }
 
 }  // namespace patcher

@@ -66,21 +66,9 @@ void PatchExecutable(platform::BinaryFile& exe, std::uint8_t gameExeVersion, con
 // the tyre positions in cars.wad and the save codes, the save's checksum and
 // the tyre brand, each file found in `gameFolder`. The steps' messages go to
 // `messages` as they are planned; a step that cannot be planned throws
-// platform::FileError. The caller holds the game folder's lock.
+// platform::FileError. The caller holds the game folder's lock and makes the
+// writes (game::ApplyTeamSettings).
 platform::InPlaceWrites PlanSettingsRun(const std::filesystem::path& exePath, const std::string& gameFolder,
                                         const TeamSettings& settings, platform::MessageSink& messages);
-
-// The patch run of the Install button, steps 1 to 7: the executable named by
-// `pathBoxText`, then cars.wad, then the save and tyre brand, then the final
-// message naming `settingsBoxText`. The run holds the game folder's lock
-// (platform::FolderBusy when another run holds it) and first puts right
-// what an interrupted run left in the folder. Every write is planned before
-// the first is made, and all are made or none (platform::WriteAllOrNothing);
-// the messages come once the folder is free again, the final one last. An
-// input/output failure or a file that is not the game's throws
-// platform::FileError, after the messages of the steps planned before it,
-// and the game's files are as they were.
-void ApplyTeamSettings(const std::string& pathBoxText, const std::string& settingsBoxText, const TeamSettings& settings,
-                       platform::MessageSink& messages);
 
 }  // namespace patcher

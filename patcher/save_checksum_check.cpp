@@ -5,9 +5,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
-#include "platform/folder_lock.h"
 #include "platform/replace_file.h"
-#include "platform/rollback_journal.h"
 
 namespace patcher {
 
@@ -33,23 +31,18 @@ SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save) {
     return ComputeSaveChecksum(file);
 }
 
-SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, platform::MessageSink& messages) {
-    // Checked before the folder is locked, so that a file that is no save
-    // changes nothing at all.
-    const auto checked = [&] {
-        auto original = OpenSave(save);
-        RequireGameSave(original);
-        if (original.Length() < kMinimumSaveLength)
-            throw platform::FileError(save, ShortSaveProblem(original.Length()) + "; nothing was written");
-        return original;
-    };
-    checked().Close();
-    const auto lock = platform::FolderLock::Take(save.parent_path(), "renewing a save's checksum");
-    for (const std::string& note : platform::RecoverRollbackJournal(lock)) messages.ShowRecovery(note);
-    for (const std::string& note : platform::RecoverInterruptedReplacement(lock, save)) messages.ShowRecovery(note);
+void RequireSaveToFix(const std::filesystem::path& save) {
+    auto original = OpenSave(save);
+    RequireGameSave(original);
+    if (original.Length() < kMinimumSaveLength)
+        throw platform::FileError(save, ShortSaveProblem(original.Length()) + "; nothing was written");
+}
+
+SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save) {
     SaveChecksumValue value;
     platform::ReplaceFile(save, [&](platform::BinaryFile& out) {
-        auto original = checked();
+        RequireSaveToFix(save);
+        auto original = platform::BinaryFile::OpenRead(save);
         platform::CopyBytes(original, 0, original.Length(), out);
         original.Close();
         // The copy gets the patch run's own checksum before it takes the name.

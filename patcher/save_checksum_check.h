@@ -16,14 +16,17 @@ SaveChecksumValue StoredSaveChecksum(const std::filesystem::path& save);
 // computes it. Nothing is written.
 SaveChecksumValue ComputeSaveChecksum(const std::filesystem::path& save);
 
+// Refuses (platform::FileError) a file to renew the checksum of that is
+// shorter than a game save or plainly something else: a Windows executable,
+// a WAD archive, a copy kept as NAME.bak, .orig or .new.
+void RequireSaveToFix(const std::filesystem::path& save);
+
 // Renews the checksum the way the patch run does, but through a copy
 // beside the save that is complete and flushed before it takes the save's
-// name, under the lock of its folder; what an interrupted run left in the
-// folder is put right first and said through `messages`. A file shorter
-// than a game save, or plainly something else (a Windows executable, a WAD
-// archive, a copy kept as NAME.bak, .orig or .new), is refused
-// (platform::FileError) and left alone.
-// Returns the new checksum.
-SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save, platform::MessageSink& messages);
+// name. The caller holds the lock of its folder and has put right what
+// interrupted runs left there (game::FixSaveChecksum). A file that
+// RequireSaveToFix refuses is refused and left alone. Returns the new
+// checksum.
+SaveChecksumValue FixSaveChecksum(const std::filesystem::path& save);
 
 }  // namespace patcher

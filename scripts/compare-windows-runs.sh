@@ -87,8 +87,9 @@ side windows "$loader" "$windows" .exe
 side linux-then-windows "" "$linux" "" "$loader" "$windows" .exe
 side windows-then-linux "$loader" "$windows" .exe "" "$linux" ""
 
-# A record written at another time gives other times and checks.
-untimed() { sed -E 's/"(when|check)": "[^"]*"/"\1": ""/' "$1"; }
+# A record written at another time gives other times and checks, and the
+# kept originals it made other times of their last change.
+untimed() { sed -E 's/"(when|check)": "[^"]*"/"\1": ""/; s/"modified": [0-9]+/"modified": 0/' "$1"; }
 record=game/gp4tools.record.json
 if ! diff -r -x gp4tools.record.json "$work/linux" "$work/windows" ||
   ! diff <(untimed "$work/linux/$record") <(untimed "$work/windows/$record"); then

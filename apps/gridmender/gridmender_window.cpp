@@ -1,5 +1,6 @@
 #include "apps/gridmender/gridmender_window.h"
 
+#include "game/settings_run.h"
 #include "patcher/exe_patch_map.h"
 #include "platform/ascii_case.h"
 #include "platform/binary_file.h"
@@ -268,7 +269,7 @@ void GridmenderWindow::InstallSettings() {
     std::string exe = exePathBox_.Text();
     if (platform::IsRelativePathText(exe))
         exe = platform::Utf8FromPath(platform::ResolveWindowsPath(exe, settingsFolder_));
-    patcher::ApplyTeamSettings(exe, settingsBox_.Text(), installSettings_, messages_);
+    game::ApplyTeamSettings(exe, settingsBox_.Text(), installSettings_, messages_);
 }
 
 void GridmenderWindow::InstallClicked() {

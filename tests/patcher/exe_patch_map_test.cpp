@@ -1,6 +1,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/game_files.h"
 #include "fixtures/wad_file.h"
+#include "game/settings_run.h"
 #include "patcher/car_archive_tyres.h"
 #include "patcher/exe_patch_map.h"
 #include "platform/binary_file.h"
@@ -19,7 +20,7 @@
 using fixtures::ByteWriter;
 using fixtures::Put;
 using fixtures::PutU32;
-using patcher::ApplyTeamSettings;
+using game::ApplyTeamSettings;
 using patcher::TeamSettings;
 using test_support::Bytes;
 using test_support::FakeGame;
@@ -297,6 +298,22 @@ TEST(ApplyTeamSettings, TheFinalMessageComesOnceTheGameFolderIsFreeAgain) {
     probe.folder = game.folder.path();
     ApplyTeamSettings(game.ExeText(), "alpha.car", PatternSettings(2), probe);
     EXPECT_EQ(probe.freeAtEachMessage, std::vector<bool>{true});
+}
+
+// The run puts right what an interrupted run left as every run does: a
+// backup's second name left beside cars.wad becomes its backup only when it
+// is an archive.
+TEST(ApplyTeamSettings, WhatAnInterruptedRunLeftIsPutRightAsByEveryRun) {
+    FakeGame game(102);
+    const auto left = game.folder.Write("cars.wad.bak.new", "junk");
+    const RunResult r = RunPatch(game, PatternSettings(2), game.ExeText());
+    EXPECT_FALSE(std::filesystem::exists(game.folder / "cars.wad.bak"));
+    EXPECT_EQ(ReadAll(game.folder / "cars.wad.bak.new.set-aside"), test_support::ToBytes("junk"));
+    ASSERT_EQ(r.shown.size(), 2u);
+    EXPECT_TRUE(r.shown[0].starts_with("Moved " + left.string() +
+                                       " aside as cars.wad.bak.new.set-aside: it is no WAD archive whose directory fits it"))
+        << r.shown[0];
+    EXPECT_EQ(r.shown[1], "Datas from alpha.car have been successfully installed.");
 }
 
 TEST(ApplyTeamSettings, PathsWithSlashesOrWithoutAnyFolderFindTheGameFiles) {

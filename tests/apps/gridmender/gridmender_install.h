@@ -5,6 +5,7 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/settings_file.h"
+#include "game/settings_run.h"
 #include "patcher/exe_patch_map.h"
 #include "patcher/team_settings.h"
 #include "tests/support/patcher_fixture.h"
@@ -38,7 +39,7 @@ inline void InstallThroughTheCore(const std::string& settingsFile, std::size_t l
     patcher::TeamSettings model;
     RecordingSink messages;
     patcher::LoadTeamSettings(model, settingsFile, listed, messages);
-    patcher::ApplyTeamSettings(game.ExeText(), settingsFile, model, messages);
+    game::ApplyTeamSettings(game.ExeText(), settingsFile, model, messages);
 }
 
 // The three game files of `actual` hold the bytes of `expected`'s.
