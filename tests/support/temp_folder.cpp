@@ -9,9 +9,10 @@
 
 namespace test_support {
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path& base) {
     std::random_device seed;
-    auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto candidate = base / ("gp4-test-" + std::to_string(seed()));
         if (std::filesystem::create_directory(candidate)) {

@@ -18,6 +18,8 @@ using fixtures::Bytes;
 class TempFolder {
 public:
     TempFolder();
+    // Below `base` instead of the system's folder for temporary files.
+    explicit TempFolder(const std::filesystem::path& base);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -127,11 +128,26 @@ std::wstring SelectedFolder(HWND chooser) {
     return name;
 }
 
+// A folder of the test's own at the top of the drive where one can be
+// made there (under Wine), else among the temporary folders.
+std::unique_ptr<test_support::TempFolder> QuietFolder() {
+    try {
+        return std::make_unique<test_support::TempFolder>(std::filesystem::temp_directory_path().root_path());
+    } catch (const std::exception&) {
+        return std::make_unique<test_support::TempFolder>();
+    }
+}
+
 // The folder chooser opens on the folder it is handed, however its text
 // spells it, or on the nearest one above that exists, and says what to
 // choose: confirmed at once, it gives that folder back.
 TEST(Win32DesktopTest, TheFolderChooserOpensOnItsFolderWithItsLine) {
-    test_support::TempFolder root;
+    // At the top of the drive, away from the user's folder: Wine's chooser
+    // takes a time that grows with all that lies below the user's folder
+    // (80 s with 1,500 test folders in Temp, half a second at the top), and
+    // the tests beside this one make and remove their folders in Temp.
+    const std::unique_ptr<test_support::TempFolder> kept = QuietFolder();
+    const test_support::TempFolder& root = *kept;
     const std::filesystem::path game = root / "Grand Prix 4";
     std::filesystem::create_directories(game / "data");
     const std::string rootText = root.path().string();
