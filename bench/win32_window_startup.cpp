@@ -17,6 +17,7 @@
 #include "apps/gridmender/gridmender_window.h"
 #include "apps/packsmith/packsmith_window.h"
 #include "bench/bench_files.h"
+#include "bench/no_boxes.h"
 #include "bench/window_folders.h"
 #include "platform/code_page.h"
 #include "ui/win32/win32_desktop.h"
@@ -54,22 +55,7 @@ double SecondsOf(LONGLONG ticks) {
     return static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
 }
 
-// The program's desktop, but a box would wait for a player: the start it
-// ends in is no start to time.
-class NoBoxes : public ui::win32::Win32Desktop {
-public:
-    using Win32Desktop::Win32Desktop;
-    void ShowMessage(const std::string& text) override { Fail(text); }
-    bool AskYesNo(const std::string& text, ui::Answer) override { return Fail(text), false; }
-    void ShowError(const std::string& text) override { Fail(text); }
-    void EndProgram(int status) override { std::exit(status == 0 ? 3 : status); }
-
-private:
-    static void Fail(const std::string& text) {
-        std::fprintf(stderr, "win32_window_startup: the window showed a box: %s\n", text.c_str());
-        std::exit(3);
-    }
-};
+using NoBoxes = bench::NoBoxes<ui::win32::Win32Desktop>;
 
 // The start of a window program, as its main runs it, until a message
 // posted as the window showed comes out of the loop. Prints the seconds

@@ -11,6 +11,7 @@
 //   window_startup [ROUNDS]
 
 #include "bench/bench_files.h"
+#include "bench/no_boxes.h"
 #include "bench/window_folders.h"
 #include "apps/packsmith/packsmith_window.h"
 #include "apps/gridmender/gridmender_window.h"
@@ -50,22 +51,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSmall = 20;
 constexpr int kLarge = 1000;
 
-// The program's desktop, but a box would wait for a player: the start it
-// ends in is no start to time.
-class NoBoxes : public ui::qt::QtDesktop {
-public:
-    using QtDesktop::QtDesktop;
-    void ShowMessage(const std::string& text) override { Fail(text); }
-    bool AskYesNo(const std::string& text, ui::Answer) override { return Fail(text), false; }
-    void ShowError(const std::string& text) override { Fail(text); }
-    void EndProgram(int status) override { std::exit(status == 0 ? 3 : status); }
-
-private:
-    static void Fail(const std::string& text) {
-        std::fprintf(stderr, "window_startup: the window showed a box: %s\n", text.c_str());
-        std::exit(3);
-    }
-};
+using NoBoxes = bench::NoBoxes<ui::qt::QtDesktop>;
 
 // Ends the process once the window's first painting is over: the paint of
 // the window comes first, those of its controls follow in the same pass,
