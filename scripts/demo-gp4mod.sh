@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # gp4mod on a built-in sample game folder: makes a fresh sample game in
 # out/demo and takes a snapshot of it, shows what a sample package would
-# change, installs it and compares the archive with its backup, applies
-# sample team settings and checks the save, then goes back to the snapshot
-# and checks that the game is as shipped.
+# change, installs it and compares the archive with its backup, installs
+# two more in one run, lists the record and takes the first package out
+# again, applies sample team settings and checks the save, then goes back
+# to the snapshot and checks that the game is as shipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
@@ -46,6 +47,16 @@ echo "== gp4mod wad diff game/cars.wad.bak game/cars.wad (status 1: they differ)
 status=0
 "$gp4mod" wad diff game/cars.wad.bak game/cars.wad || status=$?
 [ "$status" -eq 1 ] || { echo "wad diff ended with $status, not 1" >&2; exit 1; }
+
+echo
+echo "== gp4mod install packages/full_season.wii packages/monaco_update.wii --game game (two in one run)"
+"$gp4mod" install packages/full_season.wii packages/monaco_update.wii --game game
+echo
+echo "== gp4mod installed game (the record of what is installed)"
+"$gp4mod" installed game
+echo
+echo "== gp4mod uninstall 1 --game game (the first package out, the two later ones stay)"
+"$gp4mod" uninstall 1 --game game
 
 echo
 echo "== gp4mod apply classic.car names.car --exe '..\\game\\GP4.exe' (in settings/)"
