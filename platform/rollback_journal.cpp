@@ -3,6 +3,7 @@
 #include "platform/ascii_case.h"
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
+#include "platform/file_commit.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 // The journal, every number little-endian:
 //
 //   16   "gp4tools journal"
-//    4   format, 1
+//    4   format: 1, or 2 with a commit file
 //    4   number of files
 //   per file:
 //    2   length of its name, then the name (UTF-8, no folder)
@@ -32,6 +33,10 @@ namespace fs = std::filesystem;
 //    8   offset
 //    4   size, at least 1
 //   size bytes the range held before the run, then size bytes it holds after
+//   format 2 only, the commit file:
+//    2   length of its name, then the name (UTF-8, no folder)
+//    8   length of its new content
+//    4   CRC-32 of its new content
 //    4   CRC-32 of everything before it
 //
 // It is written whole and flushed under its unfinished name, and renamed
@@ -45,6 +50,7 @@ namespace {
 
 constexpr std::string_view kMagic = "gp4tools journal";
 constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormatWithCommit = 2;
 // Far more than any run writes in place; a bigger file is no journal of ours.
 constexpr std::uint64_t kLongestJournal = 64ull << 20;
 constexpr std::size_t kLongestName = 1024;
@@ -58,7 +64,8 @@ void Step(const std::string& what) {
     if (const auto& observer = StepObserver()) observer(what);
 }
 
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+// Chains: the CRC of a then b is Crc32(b, Crc32(a)).
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crcBefore = 0) {
     static const auto table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -68,7 +75,7 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
         }
         return t;
     }();
-    std::uint32_t crc = 0xFFFFFFFFu;
+    std::uint32_t crc = crcBefore ^ 0xFFFFFFFFu;
     for (std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
@@ -112,9 +119,21 @@ void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
     PutU32(out, static_cast<std::uint32_t>(v >> 32));
 }
 
-std::vector<std::uint8_t> Encode(const std::vector<ChangedFile>& files) {
+// A commit file as the journal names it.
+struct CommitMark {
+    fs::path path;
+    std::uint64_t length = 0;
+    std::uint32_t crc = 0;
+};
+
+CommitMark MarkOf(const CommitPoint& commit) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(commit.content.data());
+    return {commit.path, commit.content.size(), Crc32({bytes, commit.content.size()})};
+}
+
+std::vector<std::uint8_t> Encode(const std::vector<ChangedFile>& files, const std::optional<CommitMark>& commit) {
     std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-    PutU32(out, kFormat);
+    PutU32(out, commit ? kFormatWithCommit : kFormat);
     PutU32(out, static_cast<std::uint32_t>(files.size()));
     for (const ChangedFile& file : files) {
         const std::string name = NameOf(file.path);
@@ -128,6 +147,13 @@ std::vector<std::uint8_t> Encode(const std::vector<ChangedFile>& files) {
             out.insert(out.end(), range.before.begin(), range.before.end());
             out.insert(out.end(), range.after.begin(), range.after.end());
         }
+    }
+    if (commit) {
+        const std::string name = NameOf(commit->path);
+        PutU16(out, static_cast<std::uint16_t>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+        PutU64(out, commit->length);
+        PutU32(out, commit->crc);
     }
     PutU32(out, Crc32(out));
     return out;
@@ -161,15 +187,21 @@ private:
     std::size_t at_ = 0;
 };
 
-// The files a journal names, each path below `folder`.
-std::vector<ChangedFile> Decode(std::span<const std::uint8_t> bytes, const fs::path& folder) {
+// What a journal names, each path below `folder`.
+struct Journal {
+    std::vector<ChangedFile> files;
+    std::optional<CommitMark> commit;
+};
+
+Journal Decode(std::span<const std::uint8_t> bytes, const fs::path& folder) {
     if (bytes.size() < kMagic.size() + 12) throw Fault("it is too short to be one");
     const auto body = bytes.first(bytes.size() - 4);
     if (Crc32(body) != LoadU32LE(bytes.data() + body.size())) throw Fault("its checksum does not match its content");
     JournalReader in(body);
     const auto magic = in.Take(kMagic.size());
     if (!std::equal(magic.begin(), magic.end(), kMagic.begin())) throw Fault("it does not begin as a journal does");
-    if (const std::uint32_t format = in.U32(); format != kFormat)
+    const std::uint32_t format = in.U32();
+    if (format != kFormat && format != kFormatWithCommit)
         throw Fault("it is of format " + std::to_string(format) + ", which this program does not know");
     const std::uint32_t count = in.U32();
     if (count == 0) throw Fault("it names no file");
@@ -203,8 +235,37 @@ std::vector<ChangedFile> Decode(std::span<const std::uint8_t> bytes, const fs::p
         }
         files.push_back(std::move(file));
     }
+    std::optional<CommitMark> commit;
+    if (format == kFormatWithCommit) {
+        const auto nameBytes = in.Take(in.U16());
+        const std::string name(nameBytes.begin(), nameBytes.end());
+        if (!IsPlainName(name))
+            throw Fault("it names \"" + AnsiToUtf8Escaped(name) + "\" as its commit file, which is no file of its folder");
+        for (const std::string& other : names)
+            if (EqualIgnoringAsciiCase(other, name)) throw Fault("it names " + name + " as a changed file and its commit file");
+        const std::uint64_t length = in.U64();
+        commit = CommitMark{folder / PathFromUtf8(name), length, in.U32()};
+    }
     if (!in.AtEnd()) throw Fault("it holds more than the files it names");
-    return files;
+    return {std::move(files), std::move(commit)};
+}
+
+// True when the file at `path` holds, whole, the content `mark` describes.
+bool HoldsContent(const fs::path& path, const CommitMark& mark) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+    std::uint64_t length = 0;
+    auto in = BinaryFile::OpenRead(path, length);
+    if (length != mark.length) return false;
+    std::vector<std::uint8_t> block(std::size_t{1} << 16);
+    std::uint32_t crc = 0;
+    for (std::uint64_t left = length; left > 0;) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        in.ReadExact(block.data(), size);
+        crc = Crc32({block.data(), size}, crc);
+        left -= size;
+    }
+    return crc == mark.crc;
 }
 
 // ---- Writing ----
@@ -324,8 +385,22 @@ std::vector<ChangedFile> InPlaceWrites::Ranges() const {
 
 // ---- The run ----
 
-std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlaceWrites& writes) {
+// Writes and flushes the commit file's new content as NAME.new.
+void StageCommit(const CommitPoint& commit) {
+    auto out = BinaryFile::Create(TemporaryPathFor(commit.path));
+    out.Write(commit.content.data(), commit.content.size());
+    Step(NameOf(commit.path) + " staged");
+    out.FlushToDisk();
+    out.Close();
+    Step(NameOf(commit.path) + " flushed");
+}
+
+std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlaceWrites& writes,
+                                           const CommitPoint* commit) {
     const fs::path folder = FolderOf(lock);
+    if (commit && !InFolder(commit->path, folder))
+        throw FileError(commit->path, "does not lie in " + Utf8FromPath(folder) +
+                                          ", whose files this run changes; nothing was changed");
     std::vector<ChangedFile> files = writes.Ranges();
     std::vector<BinaryFile> open;
     bool changes = false;
@@ -346,12 +421,29 @@ std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlace
             changes = changes || range.before != range.after;
         }
     }
-    if (!changes) return files;
+    if (!changes) {
+        if (commit) {
+            try {
+                StageCommit(*commit);
+                RenamePath(TemporaryPathFor(commit->path), commit->path);
+            } catch (const FileError& e) {
+                RemoveQuietly(TemporaryPathFor(commit->path));
+                throw FileError(e.path(), e.problem() + "; nothing was changed");
+            }
+            SyncFolder(folder);
+            Step(NameOf(commit->path) + " named");
+        }
+        return files;
+    }
 
-    PlaceJournal(folder, Encode(files));
+    std::optional<CommitMark> mark;
+    if (commit) mark = MarkOf(*commit);
+    PlaceJournal(folder, Encode(files, mark));
     const auto journal = folder / std::string(kJournalFileName);
+    bool committed = false;
     try {
         Step("journal named");
+        if (commit) StageCommit(*commit);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string name = NameOf(files[i].path);
             for (const ChangedRange& range : files[i].ranges) {
@@ -363,12 +455,31 @@ std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlace
             open[i].FlushToDisk();
             Step(name + " flushed");
         }
+        if (commit) {
+            RenamePath(TemporaryPathFor(commit->path), commit->path);
+            committed = true;
+            SyncFolder(folder);
+            Step(NameOf(commit->path) + " named");
+        }
         RemoveFile(journal);
     } catch (const FileError& e) {
+        // A rename that failed may yet have been made.
+        if (commit && !committed) {
+            try {
+                committed = !FileExists(TemporaryPathFor(commit->path)) && HoldsContent(commit->path, *mark);
+            } catch (const FileError&) {
+                // Not known to be made: the journal is played back.
+            }
+        }
+        if (committed)
+            throw FileError(e.path(), e.problem() + "; every change of this run was made, and the next run that "
+                                                    "changes files in " + Utf8FromPath(folder) + " removes " +
+                                          std::string(kJournalFileName));
         // The journal still stands for the old bytes: put them back now, or
         // leave them to the next run.
         try {
             WriteBefore(files, open);
+            if (commit) RemoveFile(TemporaryPathFor(commit->path));
         } catch (const FileError&) {
             throw FileError(e.path(), e.problem() + "; the files this run had begun to change are put back by the "
                                                     "next run that changes files in " + Utf8FromPath(folder) +
@@ -418,7 +529,7 @@ std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock) {
         throw refuse(journal, "is left where a run keeps its journal, but it is not a plain file; remove it, then "
                               "try again");
 
-    std::vector<ChangedFile> files;
+    Journal read;
     try {
         std::uint64_t length = 0;
         auto in = BinaryFile::OpenRead(journal, length);
@@ -426,12 +537,20 @@ std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
         in.ReadExact(bytes.data(), bytes.size());
         in.Close();
-        files = Decode(bytes, folder);
+        read = Decode(bytes, folder);
     } catch (const Fault& fault) {
         throw refuse(journal, std::string("is left by an interrupted run but cannot be played back: ") + fault.what() +
                                   ". The files it names may hold part of what that run wrote; remove it once they are "
                                   "checked");
     }
+
+    const std::vector<ChangedFile>& files = read.files;
+    // A run whose commit file took its place had committed: it is finished
+    // rather than undone.
+    const bool forward = read.commit && HoldsContent(read.commit->path, *read.commit);
+    const auto target = [&](const ChangedRange& range) -> const std::vector<std::uint8_t>& {
+        return forward ? range.after : range.before;
+    };
 
     // Every file is judged before any is written.
     std::vector<fs::path> putBack, untouched;
@@ -457,7 +576,7 @@ std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock) {
             f.ReadExact(now.data(), now.size());
             for (std::size_t k = 0; k < now.size() && !foreign; ++k)
                 if (now[k] != range.before[k] && now[k] != range.after[k]) foreign = range.offset + k;
-            differs = differs || now != range.before;
+            differs = differs || now != target(range);
         }
         if (foreign) {
             leftAlone.push_back(Utf8FromPath(file.path) + " holds at offset " + std::to_string(*foreign) +
@@ -475,11 +594,15 @@ std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock) {
     for (std::size_t i = 0; i < toPutBack.size(); ++i) {
         for (const ChangedRange& range : toPutBack[i]->ranges) {
             open[i].Seek(range.offset);
-            open[i].Write(range.before.data(), range.before.size());
+            open[i].Write(target(range).data(), target(range).size());
         }
         open[i].FlushToDisk();
         open[i].Close();
-        Step(NameOf(toPutBack[i]->path) + " put back");
+        Step(NameOf(toPutBack[i]->path) + (forward ? " finished" : " put back"));
+    }
+    if (read.commit && !forward && fs::exists(fs::symlink_status(TemporaryPathFor(read.commit->path), ec))) {
+        RemoveFile(TemporaryPathFor(read.commit->path));
+        Step(NameOf(read.commit->path) + " unstaged");
     }
     try {
         RemoveFile(journal);
@@ -490,6 +613,19 @@ std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock) {
     SyncFolder(folder);
     Step("journal removed");
 
+    if (forward) {
+        const std::string recorded = " and recorded it in " + Utf8FromPath(read.commit->path);
+        if (!putBack.empty())
+            done.push_back("An interrupted run had changed " + NamesText(putBack) + " in place" + recorded +
+                           "; finished as that run left them.");
+        else if (leftAlone.empty())
+            done.push_back("Removed " + Utf8FromPath(journal) + ", left by a run interrupted once it had changed " +
+                           NamesText(untouched) + recorded + "; they are as that run left them.");
+        for (const std::string& left : leftAlone)
+            done.push_back(left + ": it has been changed since an interrupted run changed it in place" + recorded +
+                           ", and is left as it is now; the run's other files are as that run left them.");
+        return done;
+    }
     if (!putBack.empty())
         done.push_back("An interrupted run had begun changing " + NamesText(putBack) +
                        " in place; put back as before that run.");

@@ -76,6 +76,14 @@ private:
     std::vector<File> files_;
 };
 
+// A file of the lock's folder that takes new content in the same step as a
+// run's writes in place, and whose taking its place commits them: the
+// record of what the run did, which must never disagree with the files.
+struct CommitPoint {
+    std::filesystem::path path;
+    std::string content;
+};
+
 // Makes `writes` in files of the lock's folder, all of them or, after any
 // failure, none: the old bytes of every range are journaled, flushed and the
 // journal named before the first write, each file is flushed after its
@@ -86,7 +94,15 @@ private:
 // write, is refused before anything is written. Returns every range with
 // what it held before and holds now; when no byte would change, nothing is
 // written, not even the journal.
-std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlaceWrites& writes);
+//
+// With `commit`, the journal also names that file with its new content's
+// length and checksum; the content is written and flushed as NAME.new once
+// the journal is named, and renamed over NAME once every file is flushed.
+// That rename, not the journal's removal, commits the run: from then on a
+// failure or a kill ends with the run's writes in place. Without a byte to
+// change, only the commit file takes its new content.
+std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlaceWrites& writes,
+                                           const CommitPoint* commit = nullptr);
 
 // Puts right what an interrupted WriteAllOrNothing left in the lock's
 // folder. A journal still unnamed changed nothing: it is removed. A named
@@ -96,8 +112,11 @@ std::vector<ChangedFile> WriteAllOrNothing(const FolderLock& lock, const InPlace
 // each file it names whose ranges hold, byte for byte, either what the run
 // found there or what it wrote gets its old bytes back and is flushed; a
 // file changed since by something else (gone, of another length, or with
-// other bytes in those ranges) is left as it is and said so. Then the
-// journal is removed. Returns one text for the user per thing done; none
+// other bytes in those ranges) is left as it is and said so. When the
+// journal names a commit file that already holds the run's content, the
+// run had committed: each such file gets the run's bytes instead, and is
+// finished as the run left it. A commit file's NAME.new left behind is
+// removed. Then the journal is removed. Returns one text for the user per thing done; none
 // when there was nothing to do.
 std::vector<std::string> RecoverRollbackJournal(const FolderLock& lock);
 

@@ -50,9 +50,18 @@ struct Game {
         fixtures::Put(after[name], offset, bytes);
     }
 
-    std::vector<platform::ChangedFile> Apply() const {
+    std::vector<platform::ChangedFile> Apply(const platform::CommitPoint* commit = nullptr) const {
         const auto lock = FolderLock::Take(folder.path(), "testing");
-        return platform::WriteAllOrNothing(lock, writes);
+        return platform::WriteAllOrNothing(lock, writes, commit);
+    }
+
+    // The run's record as its commit point: record.json, which the run
+    // rewrites in the same step.
+    platform::CommitPoint RecordedToo() {
+        folder.Write("record.json", test_support::ToBytes("the record before"));
+        before["record.json"] = test_support::ToBytes("the record before");
+        after["record.json"] = test_support::ToBytes("the record after the run");
+        return {folder / "record.json", "the record after the run"};
     }
 
     TempFolder folder;
@@ -95,6 +104,10 @@ struct JournalBytes {
     };
     std::vector<File> files;
     std::uint32_t format = 1;
+    // With format 2: the commit file's name, its new content's length and CRC.
+    std::string commit = "record.json";
+    std::uint64_t commitLength = 0;
+    std::uint32_t commitCrc = 0;
 
     Bytes Encode() const {
         fixtures::ByteWriter w;
@@ -107,6 +120,9 @@ struct JournalBytes {
                 w.U32(static_cast<std::uint32_t>(r.offset)).U32(0).U32(static_cast<std::uint32_t>(r.before.size()))
                     .Raw(r.before).Raw(r.after);
         }
+        if (format == 2)
+            w.U16(static_cast<std::uint16_t>(commit.size())).Raw(test_support::ToBytes(commit))
+                .U32(static_cast<std::uint32_t>(commitLength)).U32(0).U32(commitCrc);
         Bytes bytes = w.bytes();
         return fixtures::ByteWriter().Raw(bytes).U32(Crc32(bytes)).bytes();
     }
@@ -191,6 +207,133 @@ TEST(RollbackJournal, EveryCrashPointEndsAllBeforeOrAllAfter) {
     }
 }
 
+// The same with a commit file that takes its new content in the same step:
+// up to its rename every crash point ends all as before, the file's new
+// content unstaged; from the rename on, all as after.
+TEST(RollbackJournal, WithACommitFileItsRenameIsTheCommitPoint) {
+    enum Said { kNothing, kUnfinishedRemoved, kNothingChangedYet, kPutBack, kFinished };
+    struct Row {
+        const char* step;
+        bool after;
+        Said said;
+        std::vector<std::string> putBack;
+    };
+    const std::vector<std::string> a{"a.exe"}, ab{"a.exe", "b.wad"}, abc{"a.exe", "b.wad", "c.sav"};
+    const Row rows[] = {
+        {"journal written", false, kUnfinishedRemoved, {}},
+        {"journal flushed", false, kUnfinishedRemoved, {}},
+        {"journal named", false, kNothingChangedYet, {}},
+        {"record.json staged", false, kNothingChangedYet, {}},
+        {"record.json flushed", false, kNothingChangedYet, {}},
+        {"a.exe: 10 bytes written at offset 100", false, kPutBack, a},
+        {"a.exe: 20 bytes written at offset 600", false, kPutBack, a},
+        {"a.exe flushed", false, kPutBack, a},
+        {"b.wad: 8 bytes written at offset 40", false, kPutBack, ab},
+        {"b.wad flushed", false, kPutBack, ab},
+        {"c.sav: 4 bytes written at offset 10", false, kPutBack, abc},
+        {"c.sav: 4 bytes written at offset 296", false, kPutBack, abc},
+        {"c.sav flushed", false, kPutBack, abc},
+        {"record.json named", true, kFinished, {}},
+        {"journal removed", true, kNothing, {}},
+    };
+    Game game;
+    const platform::CommitPoint commit = game.RecordedToo();
+    TempFolder images;
+    std::vector<std::string> steps;
+    {
+        Observing observing([&](std::string_view step) {
+            CopyFolder(game.folder.path(), images / std::to_string(steps.size()));
+            steps.emplace_back(step);
+        });
+        game.Apply(&commit);
+    }
+    ASSERT_EQ(steps.size(), std::size(rows));
+    EXPECT_EQ(ReadTree(game.folder.path()), game.after);
+    CopyFolder(images / "13", images / "lost");
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.step);
+        EXPECT_EQ(steps[i], row.step);
+        const fs::path image = images / std::to_string(i);
+        const std::vector<std::string> said = Recover(image);
+        EXPECT_EQ(ReadTree(image), row.after ? game.after : game.before);
+        const auto names = [&](const std::vector<std::string>& files) {
+            std::string text;
+            for (std::size_t k = 0; k < files.size(); ++k)
+                text += (k == 0 ? "" : k + 1 == files.size() ? " and " : ", ") + At(image, files[k]);
+            return text;
+        };
+        const std::string files = names(abc);
+        const std::map<Said, std::vector<std::string>> texts{
+            {kNothing, {}},
+            {kUnfinishedRemoved,
+             {"Removed " + At(image, "gp4tools.journal.new") +
+              ", a journal left unfinished by a run interrupted before it changed any file."}},
+            {kNothingChangedYet,
+             {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted before it changed " + files +
+              "; they are as they were."}},
+            {kPutBack,
+             {"An interrupted run had begun changing " + names(row.putBack) + " in place; put back as before that run."}},
+            {kFinished,
+             {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted once it had changed " + files +
+              " and recorded it in " + At(image, "record.json") + "; they are as that run left them."}},
+        };
+        EXPECT_EQ(said, texts.at(row.said));
+        EXPECT_TRUE(Recover(image).empty());
+    }
+
+    // A committed run whose files lost bytes since (none of a flushed run
+    // should, but the journal holds them) gets them written again.
+    const fs::path image = images / "lost";
+    fixtures::WriteFile(image / "b.wad", game.before.at("b.wad"));
+    EXPECT_EQ(Recover(image), std::vector<std::string>{"An interrupted run had changed " + At(image, "b.wad") +
+                                                       " in place and recorded it in " + At(image, "record.json") +
+                                                       "; finished as that run left them."});
+    EXPECT_EQ(ReadTree(image), game.after);
+}
+
+// A failure before the commit file's rename leaves everything as it was;
+// one after it, everything as the run leaves it; the error says which.
+TEST(RollbackJournal, WithACommitFileAFailureSaysWhetherTheRunWasMade) {
+    const struct {
+        const char* step;
+        bool after;
+        std::string said;
+    } rows[] = {
+        {"record.json staged", false, "input/output error; every file this run was to change is as it was"},
+        {"b.wad flushed", false, "input/output error; every file this run was to change is as it was"},
+        {"record.json named", true, "input/output error; every change of this run was made, and the next run that "
+                                    "changes files in "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.step);
+        Game game;
+        const platform::CommitPoint commit = game.RecordedToo();
+        {
+            Observing observing([&](std::string_view step) {
+                if (step == row.step) throw platform::FileError(game.folder / "b.wad", "input/output error");
+            });
+            try {
+                game.Apply(&commit);
+                ADD_FAILURE() << "no error";
+            } catch (const platform::FileError& e) {
+                EXPECT_TRUE(e.problem().starts_with(row.said)) << e.problem();
+            }
+        }
+        Recover(game.folder.path());
+        EXPECT_EQ(ReadTree(game.folder.path()), row.after ? game.after : game.before);
+    }
+
+    // With no byte to change, only the commit file takes its new content.
+    Game game;
+    const platform::CommitPoint commit = game.RecordedToo();
+    game.Apply();
+    game.before = ReadTree(game.folder.path());
+    game.Apply(&commit);
+    game.before["record.json"] = game.after["record.json"];
+    EXPECT_EQ(ReadTree(game.folder.path()), game.before);
+}
+
 // A power cut may lose any write made since the journal was flushed, or
 // keep half of one; a kill may stop the playback itself. The journal puts
 // each of these back too.
@@ -270,8 +413,28 @@ TEST(RollbackJournal, ADamagedOrHandMadeJournalIsRefusedAndChangesNothing) {
         {"a byte changed", flipped, "its checksum does not match its content"},
         {"cut short", cut, "its checksum does not match its content"},
         {"too short for a journal", {1, 2, 3}, "it is too short to be one"},
-        {"another format", with([](JournalBytes& j) { j.format = 2; }),
-         "it is of format 2, which this program does not know"},
+        {"another format", with([](JournalBytes& j) { j.format = 3; }),
+         "it is of format 3, which this program does not know"},
+        {"a commit file in the folder above",
+         with([](JournalBytes& j) {
+             j.format = 2;
+             j.commit = "../record.json";
+         }),
+         "it names \"../record.json\" as its commit file, which is no file of its folder"},
+        {"a commit file that is also a changed file",
+         with([](JournalBytes& j) {
+             j.format = 2;
+             j.commit = "A.exe";
+         }),
+         "it names A.exe as a changed file and its commit file"},
+        {"a commit file cut off",
+         [&] {
+             Bytes b = with([](JournalBytes& j) { j.format = 2; });
+             b.erase(b.end() - 10, b.end() - 4);
+             b.resize(b.size() - 4);
+             return fixtures::ByteWriter().Raw(b).U32(JournalBytes::Crc32(b)).bytes();
+         }(),
+         "it ends inside a record"},
         {"no file", with([](JournalBytes& j) { j.files.clear(); }), "it names no file"},
         {"a file in the folder above", with([](JournalBytes& j) { j.files[0].name = "../a.exe"; }),
          "it names \"../a.exe\", which is no file of its folder"},
