@@ -66,7 +66,11 @@ std::optional<ProgramEnding> InterruptMidRun(const TempFolder& folder, const std
     while (run.Running() && !underWay()) std::this_thread::sleep_for(std::chrono::microseconds(500));
     if (!run.Running()) return std::nullopt;
     run.Send(Interrupt::CtrlC);
-    return run.Wait();
+    ProgramEnding ending = run.Wait();
+    // It may have ended between the look and the interrupt: a run that
+    // ignored the interrupt never lands, and the attempts run out.
+    if (!ending.killedBy && ending.status == 0) return std::nullopt;
+    return ending;
 }
 
 std::string Removed(const fs::path& file) {

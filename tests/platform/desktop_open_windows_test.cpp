@@ -32,17 +32,22 @@ protected:
 
     // What the program recorded, once it has run; none after thirty seconds
     // (a loaded machine can take seconds to start a program under Wine).
+    // Under Wine the name of the record read before can stand a moment
+    // after its removal, and then not open: the record counts once it opens.
     std::optional<std::vector<std::string>> Received() const {
         const auto file = folder_ / "record";
-        for (int wait = 0; wait < 3000 && !std::filesystem::exists(file); ++wait)
+        for (int wait = 0; wait < 3000; ++wait) {
+            std::ifstream in(file);
+            if (in) {
+                std::vector<std::string> lines;
+                for (std::string line; std::getline(in, line);) lines.push_back(line);
+                in.close();
+                std::filesystem::remove(file);
+                return lines;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(file);
-        if (!in) return std::nullopt;
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        in.close();
-        std::filesystem::remove(file);
-        return lines;
+        }
+        return std::nullopt;
     }
 
     TempFolder folder_;
