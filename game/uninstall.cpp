@@ -10,6 +10,7 @@
 #include "platform/ascii_case.h"
 #include "platform/binary_file.h"
 #include "platform/code_page.h"
+#include "platform/commit_record.h"
 #include "platform/file_copy.h"
 #include "platform/file_look.h"
 #include "platform/file_system.h"
@@ -25,15 +26,6 @@ namespace game {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-        text += names[i];
-    }
-    return text;
-}
 
 std::string Label(const InstalledRun& run) { return "#" + std::to_string(run.number) + " '" + run.title + "'"; }
 
@@ -112,7 +104,7 @@ std::string RefusalOf(const UninstallPlan& plan, const std::vector<DriftLine>& d
     for (const UninstallPlan::File& file : plan.files)
         for (const DriftLine& line : drift)
             if (line.file == file.file)
-                return "Taking out " + Listed(names) + " would rebuild " + file.file +
+                return "Taking out " + platform::Listed(names) + " would rebuild " + file.file +
                        ", so nothing was changed: " + line.text;
     return {};
 }
@@ -161,7 +153,7 @@ std::vector<int> RunsNamed(const InstalledList& list, const std::vector<std::str
         if (found.size() > 1) {
             std::vector<std::string> names;
             for (const InstalledRun* run : found) names.push_back(Label(*run));
-            throw UnknownRun("\"" + word + "\" names " + Listed(names) + "; name one of them by its number", true);
+            throw UnknownRun("\"" + word + "\" names " + platform::Listed(names) + "; name one of them by its number", true);
         }
         named.insert(found.front()->number);
     }
@@ -173,9 +165,9 @@ std::string UninstallPlan::Question() const {
     for (const InstalledRun& run : runs) names.push_back(Label(run));
     std::vector<std::string> rebuilt, shipped;
     for (const File& file : files) (file.rebuilt ? rebuilt : shipped).push_back(file.file);
-    std::string text = "Take out " + Listed(names) + "?";
-    if (!rebuilt.empty()) text += "\nRebuilt from its starting point with the runs that remain: " + Listed(rebuilt) + ".";
-    if (!shipped.empty()) text += "\nBack to its starting point, as no run that remains changes it: " + Listed(shipped) + ".";
+    std::string text = "Take out " + platform::Listed(names) + "?";
+    if (!rebuilt.empty()) text += "\nRebuilt from its starting point with the runs that remain: " + platform::Listed(rebuilt) + ".";
+    if (!shipped.empty()) text += "\nBack to its starting point, as no run that remains changes it: " + platform::Listed(shipped) + ".";
     return text;
 }
 
