@@ -1,5 +1,8 @@
 #include "game/record.h"
 
+#include "game/record_check.h"
+#include "game/record_document.h"
+
 #include "installer/contained_name.h"
 #include "platform/ascii_case.h"
 #include "platform/binary_file.h"
@@ -47,30 +50,25 @@ private:
     std::string text_;
 };
 
-// What a record's object holds, as its "check" keeps it: the hash of the
-// object without its check, its keys in order, so that an object changed
-// by hand is told from one these tools wrote, whatever its spacing.
-std::string CheckOf(const Json& object) {
-    nlohmann::json sorted = object;
-    sorted.erase("check");
-    const std::string text = sorted.dump();
-    ContentHasher hasher;
-    hasher.Add(text.data(), text.size());
-    return hasher.Result().hash.Hex();
-}
+std::string CheckOf(const Json& object) { return RecordCheckOf(object); }
+std::string CheckOf(const RecordValue& object) { return RecordCheckOf(object); }
 
 Json Checked(Json object) {
     object["check"] = CheckOf(object);
     return object;
 }
 
+const Json& AsJson(const Json& value) { return value; }
+Json AsJson(const RecordValue& value) { return ToJson(value); }
+
 // The record's outline: its counters and which runs and files it holds.
-Json Outline(const Json& document) {
+template <typename Document = Json>
+Json Outline(const Document& document) {
     Json runs = Json::array(), files = Json::array();
-    for (const Json& run : document.at("runs")) runs.push_back(run.at("number"));
-    for (const Json& file : document.at("files")) files.push_back(file.at("file"));
-    return {{"nextNumber", document.at("nextNumber")}, {"nextStored", document.at("nextStored")}, {"runs", runs},
-            {"files", files}};
+    for (const auto& run : document.at("runs")) runs.push_back(AsJson(run.at("number")));
+    for (const auto& file : document.at("files")) files.push_back(AsJson(file.at("file")));
+    return {{"nextNumber", AsJson(document.at("nextNumber"))}, {"nextStored", AsJson(document.at("nextStored"))},
+            {"runs", runs}, {"files", files}};
 }
 
 constexpr std::string_view kByHand =
@@ -79,6 +77,9 @@ constexpr std::string_view kByHand =
 
 class Reader {
 public:
+    // The document as it is parsed for reading.
+    using Json = RecordValue;
+
     explicit Reader(const fs::path& path) : path_(path) {}
 
     [[noreturn]] void Fail(const Place& place, const std::string& what) const {
@@ -279,16 +280,9 @@ public:
     }
 
     Record Read(const std::string& text) const {
-        Json document;
-        try {
-            document = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-            std::string what = e.what();
-            if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
-                what = what.substr(close + 2);
-            Fail(Place(), "it is not JSON (" + what + ")");
-        }
+        const ParsedRecord parsed = ParseRecordDocument(text);
+        if (!parsed.problem.empty()) Fail(Place(), parsed.problem);
+        const Json& document = parsed.document;
         const Place top;
         Object(document, top);
         const Json& version = Member(document, top, "version");

@@ -1,0 +1,132 @@
+#include "game/record_check.h"
+
+#include "game/content_hash.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace game {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A text as the library's compact dump writes it. Most texts need no
+// escape; the few that do are left to the library itself.
+void AppendText(std::string& out, const std::string& text) {
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
+        out += Json(text).dump();
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+template <typename Number>
+void AppendNumber(std::string& out, Number number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// `value` as the library's compact dump writes it once its objects keep
+// their keys in order, without copying it into such a form: `skipped` is
+// the one key of the outermost object that is left out.
+void AppendSorted(std::string& out, const Json& value, const std::string* skipped) {
+    switch (value.type()) {
+    case Json::value_t::object: {
+        std::vector<const Json::object_t::value_type*> members;
+        members.reserve(value.size());
+        for (const auto& member : value.get_ref<const Json::object_t&>())
+            if (!skipped || member.first != *skipped) members.push_back(&member);
+        std::sort(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        out += '{';
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i > 0) out += ',';
+            AppendText(out, members[i]->first);
+            out += ':';
+            AppendSorted(out, members[i]->second, nullptr);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& element : value) {
+            if (!first) out += ',';
+            first = false;
+            AppendSorted(out, element, nullptr);
+        }
+        out += ']';
+        return;
+    }
+    case Json::value_t::string: return AppendText(out, value.get_ref<const std::string&>());
+    case Json::value_t::number_unsigned: return AppendNumber(out, value.get<std::uint64_t>());
+    case Json::value_t::number_integer: return AppendNumber(out, value.get<std::int64_t>());
+    default:
+        // null, true, false, and numbers with a fraction, as the library
+        // writes them.
+        out += value.dump();
+        return;
+    }
+}
+
+// The same for a value as the record is read into, whose objects keep
+// their keys in order already.
+void AppendSorted(std::string& out, const RecordValue& value, const std::string* skipped) {
+    switch (value.kind()) {
+    case RecordValue::Kind::Object: {
+        out += '{';
+        bool first = true;
+        for (const RecordValue::Member& member : value.Members()) {
+            if (skipped && member.first == *skipped) continue;
+            if (!first) out += ',';
+            first = false;
+            AppendText(out, member.first);
+            out += ':';
+            AppendSorted(out, member.second, nullptr);
+        }
+        out += '}';
+        return;
+    }
+    case RecordValue::Kind::List: {
+        out += '[';
+        bool first = true;
+        for (const RecordValue& element : value) {
+            if (!first) out += ',';
+            first = false;
+            AppendSorted(out, element, nullptr);
+        }
+        out += ']';
+        return;
+    }
+    case RecordValue::Kind::Text: return AppendText(out, value.text());
+    case RecordValue::Kind::Unsigned: return AppendNumber(out, value.get<std::uint64_t>());
+    case RecordValue::Kind::Signed: return AppendNumber(out, value.get<std::int64_t>());
+    case RecordValue::Kind::Null: out += "null"; return;
+    case RecordValue::Kind::Boolean: out += value.get<bool>() ? "true" : "false"; return;
+    case RecordValue::Kind::Fraction: out += Json(value.get<double>()).dump(); return;
+    }
+}
+
+template <typename Value>
+std::string CheckOfValue(const Value& object) {
+    static const std::string kCheck = "check";
+    std::string text;
+    AppendSorted(text, object, &kCheck);
+    ContentHasher hasher;
+    hasher.Add(text.data(), text.size());
+    return hasher.Result().hash.Hex();
+}
+
+}  // namespace
+
+std::string RecordCheckOf(const Json& object) { return CheckOfValue(object); }
+
+std::string RecordCheckOf(const RecordValue& object) { return CheckOfValue(object); }
+
+}  // namespace game
