@@ -55,7 +55,8 @@ Fingerprint ContentHasher::Result() const {
 Fingerprint FingerprintOf(platform::BinaryFile& file, std::uint64_t offset, std::uint64_t size) {
     ContentHasher hasher;
     file.Seek(offset);
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
+    // Small enough to stay in the cache and off the system's fresh pages.
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 16)));
     while (size > 0) {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
         file.ReadExact(buffer.data(), piece);

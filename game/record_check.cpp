@@ -117,6 +117,7 @@ template <typename Value>
 std::string CheckOfValue(const Value& object) {
     static const std::string kCheck = "check";
     std::string text;
+    text.reserve(1024);
     AppendSorted(text, object, &kCheck);
     ContentHasher hasher;
     hasher.Add(text.data(), text.size());

@@ -1,11 +1,13 @@
 #pragma once
 
-// The record's JSON as its reader walks it: parsed by the JSON library's
-// event parser straight into plain values, whose objects keep their members
-// sorted by key. A record of a thousand runs is read every time a window or
-// a command starts; a full document of the library costs several times the
-// parse itself in allocations, and the record's checks want its objects'
-// keys in order anyway.
+// The record's JSON as its reader walks it: plain values whose objects keep
+// their members sorted by key. A record of a thousand runs is read every
+// time a window or a command starts; the JSON library's own document costs
+// several times the parse itself in allocations, and its parser takes the
+// file's indentation one character at a time. So the text these tools write
+// is read by a small reader of its own, and anything it does not take (a
+// fault, an escape of \u form, a fraction) goes to the library's event
+// parser, which builds the same values and alone tells what is wrong.
 //
 // The values answer the few questions the reader asks of a JSON value, with
 // the library's names and meanings: a whole number without a sign is
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace game {
@@ -56,16 +59,18 @@ public:
     static RecordValue List(std::vector<RecordValue> elements);
     // Members in any order; a key given twice keeps its last value.
     static RecordValue Object(std::vector<Member> members);
+    // The same from members that are moved out of [first, last).
+    static RecordValue Object(Member* first, Member* last);
 
-    Kind kind() const { return kind_; }
-    bool is_null() const { return kind_ == Kind::Null; }
-    bool is_boolean() const { return kind_ == Kind::Boolean; }
-    bool is_object() const { return kind_ == Kind::Object; }
-    bool is_array() const { return kind_ == Kind::List; }
-    bool is_string() const { return kind_ == Kind::Text; }
-    bool is_number() const { return is_number_integer() || kind_ == Kind::Fraction; }
-    bool is_number_integer() const { return kind_ == Kind::Signed || kind_ == Kind::Unsigned; }
-    bool is_number_unsigned() const { return kind_ == Kind::Unsigned; }
+    Kind kind() const { return static_cast<Kind>(value_.index()); }
+    bool is_null() const { return kind() == Kind::Null; }
+    bool is_boolean() const { return kind() == Kind::Boolean; }
+    bool is_object() const { return kind() == Kind::Object; }
+    bool is_array() const { return kind() == Kind::List; }
+    bool is_string() const { return kind() == Kind::Text; }
+    bool is_number() const { return is_number_integer() || kind() == Kind::Fraction; }
+    bool is_number_integer() const { return kind() == Kind::Signed || kind() == Kind::Unsigned; }
+    bool is_number_unsigned() const { return kind() == Kind::Unsigned; }
 
     // A text's, a number's or a truth's value; std::domain_error for a
     // value of another kind.
@@ -73,13 +78,15 @@ public:
     T get() const;
 
     // A text's bytes, empty for any other value.
-    const std::string& text() const { return text_; }
+    const std::string& text() const;
     // A list's elements or an object's members; 0 for any other value.
-    std::size_t size() const { return is_object() ? members_.size() : elements_.size(); }
+    std::size_t size() const { return is_object() ? Members().size() : Elements().size(); }
     // A list's element.
-    const RecordValue& operator[](std::size_t i) const { return elements_[i]; }
-    // The members of an object, sorted by key.
-    const std::vector<Member>& Members() const { return members_; }
+    const RecordValue& operator[](std::size_t i) const { return Elements()[i]; }
+    // A list's elements; none for any other value.
+    const std::vector<RecordValue>& Elements() const;
+    // The members of an object, sorted by key; none for any other value.
+    const std::vector<Member>& Members() const;
 
     const_iterator begin() const;
     const_iterator end() const;
@@ -92,16 +99,10 @@ public:
     std::string dump() const;
 
 private:
-    Kind kind_ = Kind::Null;
-    union {
-        bool boolean_;
-        std::int64_t signed_;
-        std::uint64_t unsigned_;
-        double fraction_ = 0;
-    };
-    std::string text_;
-    std::vector<RecordValue> elements_;
-    std::vector<Member> members_;
+    // In the order of Kind.
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, std::vector<RecordValue>,
+                 std::vector<Member>>
+        value_;
 };
 
 template <>
@@ -112,10 +113,10 @@ bool RecordValue::get<bool>() const;
 template <typename T>
 T RecordValue::get() const {
     static_assert(std::is_arithmetic_v<T>);
-    switch (kind_) {
-    case Kind::Signed: return static_cast<T>(signed_);
-    case Kind::Unsigned: return static_cast<T>(unsigned_);
-    case Kind::Fraction: return static_cast<T>(fraction_);
+    switch (kind()) {
+    case Kind::Signed: return static_cast<T>(std::get<std::int64_t>(value_));
+    case Kind::Unsigned: return static_cast<T>(std::get<std::uint64_t>(value_));
+    case Kind::Fraction: return static_cast<T>(std::get<double>(value_));
     default: throw std::domain_error("a number is expected");
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,12 @@
 namespace platform {
 
 namespace {
+
+// A text of ASCII bytes only reads the same in UTF-8 and in every ANSI code
+// page: most of what the programs convert is, and is copied as it stands.
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // The code point that starts at `at` in `text`, moving `at` past it; nothing
 // for bytes that are not well-formed UTF-8 (overlong forms and surrogates
@@ -144,6 +151,7 @@ unsigned char LowerWindows1252(unsigned char c) {
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
+    if (IsAscii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) AppendUtf8(out, AnsiCodePoint(static_cast<unsigned char>(c)));
@@ -151,6 +159,7 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 }
 
 std::optional<std::string> TryUtf8ToWindows1252(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
     std::string bytes;
     bytes.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
@@ -171,7 +180,10 @@ std::wstring WideFromUtf8(std::string_view utf8) { return WideFrom(CP_UTF8, 0, u
 
 std::string Utf8FromWide(std::wstring_view wide) { return BytesFrom(CP_UTF8, wide).value_or(std::string()); }
 
-std::string AnsiToUtf8(std::string_view ansi) { return Utf8FromWide(WideFrom(CP_ACP, 0, ansi).value_or(L"")); }
+std::string AnsiToUtf8(std::string_view ansi) {
+    if (IsAscii(ansi)) return std::string(ansi);
+    return Utf8FromWide(WideFrom(CP_ACP, 0, ansi).value_or(L""));
+}
 
 std::optional<std::string> TryUtf8ToAnsi(std::string_view utf8) {
     const auto wide = WideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, utf8);

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,10 +64,24 @@ TEST(RecordCheck, IsWhatItWasFirstDefinedAsWhetherAnObjectIsWrittenOrRead) {
     }
 }
 
+// Texts at the edges of what the reader takes without the library's help.
+const char* const kEdgeTexts[] = {
+    "\t{\r\n\"a\" :[ ]\n,\"b\":{ } }\n",
+    "[\"\\/\\b\\f\\n\\r\\t\\\"\\\\\", \"\xc3\xa4 \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbf \xf4\x8f\xbf\xbf\"]",
+    "[-0, 0, -9223372036854775808, 9223372036854775808, 18446744073709551615, -9223372036854775809]",
+    "[1e2, 0.5, -1.0E-2, 18446744073709551616]",
+    "\xef\xbb\xbf{\"after a byte order mark\": true}",
+    "[true,false,null,[[[]]],{\"\":{}}]",
+    "\"a text alone\"",
+    "7",
+};
+
 // What the reader parses is what the JSON library parses: the same values,
 // the same kinds of number, the last of a key given twice.
 TEST(RecordDocument, HoldsWhatTheJsonLibraryReads) {
-    for (const char* text : kObjects) {
+    std::vector<std::string> texts(std::begin(kObjects), std::end(kObjects));
+    texts.insert(texts.end(), std::begin(kEdgeTexts), std::end(kEdgeTexts));
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const game::ParsedRecord read = game::ParseRecordDocument(text);
         ASSERT_EQ(read.problem, "");
@@ -82,28 +98,45 @@ TEST(RecordDocument, HoldsWhatTheJsonLibraryReads) {
     EXPECT_EQ(game::ParseRecordDocument(kObjects[5]).document.at("title").get<std::string>(), "last");
 }
 
+// The library's own account of what is wrong with `text`.
+std::string LibraryProblem(const std::string& text) {
+    try {
+        if (!nlohmann::json::parse(text).is_discarded()) return "the library reads it";
+    } catch (const nlohmann::json::parse_error& e) {
+        const std::string what = e.what();
+        return "it is not JSON (" + what.substr(what.find("] ") + 2) + ")";
+    }
+    return "the library reads it";
+}
+
+// A text that is no JSON is told as the library tells it, wherever the
+// fault lies; one nested too deep for a record is refused.
 TEST(RecordDocument, TextThatIsNoRecordSaysWhy) {
-    const std::string deep = std::string(65, '[') + std::string(65, ']');
-    const std::string deepEnough = std::string(64, '[') + std::string(64, ']');
-    struct Case {
-        std::string text;
-        std::string problem;
+    const char* const notJson[] = {
+        "", "   ", "{\"runs\": [1, 2", "{\"a\": 1}\n{}", "{\"a\": 1,}", "[1,]", "[01]", "[-]", "[1.]", "[1e]",
+        "[- 1]", "[tru]", "[nul]", "[truex]", "{\"a\" 1}", "{a: 1}", "['a']", "[\"tab\there\"]", "[\"\\x\"]",
+        "[\"\\u12\"]", "[\"\\ud800\"]", "[\"open]",
+        // UTF-8 the library refuses: overlong, surrogate, past U+10FFFF,
+        // a lone continuation, a character cut short.
+        "[\"\xc0\x80\"]", "[\"\xe0\x80\x80\"]", "[\"\xed\xa0\x80\"]", "[\"\xf4\x90\x80\x80\"]", "[\"\xf5\x80\x80\x80\"]",
+        "[\"\x80\"]", "[\"\xe2\x82\"]", "[\"\xff\"]", "  \xef\xbb\xbf{}", "{}\xef\xbb\xbf",
     };
-    const Case cases[] = {
-        {"{\"runs\": [1, 2", "it is not JSON (parse error at line 1, column 15: syntax error while parsing array - "
-                            "unexpected end of input; expected ']')"},
-        {"{\"a\": 1}\n{}", "it is not JSON (parse error at line 2, column 1: syntax error while parsing value - "
-                          "unexpected '{'; expected end of input)"},
-        {"{\"a\": \"\xff\"}", "it is not JSON (parse error at line 1, column 8: syntax error while parsing value - "
-                             "invalid string: ill-formed UTF-8 byte; last read: '\"\xff')"},
-        {"", "it is not JSON (parse error at line 1, column 1: syntax error while parsing value - unexpected end of "
-             "input; expected '[', '{', or a literal)"},
-        {deep, "its lists and objects lie more than 64 deep in each other, far deeper than a record's"},
-        {deepEnough, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(game::ParseRecordDocument(c.text).problem, c.problem);
+    for (const std::string text : notJson) {
+        SCOPED_TRACE(text);
+        const std::string expected = LibraryProblem(text);
+        ASSERT_NE(expected, "the library reads it");
+        EXPECT_EQ(game::ParseRecordDocument(text).problem, expected);
+    }
+    for (const char* opening : {"[", "{\"a\":"}) {
+        std::string deepEnough, deep;
+        for (int i = 0; i < 64; ++i) deepEnough += opening;
+        deepEnough += "1";
+        deepEnough += std::string(64, opening[0] == '[' ? ']' : '}');
+        deep = std::string(opening) + deepEnough + (opening[0] == '[' ? "]" : "}");
+        SCOPED_TRACE(deep);
+        EXPECT_EQ(game::ParseRecordDocument(deepEnough).problem, "");
+        EXPECT_EQ(game::ParseRecordDocument(deep).problem,
+                  "its lists and objects lie more than 64 deep in each other, far deeper than a record's");
     }
 }
 
