@@ -103,7 +103,8 @@ TEST(Gp4modApply, MessagesOfSkippedStepsComeBeforeTheFinalOneAndSetTheStatus) {
                   (Gp4modRun{3,
                              c.stepMessages + "Datas from " + settings.string() +
                                  " have been successfully installed.\n",
-                             test_support::NoSnapshotNote(game.folder.path().string()) + c.closing}));
+                             // cars.wad.orig, which the record keeps once a run writes cars.wad, is a kept copy.
+                             (c.mesh ? std::string() : test_support::NoSnapshotNote(game.folder.path().string())) + c.closing}));
     }
 }
 
