@@ -181,6 +181,11 @@ std::vector<std::string> PlainFilesOf(const Record& record) {
     return files;
 }
 
+bool IsPlainFile(const Record& record, std::string_view file) {
+    const std::vector<std::string> plain = PlainFilesOf(record);
+    return std::find(plain.begin(), plain.end(), file) != plain.end();
+}
+
 std::string PlainFileProblem(const GameFolder& folder, const Record& record, std::string_view file) {
     const fs::path path = folder.File(file).path;
     const std::string shown = platform::Utf8FromPath(path);

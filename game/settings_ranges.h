@@ -36,6 +36,9 @@ std::vector<RunRanges> SettingsRangesOf(const Record& record, std::string_view f
 // first written.
 std::vector<std::string> PlainFilesOf(const Record& record);
 
+// True when settings runs of `record` wrote into `file` as a plain file.
+bool IsPlainFile(const Record& record, std::string_view file);
+
 // Why the plain file `file` does not hold, in the ranges settings runs
 // wrote, what the record says they left there: missing, too short, or
 // other bytes; "" when it does. Only those ranges count: other tools may

@@ -376,8 +376,7 @@ std::vector<InstalledRun> AcceptAsStart(const GameFolder& folder, const std::str
     if (!read.Trusted()) throw UninstallRefused(UntrustedText(read.problem));
     Record record = read.record.value_or(Record{});
     FileRecord* known = record.File(name);
-    const std::vector<std::string> plain = PlainFilesOf(record);
-    const bool patched = std::find(plain.begin(), plain.end(), name) != plain.end();
+    const bool patched = IsPlainFile(record, name);
     if (!known && !patched)
         throw UnknownRun("\"" + name + "\" is none of the files the record of what is installed knows" +
                              std::string(record.runs.empty() ? "" : " (gp4mod installed lists them)"),

@@ -9,6 +9,7 @@
 #include "game/install.h"
 #include "game/installed.h"
 #include "game/settings_run.h"
+#include "game/snapshot.h"
 #include "game/uninstall.h"
 #include "installer/package_file.h"
 #include "patcher/save_checksum.h"
@@ -276,5 +277,33 @@ TEST(SettingsRunsInTheRecord, OnlyTheRecordedRangesOfThePlainFilesCount) {
         if (c.file == "f1gstate.sav") {
             EXPECT_EQ(after[0], bodies[0]);
         }
+    }
+}
+
+// Putting back the kept originals takes out what settings runs wrote in the
+// files it puts back; what they wrote in a file that keeps no original
+// stays in the record, so that it can still be taken out.
+TEST(SettingsRunsInTheRecord, PuttingBackTheOriginalsKeepsTheWayBackForFilesWithoutOne) {
+    for (const bool snapshot : {true, false}) {
+        SCOPED_TRACE(snapshot ? "a snapshot of every game file" : "only cars.wad's kept original");
+        Game game;
+        const std::vector<Bytes> shipped = game.Files();
+        if (snapshot) game::TakeSnapshot(game.Folder(), game.messages);
+        game.Do({"classic.car"});
+        game::RestoreAllOriginals(game.Folder(), game.messages);
+        const game::InstalledList list = game.Installed();
+        EXPECT_TRUE(list.drift.empty());
+        if (snapshot) {
+            EXPECT_TRUE(list.runs.empty());
+            EXPECT_EQ(FirstDifference(game.Files(), shipped), "");
+            continue;
+        }
+        ASSERT_EQ(list.runs.size(), 1u);
+        std::set<std::string> files;
+        for (const auto& change : list.runs[0].changes) files.insert(change.file);
+        EXPECT_EQ(files, (std::set<std::string>{"GP4.exe", "f1gstate.sav"}));
+        EXPECT_EQ(game.Files()[1], shipped[1]);
+        game.Uninstall({1});
+        EXPECT_EQ(FirstDifference(game.Files(), shipped), "");
     }
 }
