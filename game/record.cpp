@@ -241,8 +241,6 @@ public:
         if (Optional(value, "entry")) {
             GameFileName(value, at, "file", ".wad");
             change.entry = EntryName(value, at, "entry");
-        } else if (platform::EndsWithIgnoringAsciiCase(change.file, ".wad")) {
-            Fail(at.Key("entry"), "is missing: ranges in an archive count from one of its entries");
         }
         const Place rangesPlace = at.Key("ranges");
         const Json& ranges = Array(Member(value, at, "ranges"), rangesPlace);

@@ -307,3 +307,49 @@ TEST(SettingsRunsInTheRecord, PuttingBackTheOriginalsKeepsTheWayBackForFilesWith
         EXPECT_EQ(FirstDifference(game.Files(), shipped), "");
     }
 }
+
+// A settings run's fields are checked as a package's are: each damaged
+// record is told by place, and an apply then goes through unrecorded,
+// leaving the record as it was.
+TEST(SettingsRunsInTheRecord, ADamagedSettingsRunIsToldByPlace) {
+    struct Case {
+        std::string label;
+        std::string from, to;  // the first `from` of the record becomes `to`
+        std::string place;     // what the problem says after the record's path
+    };
+    const std::string prefix = ": cannot be trusted as the record of what is installed: runs[0] (#1).changes[0]";
+    const Case cases[] = {
+        {"bytes before and after of other lengths", "\"after\": \"", "\"after\": \"00",
+         prefix + ".ranges[0]: \"before\" and \"after\" hold different numbers of bytes"},
+        {"an odd hex digit", "\"before\": \"", "\"before\": \"g",
+         prefix + ".ranges[0].before: 1 to 65536 bytes as pairs of lower-case hex digits are expected"},
+        {"a range past any file", "\"at\": ", "\"at\": 9223372036854775807, \"was\": ",
+         prefix + ".ranges[0].at: 9223372036854775807"},
+        {"the mesh's ranges as a plain file's", "\"entry\": \"car_collision_mesh.ct\",", "",
+         ": cannot be trusted as the record of what is installed: runs[0] (#1): was changed by hand"},
+        {"a kind of run no tool records", "\"kind\": \"settings\"", "\"kind\": \"patch\"",
+         ": cannot be trusted as the record of what is installed: runs[0] (#1).kind: \"patch\" is no kind of run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Game game;
+        game.Do({"classic.car"});
+        const fs::path record = game.Fake().folder.path() / "gp4tools.record.json";
+        const Bytes bytes = ReadAll(record);
+        std::string text(bytes.begin(), bytes.end());
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        game.Fake().folder.Write("gp4tools.record.json", text);
+
+        const game::InstalledList list = game.Installed();
+        EXPECT_EQ(list.state, game::InstalledList::State::Unreadable);
+        EXPECT_TRUE(list.problem.starts_with(record.string() + c.place)) << list.problem;
+        EXPECT_THROW(game.Uninstall({1}), game::UninstallRefused);
+
+        const std::vector<Bytes> before = game.Files();
+        game.Do({"v3.car"});
+        EXPECT_NE(game.Files(), before);
+        EXPECT_EQ(ReadAll(record), Bytes(text.begin(), text.end()));
+    }
+}
