@@ -316,7 +316,7 @@ InstallResult InstallPackages(const std::vector<PackageFile*>& models, const Gam
     if (recording) {
         if (LockStore(folder, locks, messages)) TidyStore(folder, record, messages);
         for (const PackageFile* model : models) fingerprints.push_back(FingerprintOf(model->file).hash);
-        for (const Rebuild& rebuild : rebuilds) starts.push_back(StartOf(folder, record, rebuild.archive, true, result.notes));
+        for (const Rebuild& rebuild : rebuilds) starts.push_back(StartOf(folder, record, rebuild.archive, FingerprintOf(rebuild.archive.path), true, result.notes));
         store.emplace(folder, record);
         for (std::size_t r = 0; r < rebuilds.size(); ++r)
             for (installer::EntryPair& pair : rebuilds[r].pairs) {

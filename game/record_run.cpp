@@ -223,11 +223,11 @@ std::string Shown(const GameFolder& folder, std::string_view file) {
 
 namespace game {
 
-ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& archive, bool newBackup,
-                     std::vector<std::string>& notes) {
+ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& archive, const Fingerprint& before,
+                     bool newBackup, std::vector<std::string>& notes) {
     ArchiveStart start;
     start.name = RecordName(folder, archive.path);
-    start.before = FingerprintOf(archive.path);
+    start.before = before;
     start.originalFile = OriginalFileOf(folder, archive);
     const std::string shown = platform::Utf8FromPath(archive.path);
     if (FileRecord* known = record.File(start.name)) {

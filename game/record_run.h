@@ -113,13 +113,14 @@ struct ArchiveStart {
     GameFile originalFile;
 };
 
-// What the record knows of `archive` before a run changes it. An archive
+// What the record knows of `archive`, whose fingerprint is `before`, before
+// a run changes it. An archive
 // new to the record gets its starting point: its kept original NAME.orig,
 // checked, or one the run is to make; one found not as the record left it
 // is marked changed outside the record. Each says so in `notes`. With
 // `newBackup` the run leaves NAME.bak holding the archive as it is now.
-ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& archive, bool newBackup,
-                     std::vector<std::string>& notes);
+ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& archive, const Fingerprint& before,
+                     bool newBackup, std::vector<std::string>& notes);
 
 // The record as read, for display; with `lookAtFiles` its drift lines too.
 InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool lookAtFiles = true);

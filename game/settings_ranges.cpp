@@ -147,19 +147,20 @@ std::vector<PlacedBytes> TouchedBy(const std::vector<PlacedBytes>& replay, const
 
 }  // namespace
 
-Fingerprint FingerprintAfter(const fs::path& path, const platform::InPlaceWrites& writes) {
+PrintsAround FingerprintsAround(const fs::path& path, const platform::InPlaceWrites& writes) {
     auto file = platform::BinaryFile::OpenRead(path);
-    ContentHasher hasher;
+    ContentHasher before, after;
     std::vector<std::uint8_t> block(1 << 20);
     const std::uint64_t length = file.Length();
     for (std::uint64_t at = 0; at < length;) {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(length - at, block.size()));
         file.ReadExact(block.data(), piece);
+        before.Add(block.data(), piece);
         writes.LayOver(path, at, std::span(block.data(), piece));
-        hasher.Add(block.data(), piece);
+        after.Add(block.data(), piece);
         at += piece;
     }
-    return hasher.Result();
+    return {before.Result(), after.Result()};
 }
 
 std::vector<RunRanges> SettingsRangesOf(const Record& record, std::string_view file, std::string_view entry) {
@@ -288,7 +289,7 @@ Record TakeOutSettingsRuns(const GameFolder& folder, const Record& record, const
             std::erase_if(after.files, [&](const FileRecord& f) { return f.file == known.file; });
         else {
             FileRecord& file = *after.File(known.file);
-            file.now = FingerprintAfter(folder.File(known.file).path, writes);
+            file.now = FingerprintsAround(folder.File(known.file).path, writes).after;
             // A backup that holds a run taken out holds what the record no longer has.
             if (std::any_of(file.backupRuns.begin(), file.backupRuns.end(), [&](int n) { return taken.count(n) > 0; })) {
                 file.backup.reset();

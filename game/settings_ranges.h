@@ -53,8 +53,12 @@ std::string PlainFileProblem(const GameFolder& folder, const Record& record, std
 void LaySettingsRanges(const GameFolder& folder, const Record& record, std::string_view file,
                        platform::BinaryFile& archive);
 
-// The fingerprint the file at `path` has once `writes` are made.
-Fingerprint FingerprintAfter(const std::filesystem::path& path, const platform::InPlaceWrites& writes);
+// The fingerprints of the file at `path` now and once `writes` are made,
+// from one reading of it.
+struct PrintsAround {
+    Fingerprint before, after;
+};
+PrintsAround FingerprintsAround(const std::filesystem::path& path, const platform::InPlaceWrites& writes);
 
 // Adds to `writes` what taking the settings runs `taken` out of the game
 // writes in place: in every byte they wrote, what the runs that remain put

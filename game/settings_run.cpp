@@ -117,7 +117,8 @@ Record Recorded(const GameFolder& folder, Record record, RecordedRun run, const 
             continue;
         }
         std::vector<std::string> notes;
-        const ArchiveStart start = StartOf(folder, record, game, false, notes);
+        const PrintsAround prints = FingerprintsAround(game.path, writes);
+        const ArchiveStart start = StartOf(folder, record, game, prints.before, false, notes);
         if (start.original != ArchiveStart::Original::There) {
             // The starting point is made before the run writes in place,
             // and never shares the archive's bytes.
@@ -127,7 +128,7 @@ Record Recorded(const GameFolder& folder, Record record, RecordedRun run, const 
             commit.Commit();
             record.File(start.name)->startModified = platform::LookAt(start.originalFile.path).modified;
         }
-        record.File(start.name)->now = FingerprintAfter(game.path, writes);
+        record.File(start.name)->now = prints.after;
     }
     if (run.changes.empty()) return record;
     run.number = record.nextNumber++;
