@@ -36,16 +36,22 @@ std::map<EntryOfFile, const RecordedRun*> LastWriters(const Record& record) {
 // For each range of each settings run, the latest later run among those
 // that wrote every byte of it again (a package that replaced the entry it
 // lies in writes all of the entry); null when some byte still holds what
-// this run wrote. Found walking back from the last run, so that each byte
-// is looked at once per run that wrote it.
+// this run wrote. Found walking back from the last run, keeping for each
+// entry the stretches later runs wrote, so that a long record of runs that
+// write the same blocks is listed in time that grows with it.
 using RangeKey = std::pair<const RecordedRun*, const WrittenRange*>;
 std::map<RangeKey, const RecordedRun*> RangeOverriders(const Record& record) {
+    struct Stretch {
+        std::uint64_t end;
+        const RecordedRun* by;  // the last settings run that wrote it
+    };
     struct Written {
-        std::map<std::uint64_t, const RecordedRun*> bytes;  // each byte's last writer, among settings runs
-        const RecordedRun* whole = nullptr;                 // the last package that replaced the entry
+        std::map<std::uint64_t, Stretch> stretches;  // by where each begins, none overlapping another
+        const RecordedRun* whole = nullptr;          // the last package that replaced the entry
     };
     std::map<EntryOfFile, Written> written;
     std::map<RangeKey, const RecordedRun*> overriders;
+    const auto later = [](const RecordedRun* a, const RecordedRun* b) { return !a || (b && b->number > a->number) ? b : a; };
     for (auto run = record.runs.rbegin(); run != record.runs.rend(); ++run)
         for (const RecordedChange& change : run->changes) {
             if (run->kind == RunKind::Package) {
@@ -57,16 +63,25 @@ std::map<RangeKey, const RecordedRun*> RangeOverriders(const Record& record) {
             }
             Written& w = written[{change.file, change.entry}];
             for (const WrittenRange& range : change.ranges) {
+                const std::uint64_t end = range.at + range.after.size();
                 const RecordedRun* latest = nullptr;
+                std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;  // what no later settings run wrote
+                std::uint64_t from = range.at;
+                auto it = w.stretches.upper_bound(range.at);
+                if (it != w.stretches.begin() && std::prev(it)->second.end > range.at) --it;
+                for (; it != w.stretches.end() && it->first < end; ++it) {
+                    if (it->first > from) gaps.push_back({from, it->first});
+                    latest = later(latest, it->second.by);
+                    from = std::max(from, it->second.end);
+                }
+                if (from < end) gaps.push_back({from, end});
                 bool stands = false;
-                for (std::uint64_t b = range.at; b < range.at + range.after.size(); ++b) {
-                    const RecordedRun* by = w.whole;
-                    if (const auto known = w.bytes.find(b); known != w.bytes.end()) by = known->second;
-                    if (!by) {
+                if (!gaps.empty()) {
+                    if (w.whole) {
+                        latest = later(latest, w.whole);
+                    } else {
                         stands = true;
-                        w.bytes.emplace(b, &*run);
-                    } else if (!latest || by->number > latest->number) {
-                        latest = by;
+                        for (const auto& [at, to] : gaps) w.stretches.emplace(at, Stretch{to, &*run});
                     }
                 }
                 overriders[{&*run, &range}] = stands ? nullptr : latest;

@@ -353,3 +353,44 @@ TEST(SettingsRunsInTheRecord, ADamagedSettingsRunIsToldByPlace) {
         EXPECT_EQ(ReadAll(record), Bytes(text.begin(), text.end()));
     }
 }
+
+// A later settings run overrides a range only when it writes every byte of
+// it: counted here byte by byte against the listing's own ranges.
+TEST(SettingsRunsInTheRecord, ARangeIsOverriddenOnlyWhenALaterRunWritesAllOfIt) {
+    Game game;
+    game.Do({"classic.car"});
+    game.Do({"v3.car"});
+    game.Do({"v4.car"});
+    const game::InstalledList list = game.Installed();
+    ASSERT_EQ(list.runs.size(), 3u);
+    const auto writtenBy = [&](std::size_t run, const std::string& file, std::uint64_t byte) {
+        for (const auto& change : list.runs[run].changes)
+            if (change.file == file)
+                for (const auto& range : change.ranges)
+                    if (byte >= range.at && byte < range.at + range.length) return true;
+        return false;
+    };
+    std::size_t overridden = 0, standing = 0;
+    for (std::size_t r = 0; r < list.runs.size(); ++r)
+        for (const auto& change : list.runs[r].changes)
+            for (const auto& range : change.ranges) {
+                int last = 0;
+                bool all = true;
+                for (std::uint64_t b = range.at; b < range.at + range.length; ++b) {
+                    int by = 0;
+                    for (std::size_t later = r + 1; later < list.runs.size(); ++later)
+                        if (writtenBy(later, change.file, b)) by = list.runs[later].number;
+                    all = all && by != 0;
+                    last = std::max(last, by);
+                }
+                SCOPED_TRACE(change.file + " at " + std::to_string(range.at));
+                ASSERT_EQ(range.overriddenBy.has_value(), all);
+                if (all) {
+                    EXPECT_EQ(range.overriddenBy->number, last);
+                }
+                (all ? overridden : standing) += 1;
+            }
+    // The fixture overlaps in part: some ranges of each kind.
+    EXPECT_GT(overridden, 0u);
+    EXPECT_GT(standing, 0u);
+}
