@@ -161,17 +161,18 @@ struct KilledRun {
 
 }  // namespace
 
-// Each row is what a kill right after one step of the run leaves, without a
-// commit file or with one; the next run that takes the lock leaves all the
-// files as before the run or all as after it, and says what it did. With a
-// commit file, up to its rename every crash point ends all as before, the
-// file's new content unstaged; from the rename on, all as after.
+// Each row is what a kill right after one step of the run leaves, in the
+// run without a commit file, the one with it, or both; the next run that
+// takes the lock leaves all the files as before the run or all as after it,
+// and says what it did. With a commit file, up to its rename every crash
+// point ends all as before, the file's new content unstaged; from the rename
+// on, all as after.
 TEST(RollbackJournal, EveryCrashPointEndsAllBeforeOrAllAfter) {
-    enum CommitFile { kNoCommitFile, kWithCommitFile };
+    enum Runs { kBothRuns, kWithCommitFileOnly };
     enum Outcome { kBefore, kAfter };
     enum Said { kNothing, kUnfinishedRemoved, kNothingChangedYet, kPutBack, kFinished };
     struct Row {
-        CommitFile commitFile;
+        Runs runs;  // the runs that take this step: with a commit file or without, or only with one
         const char* step;
         Outcome outcome;
         Said said;
@@ -179,76 +180,63 @@ TEST(RollbackJournal, EveryCrashPointEndsAllBeforeOrAllAfter) {
     };
     const std::vector<std::string> a{"a.exe"}, ab{"a.exe", "b.wad"}, abc{"a.exe", "b.wad", "c.sav"};
     const Row rows[] = {
-        {kNoCommitFile, "journal written", kBefore, kUnfinishedRemoved, {}},
-        {kNoCommitFile, "journal flushed", kBefore, kUnfinishedRemoved, {}},
-        {kNoCommitFile, "journal named", kBefore, kNothingChangedYet, {}},
-        {kNoCommitFile, "a.exe: 10 bytes written at offset 100", kBefore, kPutBack, a},
-        {kNoCommitFile, "a.exe: 20 bytes written at offset 600", kBefore, kPutBack, a},
-        {kNoCommitFile, "a.exe flushed", kBefore, kPutBack, a},
-        {kNoCommitFile, "b.wad: 8 bytes written at offset 40", kBefore, kPutBack, ab},
-        {kNoCommitFile, "b.wad flushed", kBefore, kPutBack, ab},
-        {kNoCommitFile, "c.sav: 4 bytes written at offset 10", kBefore, kPutBack, abc},
-        {kNoCommitFile, "c.sav: 4 bytes written at offset 296", kBefore, kPutBack, abc},
-        {kNoCommitFile, "c.sav flushed", kBefore, kPutBack, abc},
-        {kNoCommitFile, "journal removed", kAfter, kNothing, {}},
-
-        {kWithCommitFile, "journal written", kBefore, kUnfinishedRemoved, {}},
-        {kWithCommitFile, "journal flushed", kBefore, kUnfinishedRemoved, {}},
-        {kWithCommitFile, "journal named", kBefore, kNothingChangedYet, {}},
-        {kWithCommitFile, "record.json staged", kBefore, kNothingChangedYet, {}},
-        {kWithCommitFile, "record.json flushed", kBefore, kNothingChangedYet, {}},
-        {kWithCommitFile, "a.exe: 10 bytes written at offset 100", kBefore, kPutBack, a},
-        {kWithCommitFile, "a.exe: 20 bytes written at offset 600", kBefore, kPutBack, a},
-        {kWithCommitFile, "a.exe flushed", kBefore, kPutBack, a},
-        {kWithCommitFile, "b.wad: 8 bytes written at offset 40", kBefore, kPutBack, ab},
-        {kWithCommitFile, "b.wad flushed", kBefore, kPutBack, ab},
-        {kWithCommitFile, "c.sav: 4 bytes written at offset 10", kBefore, kPutBack, abc},
-        {kWithCommitFile, "c.sav: 4 bytes written at offset 296", kBefore, kPutBack, abc},
-        {kWithCommitFile, "c.sav flushed", kBefore, kPutBack, abc},
-        {kWithCommitFile, "record.json named", kAfter, kFinished, {}},
-        {kWithCommitFile, "journal removed", kAfter, kNothing, {}},
+        {kBothRuns, "journal written", kBefore, kUnfinishedRemoved, {}},
+        {kBothRuns, "journal flushed", kBefore, kUnfinishedRemoved, {}},
+        {kBothRuns, "journal named", kBefore, kNothingChangedYet, {}},
+        {kWithCommitFileOnly, "record.json staged", kBefore, kNothingChangedYet, {}},
+        {kWithCommitFileOnly, "record.json flushed", kBefore, kNothingChangedYet, {}},
+        {kBothRuns, "a.exe: 10 bytes written at offset 100", kBefore, kPutBack, a},
+        {kBothRuns, "a.exe: 20 bytes written at offset 600", kBefore, kPutBack, a},
+        {kBothRuns, "a.exe flushed", kBefore, kPutBack, a},
+        {kBothRuns, "b.wad: 8 bytes written at offset 40", kBefore, kPutBack, ab},
+        {kBothRuns, "b.wad flushed", kBefore, kPutBack, ab},
+        {kBothRuns, "c.sav: 4 bytes written at offset 10", kBefore, kPutBack, abc},
+        {kBothRuns, "c.sav: 4 bytes written at offset 296", kBefore, kPutBack, abc},
+        {kBothRuns, "c.sav flushed", kBefore, kPutBack, abc},
+        {kWithCommitFileOnly, "record.json named", kAfter, kFinished, {}},
+        {kBothRuns, "journal removed", kAfter, kNothing, {}},
     };
-    const KilledRun runs[] = {KilledRun(false), KilledRun(true)};
-    for (const CommitFile commitFile : {kNoCommitFile, kWithCommitFile}) {
-        const KilledRun& run = runs[commitFile];
-        ASSERT_EQ(run.steps.size(), static_cast<std::size_t>(std::count_if(
-                                        std::begin(rows), std::end(rows),
-                                        [&](const Row& row) { return row.commitFile == commitFile; })));
+    for (const bool withCommitFile : {false, true}) {
+        SCOPED_TRACE(withCommitFile ? "with a commit file" : "without a commit file");
+        const KilledRun run(withCommitFile);
         EXPECT_EQ(ReadTree(run.game.folder.path()), run.game.after);
-    }
-    std::size_t nextStep[std::size(runs)] = {};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.commitFile == kNoCommitFile ? "no commit file, " : "a commit file, ") + row.step);
-        const KilledRun& run = runs[row.commitFile];
-        const std::size_t step = nextStep[row.commitFile]++;
-        EXPECT_EQ(run.steps[step], row.step);
-        const fs::path image = run.Image(step);
-        const std::vector<std::string> said = Recover(image);
-        EXPECT_EQ(ReadTree(image), row.outcome == kBefore ? run.game.before : run.game.after);
-        const auto names = [&](const std::vector<std::string>& files) {
-            std::string text;
-            for (std::size_t k = 0; k < files.size(); ++k)
-                text += (k == 0 ? "" : k + 1 == files.size() ? " and " : ", ") + At(image, files[k]);
-            return text;
-        };
-        const std::string files = names(abc);
-        const std::map<Said, std::vector<std::string>> texts{
-            {kNothing, {}},
-            {kUnfinishedRemoved,
-             {"Removed " + At(image, "gp4tools.journal.new") +
-              ", a journal left unfinished by a run interrupted before it changed any file."}},
-            {kNothingChangedYet,
-             {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted before it changed " + files +
-              "; they are as they were."}},
-            {kPutBack,
-             {"An interrupted run had begun changing " + names(row.putBack) + " in place; put back as before that run."}},
-            {kFinished,
-             {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted once it had changed " + files +
-              " and recorded it in " + At(image, "record.json") + "; they are as that run left them."}},
-        };
-        EXPECT_EQ(said, texts.at(row.said));
-        // The run after that finds nothing to do.
-        EXPECT_TRUE(Recover(image).empty());
+        std::size_t step = 0;
+        for (const Row& row : rows) {
+            if (row.runs == kWithCommitFileOnly && !withCommitFile) continue;
+            SCOPED_TRACE(row.step);
+            ASSERT_LT(step, run.steps.size());
+            EXPECT_EQ(run.steps[step], row.step);
+            const fs::path image = run.Image(step);
+            const std::vector<std::string> said = Recover(image);
+            EXPECT_EQ(ReadTree(image), row.outcome == kBefore ? run.game.before : run.game.after);
+            const auto names = [&](const std::vector<std::string>& files) {
+                std::string text;
+                for (std::size_t k = 0; k < files.size(); ++k)
+                    text += (k == 0 ? "" : k + 1 == files.size() ? " and " : ", ") + At(image, files[k]);
+                return text;
+            };
+            const std::string files = names(abc);
+            const std::map<Said, std::vector<std::string>> texts{
+                {kNothing, {}},
+                {kUnfinishedRemoved,
+                 {"Removed " + At(image, "gp4tools.journal.new") +
+                  ", a journal left unfinished by a run interrupted before it changed any file."}},
+                {kNothingChangedYet,
+                 {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted before it changed " +
+                  files + "; they are as they were."}},
+                {kPutBack,
+                 {"An interrupted run had begun changing " + names(row.putBack) +
+                  " in place; put back as before that run."}},
+                {kFinished,
+                 {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted once it had changed " +
+                  files + " and recorded it in " + At(image, "record.json") + "; they are as that run left them."}},
+            };
+            EXPECT_EQ(said, texts.at(row.said));
+            // The run after that finds nothing to do.
+            EXPECT_TRUE(Recover(image).empty());
+            ++step;
+        }
+        EXPECT_EQ(step, run.steps.size());
     }
 }
 

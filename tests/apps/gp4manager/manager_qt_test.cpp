@@ -15,21 +15,18 @@
 
 namespace {
 
-class ManagerQtTest : public test_support::ManagerBackendTest {
-protected:
-    test_support::QtWindowDriver& Qt() const { return static_cast<test_support::QtWindowDriver&>(*driver); }
-};
+using ManagerQtTest = test_support::ManagerBackendTest;
 
 TEST_F(ManagerQtTest, TheWindowIsTheFormsAndEveryRowFits) {
     test_support::FakeRecord record;
     record.list = test_support::FourRuns();
     Open(record);
-    QWidget* window = Qt().Window();
-    EXPECT_EQ(window->objectName(), "managerform");
-    EXPECT_EQ(QFontInfo(window->font()).family(), "Liberation Sans");
-    EXPECT_EQ(window->font().pixelSize(), 11);
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    auto& list = Qt().Find<ui::qt::QtColumnListBox>("lst_runs");
+    const QWidget& window = test_support::QtWindowOf(*driver);
+    EXPECT_EQ(window.objectName(), "managerform");
+    EXPECT_EQ(QFontInfo(window.font()).family(), "Liberation Sans");
+    EXPECT_EQ(window.font().pixelSize(), 11);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    auto& list = test_support::QtControlOf<ui::qt::QtColumnListBox>(*driver, "lst_runs");
     EXPECT_EQ(list.headerItem()->text(1), "Title");
     const QRect last = list.visualItemRect(list.topLevelItem(3));
     EXPECT_EQ(last.height(), 15);

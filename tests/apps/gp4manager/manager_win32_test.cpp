@@ -15,16 +15,13 @@
 
 namespace {
 
-class ManagerWin32Test : public test_support::ManagerBackendTest {
-protected:
-    test_support::Win32WindowDriver& Win32() const { return static_cast<test_support::Win32WindowDriver&>(*driver); }
-};
+using ManagerWin32Test = test_support::ManagerBackendTest;
 
 TEST_F(ManagerWin32Test, TheHeaderHasASectionForEachColumn) {
     test_support::FakeRecord record;
     record.list = test_support::FourRuns();
     Open(record);
-    auto& list = test_support::ControlOf<ui::win32::Win32ColumnListBox>(Win32().Controls(), "lst_runs");
+    auto& list = test_support::ControlOf<ui::win32::Win32ColumnListBox>(test_support::Win32ControlsOf(*driver), "lst_runs");
     EXPECT_EQ(SendMessageW(list.HeaderHandle(), HDM_GETITEMCOUNT, 0, 0), 4);
 }
 

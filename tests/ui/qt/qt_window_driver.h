@@ -4,7 +4,6 @@
 // boxes answered through the key events Qt gives them.
 
 #include "tests/ui/window_driver.h"
-#include "ui/qt/qt_factory.h"
 
 #include <QWidget>
 
@@ -13,42 +12,16 @@
 
 namespace test_support {
 
-class QtWindowDriver : public WindowDriver {
-public:
-    ui::ControlFactory& Factory() override { return factory_; }
-    std::unique_ptr<ui::Desktop> SystemDesktop(const std::string& title) override;
+// The window that `driver`, the one MakeWindowDriver gives, shows, for what
+// only Qt has to show.
+QWidget& QtWindowOf(const WindowDriver& driver);
 
-    bool Show() override;
-    void PickRow(const std::string& list, int row) override;
-    void Press(Key key) override;
-    void AnswerTheNextBox(ui::Answer answer) override;
-
-    std::string Title() const override;
-    ui::Size ClientSize() const override;
-    bool HasFocus(const std::string& control) const override;
-    ui::Rect Bounds(const std::string& control) const override;
-    bool Shows(const std::string& control) const override;
-    bool Enabled(const std::string& control) const override;
-    bool ReadOnly(const std::string& control) const override;
-    std::vector<std::string> Lines(const std::string& control) const override;
-    int RowCount(const std::string& list) const override;
-    ui::ColumnListBox::Row Cells(const std::string& list, int row) const override;
-    int MarkedRow(const std::string& list) const override;
-
-    // For what only Qt has to show.
-    QWidget* Window() const { return factory_.WindowWidget(); }
-    template <typename Widget>
-    Widget& Find(const std::string& name) const {
-        auto* widget = Window()->findChild<Widget*>(QString::fromStdString(name));
-        if (widget == nullptr) throw std::runtime_error("no control " + name);
-        return *widget;
-    }
-
-private:
-    // The control or the part of a path box that `control` names.
-    QWidget& Part(const std::string& control) const;
-
-    ui::qt::QtControlFactory factory_;
-};
+// The widget named `name` of that window.
+template <typename Widget>
+Widget& QtControlOf(const WindowDriver& driver, const std::string& name) {
+    auto* widget = QtWindowOf(driver).findChild<Widget*>(QString::fromStdString(name));
+    if (widget == nullptr) throw std::runtime_error("no control " + name);
+    return *widget;
+}
 
 }  // namespace test_support
