@@ -36,6 +36,10 @@ public:
     virtual void PickRow(const std::string& list, int row) = 0;
     // Presses and releases `key` where the focus is.
     virtual void Press(Key key) = 0;
+    // Clicks a button.
+    virtual void Click(const std::string& button) = 0;
+    // Replaces the text of a path box key by key.
+    virtual void Type(const std::string& control, const std::string& text) = 0;
     // Answers the next box once it is open: Yes with Return; No with Escape
     // in Qt's box, with its No button in the Windows box, where Escape does
     // nothing to a Yes/No box.
@@ -56,6 +60,8 @@ public:
     virtual ui::ColumnListBox::Row Cells(const std::string& list, int row) const = 0;
     // The row marked; -1 for none.
     virtual int MarkedRow(const std::string& list) const = 0;
+    // Where the meter's bar stands.
+    virtual int MeterPosition(const std::string& meter) const = 0;
 };
 
 // The driver of the toolkit this test program is built for.

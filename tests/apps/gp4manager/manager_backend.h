@@ -6,6 +6,8 @@
 #include "apps/gp4manager/game_record.h"
 #include "apps/gp4manager/manager_window.h"
 #include "platform/code_page.h"
+#include "tests/apps/gp4manager/fake_record.h"
+#include "tests/apps/gp4manager/sample_runs.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_ui.h"
@@ -45,6 +47,11 @@ protected:
                                                              platform::Utf8FromPath(game), record);
         ASSERT_TRUE(driver->Show());
     }
+    // Opens it on a fake record of four runs.
+    void OpenOnFourRuns() {
+        fourRuns.list = FourRuns();
+        Open(fourRuns);
+    }
 
     TempFolder root;
     const std::filesystem::path game = root / "game";
@@ -53,6 +60,7 @@ protected:
     const ScopedEnvironment wine{"WINEPREFIX", platform::Utf8FromPath(prefix)};
     const std::unique_ptr<WindowDriver> driver = MakeWindowDriver();
     SystemQuestions desktop{driver->SystemDesktop("GP4 Mod Manager")};
+    FakeRecord fourRuns;
     std::unique_ptr<gp4manager::ManagerWindow> window;
 };
 

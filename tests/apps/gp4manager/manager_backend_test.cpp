@@ -3,10 +3,8 @@
 // uses it; the question of an uninstall is the system's own box, the other
 // boxes are answered by a fake desktop. Both toolkits run these cases.
 
-#include "tests/apps/gp4manager/fake_record.h"
 #include "tests/apps/gp4manager/manager_backend.h"
 #include "tests/apps/gp4manager/recorded_game.h"
-#include "tests/apps/gp4manager/sample_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +25,7 @@ testing::AssertionResult OpensWith(const std::vector<std::string>& lines, const 
 }
 
 TEST_F(ManagerBackendTest, TheWindowStandsAtTheFormsPixels) {
-    test_support::FakeRecord record;
-    record.list = test_support::FourRuns();
-    Open(record);
+    OpenOnFourRuns();
     EXPECT_EQ(driver->Title(), "GP4 Mod Manager");
     EXPECT_EQ(driver->ClientSize(), (ui::Size{585, 296}));
     struct Control {
@@ -56,9 +52,7 @@ TEST_F(ManagerBackendTest, TheWindowStandsAtTheFormsPixels) {
 }
 
 TEST_F(ManagerBackendTest, TheKeysStartInTheListAndReachEveryControl) {
-    test_support::FakeRecord record;
-    record.list = test_support::FourRuns();
-    Open(record);
+    OpenOnFourRuns();
     ASSERT_TRUE(driver->HasFocus("lst_runs"));
     EXPECT_EQ(driver->MarkedRow("lst_runs"), -1);
     EXPECT_TRUE(driver->Lines("mem_details").empty());
@@ -92,16 +86,14 @@ class DelAndTheAnswer : public ManagerBackendTest, public testing::WithParamInte
 
 TEST_P(DelAndTheAnswer, DecideWhetherTheMarkedRunGoes) {
     const DelCase& row = GetParam();
-    test_support::FakeRecord record;
-    record.list = test_support::FourRuns();
-    record.plan = test_support::PlanOfBlue();
-    Open(record);
+    fourRuns.plan = test_support::PlanOfBlue();
+    OpenOnFourRuns();
     driver->Press(Key::Down);
     driver->AnswerTheNextBox(row.answer);
     driver->Press(Key::Delete);
     ASSERT_EQ(desktop.boxes.size(), row.said ? 2u : 1u) << testing::PrintToString(desktop.Texts());
     EXPECT_EQ(desktop.boxes[0].text, test_support::PlanOfBlue().Question());
-    EXPECT_EQ(record.uninstalled, row.uninstalled);
+    EXPECT_EQ(fourRuns.uninstalled, row.uninstalled);
     if (row.said) {
         EXPECT_EQ(desktop.boxes[1].text.rfind(*row.said, 0), 0u) << desktop.boxes[1].text;
     }

@@ -2,9 +2,7 @@
 // fixed size, and a list whose rows fit it. The cases both toolkits share
 // are in manager_backend_test.cpp.
 
-#include "tests/apps/gp4manager/fake_record.h"
 #include "tests/apps/gp4manager/manager_backend.h"
-#include "tests/apps/gp4manager/sample_runs.h"
 #include "tests/ui/qt/qt_window_driver.h"
 #include "ui/qt/column_list_box.h"
 
@@ -18,9 +16,7 @@ namespace {
 using ManagerQtTest = test_support::ManagerBackendTest;
 
 TEST_F(ManagerQtTest, TheWindowIsTheFormsAndEveryRowFits) {
-    test_support::FakeRecord record;
-    record.list = test_support::FourRuns();
-    Open(record);
+    OpenOnFourRuns();
     const QWidget& window = test_support::QtWindowOf(*driver);
     EXPECT_EQ(window.objectName(), "managerform");
     EXPECT_EQ(QFontInfo(window.font()).family(), "Liberation Sans");

@@ -2,9 +2,7 @@
 // show: a header with a section for each column. The cases both toolkits
 // share are in manager_backend_test.cpp.
 
-#include "tests/apps/gp4manager/fake_record.h"
 #include "tests/apps/gp4manager/manager_backend.h"
-#include "tests/apps/gp4manager/sample_runs.h"
 #include "tests/ui/win32/win32_driver.h"
 #include "tests/ui/win32/win32_window_driver.h"
 #include "ui/win32/win32_controls.h"
@@ -18,10 +16,9 @@ namespace {
 using ManagerWin32Test = test_support::ManagerBackendTest;
 
 TEST_F(ManagerWin32Test, TheHeaderHasASectionForEachColumn) {
-    test_support::FakeRecord record;
-    record.list = test_support::FourRuns();
-    Open(record);
-    auto& list = test_support::ControlOf<ui::win32::Win32ColumnListBox>(test_support::Win32ControlsOf(*driver), "lst_runs");
+    OpenOnFourRuns();
+    const auto& list =
+        test_support::ControlOf<ui::win32::Win32ColumnListBox>(test_support::Win32ControlsOf(*driver), "lst_runs");
     EXPECT_EQ(SendMessageW(list.HeaderHandle(), HDM_GETITEMCOUNT, 0, 0), 4);
 }
 

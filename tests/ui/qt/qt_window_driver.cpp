@@ -2,6 +2,7 @@
 
 #include "ui/qt/column_list_box.h"
 #include "ui/qt/path_box.h"
+#include "ui/qt/progress_meter.h"
 #include "ui/qt/qt_desktop.h"
 #include "ui/qt/qt_factory.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -50,6 +52,14 @@ public:
 
     // Keys go where the focus is, as the player's keyboard sends them.
     void Press(Key key) override { QTest::keyClick(QApplication::focusWidget(), QtKey(key)); }
+
+    void Click(const std::string& button) override { QTest::mouseClick(&Part(button), Qt::LeftButton); }
+
+    void Type(const std::string& control, const std::string& text) override {
+        auto* edit = qobject_cast<QLineEdit*>(&Part(control + " edit"));
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
 
     void AnswerTheNextBox(ui::Answer answer) override {
         const Qt::Key key = answer == ui::Answer::Yes ? Qt::Key_Return : Qt::Key_Escape;
@@ -107,6 +117,10 @@ public:
     }
 
     int MarkedRow(const std::string& list) const override { return List(list).ItemIndex(); }
+
+    int MeterPosition(const std::string& meter) const override {
+        return QtControlOf<ui::qt::QtProgressMeter>(*this, meter).findChild<QProgressBar*>()->value();
+    }
 
     QWidget& Window() const { return *factory_.WindowWidget(); }
 

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <stdexcept>
 
 namespace test_support {
@@ -45,6 +47,12 @@ public:
 
     void Press(Key key) override { PressKey(VirtualKey(key)); }
 
+    void Click(const std::string& button) override { test_support::Click(Part(button)); }
+
+    void Type(const std::string& control, const std::string& text) override {
+        test_support::Type(Part(control + " edit"), text);
+    }
+
     void AnswerTheNextBox(ui::Answer answer) override {
         if (answer == ui::Answer::No) {
             WhenDialogOpens([](HWND box) { PressDialogButton(box, IDNO); });
@@ -63,7 +71,8 @@ public:
 
     // A list box takes the focus in its list, below its header.
     bool HasFocus(const std::string& control) const override {
-        const auto* list = dynamic_cast<const Win32ColumnListBox*>(&factory_.Find(control.substr(0, control.find(' '))));
+        const auto& named = factory_.Find(control.substr(0, control.find(' ')));
+        const auto* list = dynamic_cast<const Win32ColumnListBox*>(&named);
         return GetFocus() == (list != nullptr ? list->ListHandle() : Part(control));
     }
 
@@ -91,6 +100,9 @@ public:
     }
     ui::ColumnListBox::Row Cells(const std::string& list, int row) const override { return List(list).Cells(row); }
     int MarkedRow(const std::string& list) const override { return List(list).ItemIndex(); }
+    int MeterPosition(const std::string& meter) const override {
+        return static_cast<int>(SendMessageW(Part(meter), PBM_GETPOS, 0, 0));
+    }
 
     const ui::win32::Win32ControlFactory& Controls() const { return factory_; }
 
