@@ -103,13 +103,16 @@ cp -r "$samples/gridmender-demo/settings/." "$demo/gridmender/settings/"
 
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
 
+# The record of what is installed keeps when each run ran: all but those
+# times must be the same.
+source scripts/same-but-times.sh
 status=0
 for program in packsmith gridmender; do
-  if diff -r "$samples/$program-demo/game" "$demo/$program/game" >/dev/null; then
-    echo "$program: the game folder is byte for byte the Linux build's"
+  if same_but_times "$samples/$program-demo/game" "$demo/$program/game" gp4tools.record.json >/dev/null; then
+    echo "$program: the game folder is byte for byte the Linux build's, but for the times its record keeps"
   else
     echo "$program: the game folder differs from the Linux build's:"
-    diff -r "$samples/$program-demo/game" "$demo/$program/game" || true
+    same_but_times "$samples/$program-demo/game" "$demo/$program/game" gp4tools.record.json || true
     status=1
   fi
 done
