@@ -44,7 +44,7 @@ void RunApply(const std::vector<std::string>& settingsFiles, const std::string& 
     for (const auto& file : settingsFiles) patcher::LoadTeamSettings(settings, file, settingsFiles.size(), messages);
     const std::size_t beforeRun = messages.shown.size();
     try {
-        game::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages);
+        game::ApplyTeamSettings(exe, settingsFiles.back(), settings, messages, settingsFiles);
     } catch (const platform::FolderBusy& busy) {
         // Under xargs -P many runs share one stderr: the refusal names its file.
         throw std::runtime_error(settingsFiles.back() + ": not applied: " + busy.what());

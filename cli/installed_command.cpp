@@ -54,7 +54,15 @@ Json ListJson(const game::GameFolder& folder, const game::InstalledList& list) {
                                    {"was", entry.added ? "added" : "replaced"},
                                    {"source", entry.source},
                                    {"overriddenBy", OverriderJson(entry.overriddenBy)}});
-            changes.push_back({{"file", change.file}, {"entries", entries}});
+            Json ranges = Json::array();
+            for (const game::InstalledRange& range : change.ranges)
+                ranges.push_back({{"entry", range.entry.empty() ? Json(nullptr) : Json(range.entry)},
+                                  {"at", range.at},
+                                  {"length", range.length},
+                                  {"overriddenBy", OverriderJson(range.overriddenBy)}});
+            Json item{{"file", change.file}, {"entries", entries}};
+            if (run.kind == game::RunKind::Settings) item["ranges"] = ranges;
+            changes.push_back(item);
         }
         packages.push_back({{"number", run.number},
                             {"kind", run.kind == game::RunKind::Package ? "package" : "settings"},
@@ -84,9 +92,26 @@ void PrintList(const game::GameFolder& folder, const game::InstalledList& list) 
                     platform::Utf8FromPath(folder.Path()).c_str());
     }
     for (const game::InstalledRun& run : list.runs) {
-        std::printf("#%d %s  (%s, %s)%s\n", run.number, ShownText(run.title).c_str(), ShownText(run.file).c_str(), run.when.c_str(),
-                    run.allOverridden ? "  every entry overridden by later packages" : "");
+        const bool settings = run.kind == game::RunKind::Settings;
+        if (settings)
+            std::printf("#%d %s  (team settings, %s)%s\n", run.number, ShownText(run.title).c_str(), run.when.c_str(),
+                        run.allOverridden ? "  every range overridden by later runs" : "");
+        else
+            std::printf("#%d %s  (%s, %s)%s\n", run.number, ShownText(run.title).c_str(), ShownText(run.file).c_str(),
+                        run.when.c_str(), run.allOverridden ? "  every entry overridden by later packages" : "");
         for (const game::InstalledChange& change : run.changes) {
+            if (settings) {
+                std::printf("  %s: %zu %s written\n", change.file.c_str(), change.ranges.size(),
+                            change.ranges.size() == 1 ? "range" : "ranges");
+                for (const game::InstalledRange& range : change.ranges) {
+                    std::string line = "    " + std::to_string(range.length) + (range.length == 1 ? " byte" : " bytes") +
+                                       " at " + std::to_string(range.at);
+                    if (!range.entry.empty()) line += " of " + ShownText(range.entry);
+                    if (range.overriddenBy) line += "  (overridden by " + OverriderText(*range.overriddenBy) + ")";
+                    std::printf("%s\n", line.c_str());
+                }
+                continue;
+            }
             std::printf("  %s%s\n", change.file.c_str(), change.entries.empty() ? ": rebuilt, no entry changed" : "");
             for (const game::InstalledEntry& entry : change.entries) {
                 std::string line = std::string("    ") + (entry.added ? "added    " : "replaced ") + ShownText(entry.name);
@@ -124,19 +149,20 @@ void RunInstalled(const InstalledOptions& options) {
 
 void AddInstalledCommand(CLI::App& app) {
     auto* command = app.add_subcommand(
-        "installed", "List what is installed in a game folder through gp4mod and packsmith, in the order it ran: "
-                     "each package with its number, title, file and when it was installed, the archives and entries "
-                     "it changed, and which later package overrode each entry; then each archive that changed "
-                     "outside the record, and what to do about it.");
+        "installed", "List what is installed in a game folder through gp4mod, packsmith and Gridmender, in the "
+                     "order it ran: each package with its number, title, file and when it was installed, the archives "
+                     "and entries it changed, and which later package overrode each entry; each settings run, titled "
+                     "by the settings files applied, with the ranges it wrote in each file and which later run wrote "
+                     "over each; then each file that changed outside the record, and what to do about it.");
     auto options = std::make_shared<InstalledOptions>();
     auto* game = command->add_option("GAME", options->game,
                                      "the game folder; without it, the folder the game's registry entry names")
                      ->check(NotStandardOutput("a game folder"));
     AddJsonFlag(*command, options->json);
     command->add_option("--accept", options->accept,
-                        "record FILE (an archive as the list names it) as it is now, after it changed outside the "
-                        "record: later uninstalls rebuild it from there, and what the packages so far changed in it "
-                        "stays in it for good");
+                        "record FILE (an archive, or a file settings runs patched, as the list names it) as it is "
+                        "now, after it changed outside the record: later uninstalls rebuild it from there, and what "
+                        "the runs so far changed in it stays in it for good");
     command->callback([options, game] {
         InstalledOptions run = *options;
         run.game = GameFolderFor(*game, options->game);

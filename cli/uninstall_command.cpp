@@ -43,6 +43,12 @@ void PrintPlan(const game::GameFolder& folder, const game::UninstallPlan& plan, 
     for (const game::UninstallPlan::File& file : plan.files) {
         const std::string backup = platform::Utf8FromPath(folder.File(file.file).backup.filename());
         std::string line = file.file + ": ";
+        if (file.inPlace) {
+            line += (done ? "written back" : "would be written back") +
+                    std::string(" in place where the settings wrote, as the runs that remain leave it");
+            std::printf("%s\n", line.c_str());
+            continue;
+        }
         if (file.rebuilt) {
             line += (done ? "rebuilt" : "would be rebuilt") + std::string(" from its starting point with");
             for (std::size_t i = 0; i < file.remaining.size(); ++i) line += (i ? ", #" : " #") + std::to_string(file.remaining[i]);
@@ -71,7 +77,7 @@ Json PlanJson(const game::UninstallPlan& plan, bool goesThrough, const std::stri
             if (entry.from) from = {{"number", entry.from->number}, {"title", entry.from->title}};
             entries.push_back({{"entry", entry.name}, {"from", from}, {"gone", entry.gone}});
         }
-        files.push_back({{"file", file.file}, {"rebuilt", file.rebuilt}, {"remaining", file.remaining},
+        files.push_back({{"file", file.file}, {"rebuilt", file.rebuilt}, {"inPlace", file.inPlace}, {"remaining", file.remaining},
                          {"entries", entries}});
     }
     return {{"wouldUninstall", goesThrough},
@@ -126,15 +132,19 @@ void RunUninstall(const UninstallOptions& options) {
 
 void AddUninstallCommand(CLI::App& app) {
     auto* command = app.add_subcommand(
-        "uninstall", "Take recorded packages out of the game, in any order, long after their downloads are gone: "
-                     "each archive they changed is rebuilt once, from the archive as shipped (its NAME.orig) with "
-                     "the packages that remain installed over it in their order, byte for byte as installing those "
-                     "again one by one would leave it; an archive no remaining package changes becomes the archive "
-                     "as shipped. Each keeps what it held before as NAME.bak, as after an install.");
+        "uninstall", "Take recorded packages and settings runs out of the game, in any order, long after their "
+                     "downloads are gone: each archive they changed is rebuilt once, from the archive as shipped (its "
+                     "NAME.orig) with the runs that remain laid over it in their order, byte for byte as doing those "
+                     "again one by one would leave it; an archive no remaining run changes becomes the archive as "
+                     "shipped. Each keeps what it held before as NAME.bak, as after an install. What settings runs "
+                     "wrote in GP4.exe, cars.wad and f1gstate.sav is written back in place, as the runs that remain "
+                     "leave it (in the save only the tyre codes, then its checksum is renewed, so progress stays); "
+                     "only those bytes count, so other tools' patches elsewhere in GP4.exe stay.");
     auto options = std::make_shared<UninstallOptions>();
     command
         ->add_option("WHICH", options->which,
-                     "a number from gp4mod installed, a package file's name, or a title one package alone has")
+                     "a number from gp4mod installed, a package file's name, or a title one run alone has (a "
+                     "settings run's title is the names of its settings files)")
         ->required();
     auto* game = command->add_option("--game", options->game,
                                      "the game folder; without it, the folder the game's registry entry names")

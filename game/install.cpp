@@ -231,74 +231,6 @@ private:
     std::vector<Known> fresh_;
 };
 
-// What the record knows of an archive before the run changes it, and the
-// kept original the run has to make for it.
-struct ArchiveStart {
-    std::string name;
-    Fingerprint before;
-    bool newToRecord = false;
-    enum class Original { There, Make, MakeOwnCopy } original = Original::There;
-    GameFile originalFile;
-};
-
-ArchiveStart StartOf(const GameFolder& folder, Record& record, const Rebuild& rebuild, std::vector<std::string>& notes) {
-    ArchiveStart start;
-    start.name = RecordName(folder, rebuild.archive.path);
-    start.before = FingerprintOf(rebuild.archive.path);
-    start.originalFile = OriginalFileOf(folder, rebuild.archive);
-    const std::string shown = platform::Utf8FromPath(rebuild.archive.path);
-    if (FileRecord* known = record.File(start.name)) {
-        if (!known->changedAfter && start.before != known->now) {
-            known->changedAfter = LastRunChanging(record, start.name);
-            const RecordedRun* since = record.Run(*known->changedAfter);
-            notes.push_back(shown + " changed outside the record since " + (since ? RunLabel(*since) : std::string("?")) +
-                            " was installed; the install builds on it as it is, and an uninstall that needs it asks "
-                            "first what to do (gp4mod installed says)");
-        }
-        // The backup this install leaves holds the archive as it is now.
-        known->backup = start.before;
-        known->backupRuns.clear();
-        if (known->changedAfter) known->backup.reset();
-        else
-            for (const RecordedRun* run : record.RunsChanging(start.name)) known->backupRuns.push_back(run->number);
-        return start;
-    }
-
-    start.newToRecord = true;
-    FileRecord file;
-    file.file = start.name;
-    file.start = RecordName(folder, start.originalFile.path);
-    const platform::FileLook original = platform::LookAt(start.originalFile.path);
-    if (!original.Exists()) {
-        start.original = ArchiveStart::Original::Make;
-        file.startPrint = start.before;
-    } else {
-        if (!original.IsRegular())
-            throw platform::FileError(start.originalFile.path, "is " + platform::WhatItIs(original) +
-                                                                   ", not the archive as shipped; nothing was changed");
-        {
-            auto kept = platform::BinaryFile::OpenRead(start.originalFile.path);
-            wad::ReadCheckedDirectory(kept);
-        }
-        // A kept original that is a second name of the archive would change
-        // with whatever is written into the archive in place.
-        if (original.SameFile(platform::LookAt(rebuild.archive.path)))
-            start.original = ArchiveStart::Original::MakeOwnCopy;
-        file.startPrint = FingerprintOf(start.originalFile.path);
-        file.startModified = original.modified;
-        if (file.startPrint != start.before) {
-            file.changedAfter = 0;
-            notes.push_back(shown + " is not as its kept original " +
-                            platform::Utf8FromPath(start.originalFile.path.filename()) +
-                            " holds it: it changed before the record began; an uninstall that needs it asks first "
-                            "what to do (gp4mod installed says)");
-        }
-    }
-    if (!file.changedAfter) file.backup = start.before;
-    record.files.push_back(std::move(file));
-    return start;
-}
-
 }  // namespace
 
 std::string ReplacedEntries::Text() const {
@@ -384,7 +316,7 @@ InstallResult InstallPackages(const std::vector<PackageFile*>& models, const Gam
     if (recording) {
         if (LockStore(folder, locks, messages)) TidyStore(folder, record, messages);
         for (const PackageFile* model : models) fingerprints.push_back(FingerprintOf(model->file).hash);
-        for (const Rebuild& rebuild : rebuilds) starts.push_back(StartOf(folder, record, rebuild, result.notes));
+        for (const Rebuild& rebuild : rebuilds) starts.push_back(StartOf(folder, record, rebuild.archive, FingerprintOf(rebuild.archive.path), true, result.notes));
         store.emplace(folder, record);
         for (std::size_t r = 0; r < rebuilds.size(); ++r)
             for (installer::EntryPair& pair : rebuilds[r].pairs) {
@@ -456,7 +388,7 @@ InstallResult InstallPackages(const std::vector<PackageFile*>& models, const Gam
             for (std::size_t r = 0; r < rebuilds.size(); ++r) {
                 if (std::find(rebuilds[r].packages.begin(), rebuilds[r].packages.end(), p) == rebuilds[r].packages.end())
                     continue;
-                RecordedChange change{starts[r].name, EntriesOf(rebuilds[r], p, stored[r])};
+                RecordedChange change{starts[r].name, EntriesOf(rebuilds[r], p, stored[r]), {}, {}};
                 Merge(result.packages[p].replaces, ReplacedBy(change.entries, change.file, earlier));
                 run.changes.push_back(std::move(change));
             }
@@ -484,7 +416,7 @@ InstallResult InstallPackages(const std::vector<PackageFile*>& models, const Gam
                 if (std::find(rebuilds[r].packages.begin(), rebuilds[r].packages.end(), p) == rebuilds[r].packages.end())
                     continue;
                 std::vector<StoredContent> none(rebuilds[r].pairs.size());
-                RecordedChange change{platform::Utf8FromPath(rebuilds[r].archive.path), EntriesOf(rebuilds[r], p, none)};
+                RecordedChange change{platform::Utf8FromPath(rebuilds[r].archive.path), EntriesOf(rebuilds[r], p, none), {}, {}};
                 Merge(result.packages[p].replaces, ReplacedBy(change.entries, change.file, earlier));
                 run.changes.push_back(std::move(change));
             }
@@ -527,7 +459,7 @@ InstallPreview PlanInstalls(const std::vector<const PackageFile*>& models, const
             if (target.resolved.empty()) continue;
             const std::string name = RecordName(folder, target.resolved);
             RecordedChange* change = run.ChangeOf(name);
-            if (!change) change = &run.changes.emplace_back(RecordedChange{name, {}});
+            if (!change) change = &run.changes.emplace_back(RecordedChange{name, {}, {}, {}});
             for (const installer::PlannedPair& pair : target.pairs) {
                 if (pair.entryName.empty() || pair.change == installer::PairChange::Unknown) continue;
                 auto same = std::find_if(change->entries.begin(), change->entries.end(),

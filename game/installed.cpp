@@ -3,6 +3,7 @@
 #include "game/game_lock.h"
 #include "game/record.h"
 #include "game/record_run.h"
+#include "game/settings_ranges.h"
 #include "game/snapshot.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Overrider OverriderOf(const RecordedRun& run) { return {run.number, platform::AnsiToUtf8(run.title)}; }
+Overrider OverriderOf(const RecordedRun& run) { return {run.number, TitleText(run)}; }
 
 // The last run of `record` that wrote each entry of each file: the one
 // whose data is in the game, which overrode every earlier writer. Found in
@@ -30,6 +31,63 @@ std::map<EntryOfFile, const RecordedRun*> LastWriters(const Record& record) {
         for (const RecordedChange& change : run.changes)
             for (const RecordedEntry& entry : change.entries) last[{change.file, entry.name}] = &run;
     return last;
+}
+
+// For each range of each settings run, the latest later run among those
+// that wrote every byte of it again (a package that replaced the entry it
+// lies in writes all of the entry); null when some byte still holds what
+// this run wrote. Found walking back from the last run, keeping for each
+// entry the stretches later runs wrote, so that a long record of runs that
+// write the same blocks is listed in time that grows with it.
+using RangeKey = std::pair<const RecordedRun*, const WrittenRange*>;
+std::map<RangeKey, const RecordedRun*> RangeOverriders(const Record& record) {
+    struct Stretch {
+        std::uint64_t end;
+        const RecordedRun* by;  // the last settings run that wrote it
+    };
+    struct Written {
+        std::map<std::uint64_t, Stretch> stretches;  // by where each begins, none overlapping another
+        const RecordedRun* whole = nullptr;          // the last package that replaced the entry
+    };
+    std::map<EntryOfFile, Written> written;
+    std::map<RangeKey, const RecordedRun*> overriders;
+    const auto later = [](const RecordedRun* a, const RecordedRun* b) { return !a || (b && b->number > a->number) ? b : a; };
+    for (auto run = record.runs.rbegin(); run != record.runs.rend(); ++run)
+        for (const RecordedChange& change : run->changes) {
+            if (run->kind == RunKind::Package) {
+                for (const RecordedEntry& entry : change.entries) {
+                    Written& w = written[{change.file, entry.name}];
+                    if (!w.whole) w.whole = &*run;
+                }
+                continue;
+            }
+            Written& w = written[{change.file, change.entry}];
+            for (const WrittenRange& range : change.ranges) {
+                const std::uint64_t end = range.at + range.after.size();
+                const RecordedRun* latest = nullptr;
+                std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;  // what no later settings run wrote
+                std::uint64_t from = range.at;
+                auto it = w.stretches.upper_bound(range.at);
+                if (it != w.stretches.begin() && std::prev(it)->second.end > range.at) --it;
+                for (; it != w.stretches.end() && it->first < end; ++it) {
+                    if (it->first > from) gaps.push_back({from, it->first});
+                    latest = later(latest, it->second.by);
+                    from = std::max(from, it->second.end);
+                }
+                if (from < end) gaps.push_back({from, end});
+                bool stands = false;
+                if (!gaps.empty()) {
+                    if (w.whole) {
+                        latest = later(latest, w.whole);
+                    } else {
+                        stands = true;
+                        for (const auto& [at, to] : gaps) w.stretches.emplace(at, Stretch{to, &*run});
+                    }
+                }
+                overriders[{&*run, &range}] = stands ? nullptr : latest;
+            }
+        }
+    return overriders;
 }
 
 }  // namespace
@@ -61,6 +119,15 @@ std::vector<DriftLine> DriftOf(const GameFolder& folder, const Record& record) {
         line.text = what + ". " + WhatToDo(folder, file.file);
         lines.push_back(std::move(line));
     }
+    for (const std::string& file : PlainFilesOf(record)) {
+        const std::string problem = PlainFileProblem(folder, record, file);
+        if (problem.empty()) continue;
+        DriftLine line;
+        line.file = file;
+        if (const RecordedRun* run = record.Run(LastRunChanging(record, file))) line.since = OverriderOf(*run);
+        line.text = problem + ". " + WhatToDo(folder, file, false);
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 
@@ -76,11 +143,12 @@ InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool look
     list.state = InstalledList::State::Read;
     const Record& record = *read.record;
     const auto lastWriters = LastWriters(record);
+    const auto rangeOverriders = RangeOverriders(record);
     for (const RecordedRun& run : record.runs) {
         InstalledRun shown;
         shown.number = run.number;
         shown.kind = run.kind;
-        shown.title = platform::AnsiToUtf8(run.title);
+        shown.title = TitleText(run);
         shown.author = platform::AnsiToUtf8(run.author);
         shown.file = run.file;
         shown.when = run.when;
@@ -98,6 +166,16 @@ InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool look
                 ++entries;
                 overridden += e.overriddenBy.has_value();
                 item.entries.push_back(std::move(e));
+            }
+            for (const WrittenRange& range : change.ranges) {
+                InstalledRange r;
+                r.entry = platform::AnsiToUtf8(change.entry);
+                r.at = range.at;
+                r.length = range.after.size();
+                if (const RecordedRun* by = rangeOverriders.at({&run, &range})) r.overriddenBy = OverriderOf(*by);
+                ++entries;
+                overridden += r.overriddenBy.has_value();
+                item.ranges.push_back(std::move(r));
             }
             shown.changes.push_back(std::move(item));
         }

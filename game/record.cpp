@@ -17,6 +17,7 @@
 #include <ctime>
 #include <limits>
 #include <set>
+#include <span>
 
 namespace game {
 
@@ -34,6 +35,36 @@ constexpr std::string_view kAbout =
 // not one.
 constexpr std::uint64_t kLargestRecord = std::uint64_t{256} << 20;
 constexpr std::string_view kOriginalEnding = ".orig";
+// No block a settings run writes is longer; a range says what it found and
+// what it wrote in full.
+constexpr std::size_t kLongestRange = 64 * 1024;
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 15]);
+    }
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> FromHex(std::string_view text) {
+    if (text.size() % 2) return std::nullopt;
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> bytes(text.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return bytes;
+}
 
 // A place in the record, as the error names it: runs[2].changes[0].
 class Place {
@@ -184,20 +215,61 @@ public:
     RecordedEntry Entry(const Json& value, const Place& place) const {
         Object(value, place);
         RecordedEntry entry;
-        entry.name = Bytes(value, place, "entry");
-        if (entry.name.empty() || entry.name.size() >= wad::kNameFieldSize ||
-            entry.name.find('\0') != std::string::npos)
-            Fail(place.Key("entry"), "an entry name of 1 to 127 bytes without NUL is expected");
-        wad::NameField lower = wad::MakeNameField(entry.name);
-        wad::LowerCaseName(lower);
-        if (wad::FieldText(lower) != entry.name)
-            Fail(place.Key("entry"), "is not lower-cased as an install stores it");
+        entry.name = EntryName(value, place, "entry");
         const std::string was = Text(value, place, "was");
         if (was != "replaced" && was != "added") Fail(place.Key("was"), "\"replaced\" or \"added\" is expected");
         entry.added = was == "added";
         entry.source = Bytes(value, place, "source");
         entry.stored = Stored(Member(value, place, "stored"), place.Key("stored"));
         return entry;
+    }
+
+    // Bytes a settings run found or wrote, as hex digits, 1 to
+    // kLongestRange of them.
+    std::vector<std::uint8_t> HexBytes(const Json& object, const Place& place, std::string_view key) const {
+        const std::string text = Text(object, place, key);
+        auto bytes = FromHex(text);
+        if (!bytes || bytes->empty() || bytes->size() > kLongestRange)
+            Fail(place.Key(key), "1 to " + std::to_string(kLongestRange) + " bytes as pairs of lower-case hex digits are expected");
+        return *std::move(bytes);
+    }
+
+    // What a settings run wrote into one file: a plain file of the game
+    // (GP4.exe, the save) or, with "entry", an archive's entry.
+    RecordedChange SettingsChange(const Json& value, const Place& at) const {
+        RecordedChange change;
+        change.file = GameFileName(value, at, "file", "");
+        if (Optional(value, "entry")) {
+            GameFileName(value, at, "file", ".wad");
+            change.entry = EntryName(value, at, "entry");
+        }
+        const Place rangesPlace = at.Key("ranges");
+        const Json& ranges = Array(Member(value, at, "ranges"), rangesPlace);
+        if (ranges.empty()) Fail(rangesPlace, "a settings run's change holds at least one range");
+        for (std::size_t r = 0; r < ranges.size(); ++r) {
+            const Place place = rangesPlace.Index(r);
+            Object(ranges[r], place);
+            WrittenRange range;
+            range.at = Whole(ranges[r], place, "at", 0, std::numeric_limits<std::int64_t>::max() - kLongestRange);
+            range.before = HexBytes(ranges[r], place, "before");
+            range.after = HexBytes(ranges[r], place, "after");
+            if (range.before.size() != range.after.size())
+                Fail(place, "\"before\" and \"after\" hold different numbers of bytes");
+            if (!change.ranges.empty() && range.at <= change.ranges.back().at + change.ranges.back().after.size())
+                Fail(place.Key("at"), "does not come after the range before it, apart from it: ranges are listed by offset");
+            change.ranges.push_back(std::move(range));
+        }
+        return change;
+    }
+
+    std::string EntryName(const Json& value, const Place& place, std::string_view key) const {
+        std::string name = Bytes(value, place, key);
+        if (name.empty() || name.size() >= wad::kNameFieldSize || name.find('\0') != std::string::npos)
+            Fail(place.Key(key), "an entry name of 1 to 127 bytes without NUL is expected");
+        wad::NameField lower = wad::MakeNameField(name);
+        wad::LowerCaseName(lower);
+        if (wad::FieldText(lower) != name) Fail(place.Key(key), "is not lower-cased as an install stores it");
+        return name;
     }
 
     void Check(const Json& object, const Place& place) const {
@@ -212,18 +284,30 @@ public:
         run.number = static_cast<int>(Whole(value, at, "number", 1, static_cast<std::uint64_t>(nextNumber) - 1));
         const Place place = at.Noting("#" + std::to_string(run.number));
         const std::string kind = Text(value, place, "kind");
-        if (kind != "package") Fail(place.Key("kind"), "\"" + kind + "\" is no kind of run these tools record");
-        run.kind = RunKind::Package;
+        if (kind != "package" && kind != "settings")
+            Fail(place.Key("kind"), "\"" + kind + "\" is no kind of run these tools record");
+        run.kind = kind == "package" ? RunKind::Package : RunKind::Settings;
         run.when = Text(value, place, "when");
-        run.title = Bytes(value, place, "title");
-        run.author = Bytes(value, place, "author");
-        run.file = Text(value, place, "file");
-        run.fingerprint = Hash(value, place, "fingerprint");
+        if (run.kind == RunKind::Settings) {
+            run.title = Text(value, place, "title");
+            run.file = run.title;
+        } else {
+            run.title = Bytes(value, place, "title");
+            run.author = Bytes(value, place, "author");
+            run.file = Text(value, place, "file");
+            run.fingerprint = Hash(value, place, "fingerprint");
+        }
         const Place changesPlace = place.Key("changes");
         const Json& changes = Array(Member(value, place, "changes"), changesPlace);
         for (std::size_t i = 0; i < changes.size(); ++i) {
             const Place at = changesPlace.Index(i);
             Object(changes[i], at);
+            if (run.kind == RunKind::Settings) {
+                RecordedChange change = SettingsChange(changes[i], at);
+                if (run.ChangeOf(change.file)) Fail(at.Key("file"), "\"" + change.file + "\" is named twice in one run");
+                run.changes.push_back(std::move(change));
+                continue;
+            }
             RecordedChange change;
             change.file = GameFileName(changes[i], at, "file", ".wad");
             if (run.ChangeOf(change.file)) Fail(at.Key("file"), "\"" + change.file + "\" is named twice in one run");
@@ -316,9 +400,11 @@ public:
         for (std::size_t i = 0; i < record.runs.size(); ++i)
             for (std::size_t c = 0; c < record.runs[i].changes.size(); ++c) {
                 const RecordedChange& change = record.runs[i].changes[c];
-                if (!record.File(change.file))
+                const bool plain = record.runs[i].kind == RunKind::Settings && change.entry.empty();
+                if (plain == (record.File(change.file) != nullptr))
                     Fail(top.Key("runs").Index(i).Key("changes").Index(c).Key("file"),
-                         "\"" + change.file + "\" is not among the record's files");
+                         "\"" + change.file + (plain ? "\" is an archive the record knows, not a plain file"
+                                                     : "\" is not among the record's files"));
                 for (std::size_t e = 0; e < change.entries.size(); ++e)
                     if (PackNumber(change.entries[e].stored.pack) >= record.nextStored)
                         Fail(top.Key("runs").Index(i).Key("changes").Index(c).Key("entries").Index(e).Key("stored"),
@@ -427,6 +513,23 @@ std::string RecordText(const Record& record) {
     Json runs = Json::array();
     for (const RecordedRun& run : record.runs) {
         Json changes = Json::array();
+        if (run.kind == RunKind::Settings) {
+            for (const RecordedChange& change : run.changes) {
+                Json ranges = Json::array();
+                for (const WrittenRange& range : change.ranges)
+                    ranges.push_back({{"at", range.at}, {"before", Hex(range.before)}, {"after", Hex(range.after)}});
+                Json item{{"file", change.file}};
+                if (!change.entry.empty()) item["entry"] = TextOf(change.entry);
+                item["ranges"] = ranges;
+                changes.push_back(item);
+            }
+            runs.push_back(Checked({{"number", run.number},
+                                    {"kind", "settings"},
+                                    {"when", run.when},
+                                    {"title", run.title},
+                                    {"changes", changes}}));
+            continue;
+        }
         for (const RecordedChange& change : run.changes) {
             Json entries = Json::array();
             for (const RecordedEntry& entry : change.entries)
@@ -504,8 +607,13 @@ std::string NowUtc() {
     return text;
 }
 
+std::string TitleText(const RecordedRun& run) {
+    return run.kind == RunKind::Settings ? run.title : platform::AnsiToUtf8(run.title);
+}
+
 std::string RunLabel(const RecordedRun& run) {
-    return "#" + std::to_string(run.number) + " '" + platform::AnsiToUtf8Escaped(run.title) + "'";
+    return "#" + std::to_string(run.number) + " '" +
+           (run.kind == RunKind::Settings ? run.title : platform::AnsiToUtf8Escaped(run.title)) + "'";
 }
 
 }  // namespace game

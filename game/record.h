@@ -17,6 +17,7 @@
 #include "game/content_hash.h"
 #include "game/game_folder.h"
 #include "game/installed.h"
+#include "game/range_replay.h"
 #include "platform/file_error.h"
 
 #include <cstdint>
@@ -49,20 +50,29 @@ struct RecordedEntry {
 // archive, each name once, in the order its pairs first named them, each
 // with the data of the last pair that named it; laid over the archive in
 // this order they leave what the package's pairs left. A change without
-// entries still rebuilt its archive.
+// entries still rebuilt its archive. For a settings run: the ranges it
+// wrote in place, by offset, none touching another, each with what it
+// found there and what it put there; in an archive they count from the
+// start of one entry's data (cars.wad's collision mesh), so that a package
+// that replaces the entry is seen to write over them.
 struct RecordedChange {
     std::string file;  // below the game folder, "/" between folders, as the disk spells it
     std::vector<RecordedEntry> entries;
+    std::string entry;  // a settings run's entry, lower-cased (bytes); "" for a plain file
+    std::vector<WrittenRange> ranges;
 };
 
 struct RecordedRun {
     int number = 0;
     RunKind kind = RunKind::Package;
     std::string when;    // UTC, "2024-05-01T17:03:12Z"
-    std::string title;   // bytes, as the package holds them
-    std::string author;  // bytes
+    // A package's title as it holds it (bytes); a settings run's is the
+    // names of the settings files applied, "classic.car, season.car"
+    // (UTF-8), which is its `file` too.
+    std::string title;
+    std::string author;  // bytes; "" for a settings run
     std::string file;    // the package file's name, UTF-8
-    ContentHash fingerprint;  // of the package file
+    ContentHash fingerprint;  // of the package file; none for a settings run
     std::vector<RecordedChange> changes;
 
     const RecordedChange* ChangeOf(std::string_view file) const;
@@ -143,6 +153,9 @@ bool IsStoreName(std::string_view name);
 
 // The time now, as the record keeps it.
 std::string NowUtc();
+
+// A run's title in UTF-8, whatever its kind.
+std::string TitleText(const RecordedRun& run);
 
 // A run as messages name it: "#2 'Blue liveries'".
 std::string RunLabel(const RecordedRun& run);

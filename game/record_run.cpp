@@ -9,6 +9,7 @@
 #include "platform/file_look.h"
 #include "platform/file_steps.h"
 #include "platform/file_system.h"
+#include "wad/directory.h"
 
 #include <algorithm>
 #include <set>
@@ -222,9 +223,73 @@ std::string Shown(const GameFolder& folder, std::string_view file) {
 
 namespace game {
 
-std::string WhatToDo(const GameFolder& folder, std::string_view file) {
+ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& archive, const Fingerprint& before,
+                     bool newBackup, std::vector<std::string>& notes) {
+    ArchiveStart start;
+    start.name = RecordName(folder, archive.path);
+    start.before = before;
+    start.originalFile = OriginalFileOf(folder, archive);
+    const std::string shown = platform::Utf8FromPath(archive.path);
+    if (FileRecord* known = record.File(start.name)) {
+        if (!known->changedAfter && start.before != known->now) {
+            known->changedAfter = LastRunChanging(record, start.name);
+            const RecordedRun* since = record.Run(*known->changedAfter);
+            notes.push_back(shown + " changed outside the record since " + (since ? RunLabel(*since) : std::string("?")) +
+                            " was installed; the install builds on it as it is, and an uninstall that needs it asks "
+                            "first what to do (gp4mod installed says)");
+        }
+        if (!newBackup) return start;
+        // The backup this run leaves holds the archive as it is now.
+        known->backup = start.before;
+        known->backupRuns.clear();
+        if (known->changedAfter) known->backup.reset();
+        else
+            for (const RecordedRun* run : record.RunsChanging(start.name)) known->backupRuns.push_back(run->number);
+        return start;
+    }
+
+    start.newToRecord = true;
+    FileRecord file;
+    file.file = start.name;
+    file.start = RecordName(folder, start.originalFile.path);
+    const platform::FileLook original = platform::LookAt(start.originalFile.path);
+    if (!original.Exists()) {
+        start.original = ArchiveStart::Original::Make;
+        file.startPrint = start.before;
+    } else {
+        if (!original.IsRegular())
+            throw platform::FileError(start.originalFile.path, "is " + platform::WhatItIs(original) +
+                                                                   ", not the archive as shipped; nothing was changed");
+        {
+            auto kept = platform::BinaryFile::OpenRead(start.originalFile.path);
+            wad::ReadCheckedDirectory(kept);
+        }
+        // A kept original that is a second name of the archive would change
+        // with whatever is written into the archive in place.
+        if (original.SameFile(platform::LookAt(archive.path)))
+            start.original = ArchiveStart::Original::MakeOwnCopy;
+        file.startPrint = FingerprintOf(start.originalFile.path);
+        file.startModified = original.modified;
+        if (file.startPrint != start.before) {
+            file.changedAfter = 0;
+            notes.push_back(shown + " is not as its kept original " +
+                            platform::Utf8FromPath(start.originalFile.path.filename()) +
+                            " holds it: it changed before the record began; an uninstall that needs it asks first "
+                            "what to do (gp4mod installed says)");
+        }
+    }
+    if (!file.changedAfter && newBackup) file.backup = start.before;
+    record.files.push_back(std::move(file));
+    return start;
+}
+
+
+std::string WhatToDo(const GameFolder& folder, std::string_view file, bool archive) {
     std::string game = platform::Utf8FromPath(folder.Path().lexically_normal());
     if (game.size() > 1 && (game.back() == '/' || game.back() == '\\')) game.pop_back();
+    if (!archive)
+        return "To keep it as it is now (what the recorded settings runs wrote in it then stays in it for good, and "
+               "they can no longer take it out): gp4mod installed --accept " + std::string(file) + " " + game + ".";
     return "To record from it as it is now (the recorded runs' changes of it then stay in it for good): gp4mod "
            "installed --accept " + std::string(file) + " " + game + "; to go back to the archive as shipped: gp4mod "
            "restore --original " + Shown(folder, file) + ".";

@@ -99,8 +99,28 @@ int LastRunChanging(const Record& record, std::string_view file);
 std::vector<DriftLine> DriftOf(const GameFolder& folder, const Record& record);
 
 // How to go on with `file` when it is not what the record says: the two
-// ways, as commands.
-std::string WhatToDo(const GameFolder& folder, std::string_view file);
+// ways, as commands. A plain file that settings runs patched (`archive`
+// false) has no original to go back to: only the first way.
+std::string WhatToDo(const GameFolder& folder, std::string_view file, bool archive = true);
+
+// What the record knows of an archive before a run changes it, and the
+// kept original the run has to make for it.
+struct ArchiveStart {
+    std::string name;
+    Fingerprint before;
+    bool newToRecord = false;
+    enum class Original { There, Make, MakeOwnCopy } original = Original::There;
+    GameFile originalFile;
+};
+
+// What the record knows of `archive`, whose fingerprint is `before`, before
+// a run changes it. An archive
+// new to the record gets its starting point: its kept original NAME.orig,
+// checked, or one the run is to make; one found not as the record left it
+// is marked changed outside the record. Each says so in `notes`. With
+// `newBackup` the run leaves NAME.bak holding the archive as it is now.
+ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& archive, const Fingerprint& before,
+                     bool newBackup, std::vector<std::string>& notes);
 
 // The record as read, for display; with `lookAtFiles` its drift lines too.
 InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool lookAtFiles = true);

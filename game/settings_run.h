@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -25,8 +26,14 @@ namespace game {
 // failure or a file that is not the game's throws platform::FileError,
 // after the messages of the steps planned before it, and the game's files
 // are as they were.
+//
+// The run is recorded in the game folder's record of what is installed,
+// titled by the names of the settings files `applied` (by default the
+// settings box's file), with every range it writes and what the range held
+// before; the record takes its new content in the same step as the files.
 void ApplyTeamSettings(const std::string& pathBoxText, const std::string& settingsBoxText,
-                       const patcher::TeamSettings& settings, platform::MessageSink& messages);
+                       const patcher::TeamSettings& settings, platform::MessageSink& messages,
+                       const std::vector<std::string>& applied = {});
 
 // Renews the checksum of the save `saveText` names (found as the game's
 // files are, a relative path from the working folder) as

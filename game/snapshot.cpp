@@ -3,6 +3,7 @@
 #include "game/game_lock.h"
 #include "game/record.h"
 #include "game/record_run.h"
+#include "game/settings_ranges.h"
 #include "patcher/save_checksum.h"
 #include "patcher/team_settings.h"
 #include "platform/ascii_case.h"
@@ -11,6 +12,7 @@
 #include "platform/file_compare.h"
 #include "platform/file_copy.h"
 #include "platform/file_error.h"
+#include "platform/file_look.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "wad/directory.h"
@@ -202,7 +204,7 @@ RestoreStep RestoreOriginal(const GameFolder& folder, const GameFile& file, plat
         const std::string name = RecordName(*recordFolder, file.path);
         if (!read.Trusted()) {
             messages.Show("The record is not changed: " + UntrustedText(read.problem));
-        } else if (read.record && read.record->File(name)) {
+        } else if (read.record && (read.record->File(name) || IsPlainFile(*read.record, name))) {
             record = read.record;
             LockStore(*recordFolder, locks, messages);
             TellForgotten(ForgetFile(*record, name), name, messages);
@@ -294,7 +296,9 @@ std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform:
         steps.push_back({file, Restored::TyreCodes});
     }
     // The record goes empty with them: nothing installed through these
-    // tools is in the game any more. One that cannot be read is set aside.
+    // tools is in the game any more, but for what settings runs wrote in a
+    // file that keeps no original, which stays in the game and the record.
+    // One that cannot be read is set aside.
     const RecordRead read = ReadRecordOf(folder);
     std::optional<Record> record;
     if (!read.Trusted()) {
@@ -302,9 +306,13 @@ std::vector<RestoreStep> RestoreAllOriginals(const GameFolder& folder, platform:
         messages.Show("The record of what is installed could not be trusted, and is set aside as " +
                       platform::Utf8FromPath(aside) + ": " + read.problem);
     } else if (read.record) {
-        record = Record{};
-        record->nextNumber = read.record->nextNumber;
-        record->nextStored = read.record->nextStored;
+        record = *read.record;
+        for (const FileRecord& known : read.record->files) ForgetFile(*record, known.file);
+        for (const std::string& plain : PlainFilesOf(*read.record)) {
+            const platform::FileLook look = platform::LookAt(folder.File(plain).path);
+            if (std::any_of(files.begin(), files.end(), [&](const fs::path& f) { return platform::LookAt(f).SameFile(look); }))
+                ForgetFile(*record, plain);
+        }
         LockStore(folder, locks, messages);
     }
     // All of them at once, or none.

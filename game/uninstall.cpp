@@ -4,6 +4,7 @@
 #include "game/game_lock.h"
 #include "game/record.h"
 #include "game/record_run.h"
+#include "game/settings_ranges.h"
 #include "game/snapshot.h"
 #include "installer/archive_rebuild.h"
 #include "installer/wad_archive.h"
@@ -14,6 +15,8 @@
 #include "platform/file_copy.h"
 #include "platform/file_look.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
+#include "platform/rollback_journal.h"
 #include "wad/directory.h"
 
 #include <algorithm>
@@ -66,6 +69,11 @@ UninstallPlan PlanFrom(const GameFolder& folder, const Record& record, const Ins
         for (const RecordedRun* run : record.RunsChanging(name))
             if (!numbers.count(run->number)) file.remaining.push_back(run->number);
         file.rebuilt = !file.remaining.empty();
+        file.inPlace = std::none_of(numbers.begin(), numbers.end(), [&](int number) {
+            const RecordedRun* run = record.Run(number);
+            return run && run->kind == RunKind::Package && run->ChangeOf(name);
+        });
+        if (file.inPlace) file.rebuilt = false;
         const FileRecord* known = record.File(name);
         std::set<std::string> startNames;
         try {
@@ -92,6 +100,18 @@ UninstallPlan PlanFrom(const GameFolder& folder, const Record& record, const Ins
             }
         }
         plan.files.push_back(std::move(file));
+    }
+    for (const std::string& name : PlainFilesOf(record)) {
+        UninstallPlan::File file;
+        file.file = name;
+        file.rebuilt = false;
+        file.inPlace = true;
+        bool taken = false;
+        for (const RecordedRun* run : record.RunsChanging(name)) {
+            if (numbers.count(run->number)) taken = true;
+            else file.remaining.push_back(run->number);
+        }
+        if (taken) plan.files.push_back(std::move(file));
     }
     return plan;
 }
@@ -163,11 +183,14 @@ std::vector<int> RunsNamed(const InstalledList& list, const std::vector<std::str
 std::string UninstallPlan::Question() const {
     std::vector<std::string> names;
     for (const InstalledRun& run : runs) names.push_back(Label(run));
-    std::vector<std::string> rebuilt, shipped;
-    for (const File& file : files) (file.rebuilt ? rebuilt : shipped).push_back(file.file);
+    std::vector<std::string> rebuilt, shipped, inPlace;
+    for (const File& file : files) (file.inPlace ? inPlace : file.rebuilt ? rebuilt : shipped).push_back(file.file);
     std::string text = "Take out " + platform::Listed(names) + "?";
     if (!rebuilt.empty()) text += "\nRebuilt from its starting point with the runs that remain: " + platform::Listed(rebuilt) + ".";
     if (!shipped.empty()) text += "\nBack to its starting point, as no run that remains changes it: " + platform::Listed(shipped) + ".";
+    if (!inPlace.empty())
+        text += "\nWritten back in place where the settings wrote, as the runs that remain leave it: " +
+                platform::Listed(inPlace) + ".";
     return text;
 }
 
@@ -185,12 +208,14 @@ UninstallPlan Uninstall(const GameFolder& folder, const std::vector<int>& number
                         platform::MessageSink& messages, const platform::CommitWatch& watch) {
     // The files to lock with the record, as it is before the lock.
     std::vector<GameFile> files = {RecordFileOf(folder)};
-    if (const RecordRead before = ReadRecordOf(folder); before.record)
+    if (const RecordRead before = ReadRecordOf(folder); before.record) {
         for (const FileRecord& file : before.record->files) {
             const GameFile game = folder.File(file.file);
             files.push_back(game);
             files.push_back(OriginalFileOf(folder, game));
         }
+        for (const std::string& file : PlainFilesOf(*before.record)) files.push_back(folder.File(file));
+    }
     auto locks = LockGameFiles(folder, files, "uninstalling", messages);
     RecordRead read = ReadRecordOf(folder);
     if (!read.Trusted()) throw UninstallRefused(UntrustedText(read.problem));
@@ -201,10 +226,27 @@ UninstallPlan Uninstall(const GameFolder& folder, const std::vector<int>& number
             throw UninstallRefused("The record changed while the uninstall began; nothing was changed. Run it again.");
     if (LockStore(folder, locks, messages)) TidyStore(folder, record, messages);
 
-    const std::set<int> taken = NumbersOf(record, numbers);
+    const std::set<int> named = NumbersOf(record, numbers);
     const InstalledList list = ListOf(folder, read);
+    const UninstallPlan whole = PlanFrom(folder, record, list, named);
+    if (const std::string refusal = RefusalOf(whole, list.drift); !refusal.empty()) throw UninstallRefused(refusal);
+
+    // Settings runs first: their bytes go back in place, with the record.
+    std::set<int> settings, taken;
+    for (int number : named) (record.Run(number)->kind == RunKind::Settings ? settings : taken).insert(number);
+    if (!settings.empty()) {
+        platform::InPlaceWrites writes;
+        Record without = TakeOutSettingsRuns(folder, record, settings, writes);
+        const platform::CommitPoint commit{RecordPathIn(folder), RecordText(without)};
+        platform::WriteAllOrNothing(*locks.Owned().front(), writes, &commit);
+        record = std::move(without);
+    }
+    if (taken.empty()) {
+        progress.SetMaximum(0);
+        progress.Reset();
+        return whole;
+    }
     UninstallPlan plan = PlanFrom(folder, record, list, taken);
-    if (const std::string refusal = RefusalOf(plan, list.drift); !refusal.empty()) throw UninstallRefused(refusal);
 
     // What remains, with the pairs each rebuilt archive gets from it, read
     // from the store, whose every content is checked first.
@@ -310,6 +352,8 @@ UninstallPlan Uninstall(const GameFolder& folder, const std::vector<int>& number
             auto base = platform::BinaryFile::OpenRead(start);
             installer::WriteRebuiltArchive(base, pairs[file.file], out, progress);
             base.Close();
+            // What the settings runs after the packages wrote into the entries.
+            LaySettingsRanges(folder, after, file.file, out);
         });
         FileRecord& known = *after.File(file.file);
         known.now = FingerprintOf(platform::TemporaryPathFor(game.path));
@@ -321,7 +365,7 @@ UninstallPlan Uninstall(const GameFolder& folder, const std::vector<int>& number
     commit.Commit();
     TidyStore(folder, after, messages, false);
     progress.Reset();
-    return plan;
+    return whole;
 }
 
 std::vector<InstalledRun> AcceptAsStart(const GameFolder& folder, const std::string& name,
@@ -332,12 +376,27 @@ std::vector<InstalledRun> AcceptAsStart(const GameFolder& folder, const std::str
     if (!read.Trusted()) throw UninstallRefused(UntrustedText(read.problem));
     Record record = read.record.value_or(Record{});
     FileRecord* known = record.File(name);
-    if (!known)
+    const bool patched = IsPlainFile(record, name);
+    if (!known && !patched)
         throw UnknownRun("\"" + name + "\" is none of the files the record of what is installed knows" +
-                             std::string(record.files.empty() ? "" : " (gp4mod installed lists them)"),
+                             std::string(record.runs.empty() ? "" : " (gp4mod installed lists them)"),
                          false);
     if (!platform::FileExists(game.path))
         throw platform::FileError(game.path, "is not there, so it cannot be recorded as it is; nothing was changed");
+    if (patched) {
+        // A file settings runs patched in place has no copy to replay from:
+        // the record forgets what they wrote in it, which stays.
+        const InstalledList before = ListOf(folder, read, false);
+        const std::vector<RecordedRun> gone = ForgetFile(record, name);
+        platform::FileCommit commit(locks);
+        StageRecord(commit, folder, record);
+        commit.Commit();
+        std::vector<InstalledRun> left;
+        for (const RecordedRun& run : gone)
+            for (const InstalledRun& shown : before.runs)
+                if (shown.number == run.number) left.push_back(shown);
+        return left;
+    }
     LockStore(folder, locks, messages, true);
     TidyStore(folder, record, messages);
 

@@ -56,6 +56,11 @@ struct UninstallPlan {
         // false: it becomes its starting point itself, as no remaining run
         // names it.
         bool rebuilt = true;
+        // True for a file the settings runs taken out wrote in place, and no
+        // package taken out changed: only the bytes they wrote are written
+        // back, as the runs that remain left them (in the save, its tyre
+        // codes, then its checksum renewed).
+        bool inPlace = false;
         std::vector<int> remaining;  // the runs laid over the starting point, in order
         // Each entry the runs taken out had in the game, and what it holds
         // afterwards: a remaining run's data, or the starting point's.
@@ -80,7 +85,9 @@ UninstallPlan PlanUninstall(const GameFolder& folder, const InstalledList& list,
 
 // Takes `numbers` out of the game in one commit with the record: either
 // every file, its backup and the record change, or nothing does, however
-// the run ends. Takes the lock (platform::FolderBusy), puts right what
+// the run ends. Settings runs among packages go first, in a commit of
+// their own: what they wrote in place is put back in place, while the
+// archives the packages changed are rebuilt. Takes the lock (platform::FolderBusy), puts right what
 // interrupted runs left (said through `messages`), reads the record anew
 // and refuses as PlanUninstall does before anything is written. The meter
 // steps as an install's does, once per entry laid over and per entry

@@ -10,24 +10,29 @@
 
 namespace patcher {
 
+std::optional<CollisionMesh> FindCollisionMesh(platform::BinaryFile& archive) {
+    std::optional<CollisionMesh> mesh;
+    const std::uint32_t count = wad::WalkDirectory(archive, [&](std::uint32_t, const wad::DirectoryRecord& record) {
+        // Every NUL of the field goes, so bytes after the first NUL count too.
+        std::string name = StripNulls(std::string_view(record.name.data(), record.name.size()));
+        if (!name.ends_with(".ct")) return true;
+        mesh = CollisionMesh{std::move(name), std::string(wad::FieldText(record.name)), record.offset, record.size, 0};
+        return false;
+    });
+    if (mesh) mesh->entryCount = count;
+    return mesh;
+}
+
 void PatchTyrePositions(const std::string& gameFolder, const TeamSettings& settings, platform::MessageSink& messages,
                         platform::InPlaceWrites& writes) {
     auto archive = platform::BinaryFile::OpenRead(platform::ResolveWindowsPath(gameFolder + "\\cars.wad"));
-    // The first entry whose name ends in ".ct": its name, offset and size.
-    std::string name;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> mesh;
-    const std::uint32_t count = wad::WalkDirectory(archive, [&](std::uint32_t, const wad::DirectoryRecord& record) {
-        // Every NUL of the field goes, so bytes after the first NUL count too.
-        name = StripNulls(std::string_view(record.name.data(), record.name.size()));
-        if (!name.ends_with(".ct")) return true;
-        mesh.emplace(record.offset, record.size);
-        return false;
-    });
+    const std::optional<CollisionMesh> mesh = FindCollisionMesh(archive);
     if (!mesh) {
         messages.Show(std::string(kCollisionMeshNotFoundMessage));
         return;
     }
-    const auto [offset, size] = *mesh;
+    const std::string& name = mesh->name;
+    const std::uint32_t offset = mesh->offset, size = mesh->size, count = mesh->entryCount;
     const std::uint64_t directoryEnd = wad::DirectoryEnd(count);
 
     // The records must lie inside the entry's data, and that inside the

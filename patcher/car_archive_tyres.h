@@ -10,8 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class BinaryFile;
+}
 
 namespace patcher {
 
@@ -22,6 +27,19 @@ inline constexpr std::uint32_t kTyreRecordsEnd = 204;
 
 inline constexpr std::string_view kCollisionMeshNotFoundMessage =
     "Impossible to find car_collision_mesh.ct in the wad.\r\n\r\nTyre Positions won't be updated.";
+
+// The entry that takes the tyre positions: the first whose name ends in
+// ".ct", as its directory record holds it.
+struct CollisionMesh {
+    std::string name;       // every NUL of the field gone, as messages name it
+    std::string entryName;  // up to the field's first NUL, as installs name entries
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t entryCount = 0;  // of the whole archive
+};
+// None when the archive holds no such entry; a directory cut short throws
+// platform::FileError.
+std::optional<CollisionMesh> FindCollisionMesh(platform::BinaryFile& archive);
 
 // Adds to `writes` the four records of settings.TyrePositions, for the first
 // ".ct" entry of gameFolder + "\cars.wad"; only the directory is read. A

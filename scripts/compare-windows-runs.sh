@@ -89,10 +89,8 @@ side windows-then-linux "$loader" "$windows" .exe "" "$linux" ""
 
 # A record written at another time gives other times and checks, and the
 # kept originals it made other times of their last change.
-untimed() { sed -E 's/"(when|check)": "[^"]*"/"\1": ""/; s/"modified": [0-9]+/"modified": 0/' "$1"; }
-record=game/gp4tools.record.json
-if ! diff -r -x gp4tools.record.json "$work/linux" "$work/windows" ||
-  ! diff <(untimed "$work/linux/$record") <(untimed "$work/windows/$record"); then
+source "$(dirname "$0")/same-but-times.sh"
+if ! same_but_times "$work/linux" "$work/windows" game/gp4tools.record.json; then
   echo "$windows under $loader left other files than the Linux build" >&2
   exit 1
 fi

@@ -75,3 +75,35 @@ demo_close_window() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+
+# Inside Xvfb. demo_wine_session PREFIX LOADER GAME: a window manager (Wine
+# waits for one whenever it shows or hides a window), the demo's own Wine
+# prefix PREFIX made ready for LOADER, and GAME (a Windows path) registered
+# as the game's folder; the manager and Wine end with the script. Sets
+# loader for the demo_wine_* steps below.
+demo_wine_session() {
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill $wm 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+  loader=$2
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  "$root/scripts/wine-prefix.sh" "$loader" >/dev/null 2>&1
+  demo_wine_game "$3"
+}
+
+# demo_wine_game GAME: registers GAME as the game's folder, in the 32-bit
+# view of the registry, where the game's 32-bit installer writes its key.
+demo_wine_game() {
+  "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
+    /d "$1" /f /reg:32 >/dev/null 2>&1
+}
+
+# demo_wine_dpi [DPI]: the DPI of the windows started from now on, as the
+# prefix's LogPixels sets it; without DPI, the prefix's own again.
+demo_wine_dpi() {
+  if [ -n "${1:-}" ]; then
+    "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  else
+    "$loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+  fi
+}

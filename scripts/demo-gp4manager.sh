@@ -18,7 +18,6 @@ cd "$(dirname "$0")/.."
 source scripts/demo-common.sh
 demo=$samples/gp4manager-demo
 windows=$root/build-windows-x86_64
-loader=/usr/lib/wine/wine64
 windows_game="$demo/wineprefix/drive_c/Games/Grand Prix 4"
 
 # Inside Xvfb. open_manager LAUNCHER...: as demo_open_window, for the window
@@ -45,20 +44,13 @@ if [ "${1:-}" = --drive ]; then
   done
 
   [ -x "$windows/apps/gp4manager/gp4manager.exe" ] || exit 0
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill $wm 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
-  export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  "$root/scripts/wine-prefix.sh" "$loader" >/dev/null 2>&1
-  # The game's 32-bit installer writes its key into the 32-bit view.
-  "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
-    /d 'C:\Games\Grand Prix 4' /f /reg:32 >/dev/null 2>&1
+  demo_wine_session "$demo/wineprefix" /usr/lib/wine/wine64 'C:\Games\Grand Prix 4'
   rm -rf "$windows_game"
   mkdir -p "$(dirname "$windows_game")"
   cp -a "$demo/game" "$windows_game"
   for dpi in 96 144; do
     name=gp4manager-win32$([ "$dpi" = 96 ] || echo "-dpi$dpi")
-    "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    demo_wine_dpi "$dpi"
     open_manager "$loader" "$windows/apps/gp4manager/gp4manager.exe"
     xdotool windowmove "$window" 40 40
     xdotool key Down Down
@@ -66,7 +58,7 @@ if [ "${1:-}" = --drive ]; then
     import -window "$window" "$shots/$name.png"
     demo_close_window
   done
-  "$loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+  demo_wine_dpi
   exit 0
 fi
 

@@ -66,6 +66,14 @@ echo
 echo "== bytes of GP4.exe that changed: $(cmp -l GP4.exe.before game/GP4.exe | wc -l)"
 "$gp4mod" save check game/f1gstate.sav
 echo
+echo "== gp4mod installed game (the settings run is recorded too, as #4)"
+"$gp4mod" installed game | grep -A3 '^#4'
+echo
+echo "== gp4mod uninstall 4 --game game (the settings out again, in place)"
+"$gp4mod" uninstall 4 --game game
+cmp -s game/GP4.exe GP4.exe.before || { echo "game/GP4.exe is not as it was before the apply!" >&2; exit 1; }
+echo "game/GP4.exe is as it was before the apply."
+echo
 echo "== gp4mod restore --original --all game (back to the snapshot)"
 "$gp4mod" restore --original --all game
 for file in cars.wad GP4.exe; do

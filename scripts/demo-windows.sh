@@ -29,14 +29,7 @@ open_exe() {
 
 # Inside Xvfb: drive the windows the way a user would.
 if [ "${1:-}" = --drive ]; then
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill $wm 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
-  export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  "$root/scripts/wine-prefix.sh" "$loader" >/dev/null 2>&1
-  # The game's 32-bit installer writes its key into the 32-bit view.
-  "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
-    /d "Z:${demo//\//\\}\\packsmith\\game" /f /reg:32 >/dev/null 2>&1
+  demo_wine_session "$demo/wineprefix" "$loader" "Z:${demo//\//\\}\\packsmith\\game"
 
   cd "$demo/packsmith/packages"
   open_exe "$windows/apps/packsmith/packsmith.exe" '^Packsmith$'
@@ -60,8 +53,7 @@ if [ "${1:-}" = --drive ]; then
   demo_close_window
 
   cd "$demo/gridmender/settings"
-  "$loader" reg add 'HKLM\Software\Infogrames\Grand Prix 4\1.00\Install Dir' /v Directory \
-    /d "Z:${demo//\//\\}\\gridmender\\game" /f /reg:32 >/dev/null 2>&1
+  demo_wine_game "Z:${demo//\//\\}\\gridmender\\game"
   open_exe "$windows/apps/gridmender/Gridmender.exe" '^Gridmender 2.3$'
   import -window "$window" "$shots/gridmender-win32.png"
   # Install, at the right of the group box along the bottom edge of the
@@ -81,7 +73,7 @@ if [ "${1:-}" = --drive ]; then
   # for each program started: packsmith with its first package picked,
   # Gridmender as it opens. Nothing is installed.
   for dpi in 96 120 144; do
-    "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    demo_wine_dpi "$dpi"
     cd "$demo/packsmith/packages"
     open_exe "$windows/apps/packsmith/packsmith.exe" '^Packsmith$'
     xdotool key Down
@@ -95,7 +87,7 @@ if [ "${1:-}" = --drive ]; then
     import -window "$window" "$shots/gridmender-win32-dpi$dpi.png"
     demo_close_window
   done
-  "$loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+  demo_wine_dpi
   exit 0
 fi
 
@@ -111,13 +103,16 @@ cp -r "$samples/gridmender-demo/settings/." "$demo/gridmender/settings/"
 
 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --drive
 
+# The record of what is installed keeps when each run ran: all but those
+# times must be the same.
+source scripts/same-but-times.sh
 status=0
 for program in packsmith gridmender; do
-  if diff -r "$samples/$program-demo/game" "$demo/$program/game" >/dev/null; then
-    echo "$program: the game folder is byte for byte the Linux build's"
+  if same_but_times "$samples/$program-demo/game" "$demo/$program/game" gp4tools.record.json >/dev/null; then
+    echo "$program: the game folder is byte for byte the Linux build's, but for the times its record keeps"
   else
     echo "$program: the game folder differs from the Linux build's:"
-    diff -r "$samples/$program-demo/game" "$demo/$program/game" || true
+    same_but_times "$samples/$program-demo/game" "$demo/$program/game" gp4tools.record.json || true
     status=1
   fi
 done

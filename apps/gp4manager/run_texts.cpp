@@ -117,6 +117,10 @@ std::string UninstalledText(const game::UninstallPlan& done) {
     std::string text = Joined(runs, ", ") + (runs.size() == 1 ? " is" : " are") + " out of the game.";
     for (const game::UninstallPlan::File& file : done.files) {
         text += "\n";
+        if (file.inPlace) {
+            text += file.file + " holds again, where the settings wrote, what the runs that remain left there.";
+            continue;
+        }
         if (!file.rebuilt) {
             text += file.file + " is back to its starting point.";
             continue;

@@ -259,6 +259,7 @@ bool GridmenderWindow::FileExistsAt(const std::string& pathText) {
 }
 
 void GridmenderWindow::LoadSettings(const std::string& path) {
+    installedFiles_.push_back(path);
     patcher::LoadSettingsFile(installSettings_, platform::ResolveWindowsPath(path, settingsFolder_),
                      static_cast<std::size_t>(settingsBox_.ItemCount()), messages_);
 }
@@ -269,7 +270,7 @@ void GridmenderWindow::InstallSettings() {
     std::string exe = exePathBox_.Text();
     if (platform::IsRelativePathText(exe))
         exe = platform::Utf8FromPath(platform::ResolveWindowsPath(exe, settingsFolder_));
-    game::ApplyTeamSettings(exe, settingsBox_.Text(), installSettings_, messages_);
+    game::ApplyTeamSettings(exe, settingsBox_.Text(), installSettings_, messages_, installedFiles_);
 }
 
 void GridmenderWindow::InstallClicked() {

@@ -101,6 +101,8 @@ private:
     // What the installs load, each laid over the earlier installs of this
     // run; the summary's loads never reach it.
     patcher::TeamSettings installSettings_;
+    // The files those installs loaded, in order: what the record titles a run by.
+    std::vector<std::string> installedFiles_;
     std::map<std::string, platform::FolderFiles> folders_;
     ui::DesktopMessages messages_{desktop_};
 };

@@ -2,6 +2,7 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/game_files.h"
+#include "fixtures/package_file.h"
 #include "fixtures/settings_file.h"
 #include "fixtures/wad_file.h"
 #include "tests/cli/gp4mod_runner.h"
@@ -12,6 +13,8 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 
@@ -103,7 +106,8 @@ TEST(Gp4modApply, MessagesOfSkippedStepsComeBeforeTheFinalOneAndSetTheStatus) {
                   (Gp4modRun{3,
                              c.stepMessages + "Datas from " + settings.string() +
                                  " have been successfully installed.\n",
-                             test_support::NoSnapshotNote(game.folder.path().string()) + c.closing}));
+                             // cars.wad.orig, which the record keeps once a run writes cars.wad, is a kept copy.
+                             (c.mesh ? std::string() : test_support::NoSnapshotNote(game.folder.path().string())) + c.closing}));
     }
 }
 
@@ -283,4 +287,54 @@ TEST(Gp4modApply, FilesThatAreNotTheGamesAreRefusedAndEveryFileStaysAsItWas) {
         EXPECT_EQ(test_support::ReadTree(game.folder.path()), gameBefore);
         EXPECT_EQ(test_support::ReadTree(work.path()), workBefore);
     }
+}
+
+// An apply is recorded with the package installs, in their numbering,
+// titled by the settings files' names, and uninstall takes it out again
+// between them, leaving what the packages alone leave.
+TEST(Gp4modApply, IsRecordedAndTakenOutLikeAPackage) {
+    const auto run = [](const TempFolder& work, const FakeGame& game, bool apply) {
+        if (apply) {
+            EXPECT_EQ(RunApply(work, {"classic.car", "v3.car", "--exe", game.ExeText()}).status, 0);
+        }
+        EXPECT_EQ(test_support::RunGp4mod(work.path(), {"install", "blue.wii", "--game", game.folder.path().string()}).status, 0);
+    };
+    const auto prepare = [](const TempFolder& work) {
+        work.Write("classic.car", fixtures::SampleFixedSettingsFile(true));
+        work.Write("v3.car", fixtures::SampleVersion3SettingsFile());
+        work.Write("body.gpx", fixtures::Pattern(64, 9));
+        work.Write("blue.wii", fixtures::MakePackage({"Blue", "me", {{"cars.wad", {{"body.gpx", "car_ferrari_body.gpx"}}}}, ""}));
+    };
+    FakeGame game(102);
+    TempFolder work;
+    prepare(work);
+    run(work, game, true);
+
+    const Gp4modRun listed = test_support::RunGp4mod(work.path(), {"installed", game.folder.path().string()});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("#1 classic.car, v3.car  (team settings, ", 0), 0u) << listed.out;
+    EXPECT_NE(listed.out.find("\n  GP4.exe: "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(" of car_collision_mesh.ct"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\n#2 Blue  (blue.wii, "), std::string::npos) << listed.out;
+    const auto json =
+        nlohmann::json::parse(test_support::RunGp4mod(work.path(), {"installed", "--json", game.folder.path().string()}).out);
+    ASSERT_EQ(json["packages"].size(), 2u);
+    EXPECT_EQ(json["packages"][0]["number"], 1);
+    EXPECT_EQ(json["packages"][0]["kind"], "settings");
+    EXPECT_EQ(json["packages"][0]["title"], "classic.car, v3.car");
+    EXPECT_EQ(json["packages"][1]["kind"], "package");
+
+    const Gp4modRun out =
+        test_support::RunGp4mod(work.path(), {"uninstall", "1", "--game", game.folder.path().string()});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_NE(out.out.find("GP4.exe: written back in place"), std::string::npos) << out.out;
+    FakeGame reference(102);
+    TempFolder referenceWork;
+    prepare(referenceWork);
+    run(referenceWork, reference, false);
+    EXPECT_TRUE(SameBytes(ReadAll(reference.exe), ReadAll(game.exe)));
+    EXPECT_TRUE(SameBytes(ReadAll(reference.wad), ReadAll(game.wad)));
+    // The save's tyre codes are as shipped again; its checksum is renewed.
+    const Bytes save = ReadAll(game.save), shipped = ReadAll(reference.save);
+    EXPECT_TRUE(SameBytes(Bytes(shipped.begin(), shipped.end() - 4), Bytes(save.begin(), save.end() - 4)));
 }

@@ -34,6 +34,18 @@ struct GameFiles {
 
 GameFiles Read(const FakeGame& game) { return {ReadAll(game.exe), ReadAll(game.wad), ReadAll(game.save)}; }
 
+// How many settings runs the game folder's record holds.
+std::size_t SettingsRunsRecorded(const FakeGame& game) {
+    const auto record = game.folder.path() / "gp4tools.record.json";
+    if (!std::filesystem::exists(record)) return 0;
+    const auto bytes = ReadAll(record);
+    const std::string text(bytes.begin(), bytes.end());
+    std::size_t count = 0;
+    for (auto at = text.find("\"kind\": \"settings\""); at != std::string::npos; at = text.find("\"kind\": \"settings\"", at + 1))
+        ++count;
+    return count;
+}
+
 const std::string kKilled = "killed after: ";
 
 }  // namespace
@@ -71,6 +83,7 @@ TEST(KilledRun, EveryWriteOfAnApplyEndsAllBeforeOrAllAfterOnceTheNextRunTakesThe
         apply,
     };
     std::vector<std::string> steps;
+    std::optional<std::size_t> committedFrom;
     for (int killAt = 1;; ++killAt) {
         FakeGame game(102);
         game.folder.Write("tracks.wad", fixtures::MakeWad({{"tracks\\monaco.dat", fixtures::Pattern(500, 6)}}));
@@ -84,6 +97,7 @@ TEST(KilledRun, EveryWriteOfAnApplyEndsAllBeforeOrAllAfterOnceTheNextRunTakesThe
             // Past the last step: the run went through.
             EXPECT_EQ(killed.status, 0) << killed.err;
             EXPECT_EQ(Read(game), *after);
+            EXPECT_EQ(SettingsRunsRecorded(game), 1u);
             break;
         }
         const auto from = at + kKilled.size();
@@ -95,9 +109,12 @@ TEST(KilledRun, EveryWriteOfAnApplyEndsAllBeforeOrAllAfterOnceTheNextRunTakesThe
         const auto next = nextRuns[steps.size() % nextRuns.size()](game);
         const Gp4modRun o = RunGp4mod(work.path(), next);
         EXPECT_EQ(o.status, 0) << o.err;
-        const bool committed = step == "journal removed";
+        // The record's rename commits the run, and names it in the record.
+        if (step == "gp4tools.record.json named") committedFrom = steps.size() - 1;
+        const bool committed = committedFrom.has_value();
         const bool appliedAgain = next[0] == "apply";
         EXPECT_EQ(Read(game), committed || appliedAgain ? *after : *before);
+        EXPECT_EQ(SettingsRunsRecorded(game), std::size_t{committed} + std::size_t{appliedAgain});
         if (!committed) {
             EXPECT_TRUE(o.out.find("An interrupted run had begun changing") != std::string::npos ||
                         o.out.find("Removed " + (game.folder / "gp4tools.journal").string()) != std::string::npos)
@@ -111,6 +128,7 @@ TEST(KilledRun, EveryWriteOfAnApplyEndsAllBeforeOrAllAfterOnceTheNextRunTakesThe
     ASSERT_GE(steps.size(), 8u);
     EXPECT_EQ(steps.front(), "journal written");
     EXPECT_EQ(steps.back(), "journal removed");
+    ASSERT_TRUE(committedFrom.has_value()) << "the record was never renamed";
     for (const char* file : {"GP4.exe flushed", "cars.wad flushed", "f1gstate.sav flushed"})
         EXPECT_NE(std::find(steps.begin(), steps.end(), file), steps.end()) << file;
 }

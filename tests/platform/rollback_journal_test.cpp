@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,15 +138,41 @@ struct JournalBytes {
     }
 };
 
+// The game's writes, killed after each of the run's steps: Image(n) is what
+// the folder holds right after step n. With a commit file, record.json takes
+// its new content in the same step.
+struct KilledRun {
+    explicit KilledRun(bool withCommitFile) {
+        if (withCommitFile) commit = game.RecordedToo();
+        Observing observing([&](std::string_view step) {
+            CopyFolder(game.folder.path(), Image(steps.size()));
+            steps.emplace_back(step);
+        });
+        game.Apply(commit ? &*commit : nullptr);
+    }
+
+    fs::path Image(std::size_t step) const { return images / std::to_string(step); }
+
+    Game game;
+    std::optional<platform::CommitPoint> commit;
+    TempFolder images;
+    std::vector<std::string> steps;
+};
+
 }  // namespace
 
-// Each row is what a kill right after one step of the run leaves; the next
-// run that takes the lock leaves all three files as before the run or all as
-// after it, and says what it did.
+// Each row is what a kill right after one step of the run leaves, in the
+// run without a commit file, the one with it, or both; the next run that
+// takes the lock leaves all the files as before the run or all as after it,
+// and says what it did. With a commit file, up to its rename every crash
+// point ends all as before, the file's new content unstaged; from the rename
+// on, all as after.
 TEST(RollbackJournal, EveryCrashPointEndsAllBeforeOrAllAfter) {
+    enum Runs { kBothRuns, kWithCommitFileOnly };
     enum Outcome { kBefore, kAfter };
-    enum Said { kNothing, kUnfinishedRemoved, kNothingChangedYet, kPutBack };
+    enum Said { kNothing, kUnfinishedRemoved, kNothingChangedYet, kPutBack, kFinished };
     struct Row {
+        Runs runs;  // the runs that take this step: with a commit file or without, or only with one
         const char* step;
         Outcome outcome;
         Said said;
@@ -153,143 +180,78 @@ TEST(RollbackJournal, EveryCrashPointEndsAllBeforeOrAllAfter) {
     };
     const std::vector<std::string> a{"a.exe"}, ab{"a.exe", "b.wad"}, abc{"a.exe", "b.wad", "c.sav"};
     const Row rows[] = {
-        {"journal written", kBefore, kUnfinishedRemoved, {}},
-        {"journal flushed", kBefore, kUnfinishedRemoved, {}},
-        {"journal named", kBefore, kNothingChangedYet, {}},
-        {"a.exe: 10 bytes written at offset 100", kBefore, kPutBack, a},
-        {"a.exe: 20 bytes written at offset 600", kBefore, kPutBack, a},
-        {"a.exe flushed", kBefore, kPutBack, a},
-        {"b.wad: 8 bytes written at offset 40", kBefore, kPutBack, ab},
-        {"b.wad flushed", kBefore, kPutBack, ab},
-        {"c.sav: 4 bytes written at offset 10", kBefore, kPutBack, abc},
-        {"c.sav: 4 bytes written at offset 296", kBefore, kPutBack, abc},
-        {"c.sav flushed", kBefore, kPutBack, abc},
-        {"journal removed", kAfter, kNothing, {}},
+        {kBothRuns, "journal written", kBefore, kUnfinishedRemoved, {}},
+        {kBothRuns, "journal flushed", kBefore, kUnfinishedRemoved, {}},
+        {kBothRuns, "journal named", kBefore, kNothingChangedYet, {}},
+        {kWithCommitFileOnly, "record.json staged", kBefore, kNothingChangedYet, {}},
+        {kWithCommitFileOnly, "record.json flushed", kBefore, kNothingChangedYet, {}},
+        {kBothRuns, "a.exe: 10 bytes written at offset 100", kBefore, kPutBack, a},
+        {kBothRuns, "a.exe: 20 bytes written at offset 600", kBefore, kPutBack, a},
+        {kBothRuns, "a.exe flushed", kBefore, kPutBack, a},
+        {kBothRuns, "b.wad: 8 bytes written at offset 40", kBefore, kPutBack, ab},
+        {kBothRuns, "b.wad flushed", kBefore, kPutBack, ab},
+        {kBothRuns, "c.sav: 4 bytes written at offset 10", kBefore, kPutBack, abc},
+        {kBothRuns, "c.sav: 4 bytes written at offset 296", kBefore, kPutBack, abc},
+        {kBothRuns, "c.sav flushed", kBefore, kPutBack, abc},
+        {kWithCommitFileOnly, "record.json named", kAfter, kFinished, {}},
+        {kBothRuns, "journal removed", kAfter, kNothing, {}},
     };
-    Game game;
-    TempFolder images;
-    std::vector<std::string> steps;
-    {
-        Observing observing([&](std::string_view step) {
-            CopyFolder(game.folder.path(), images / std::to_string(steps.size()));
-            steps.emplace_back(step);
-        });
-        game.Apply();
-    }
-    ASSERT_EQ(steps.size(), std::size(rows));
-    EXPECT_EQ(ReadTree(game.folder.path()), game.after);
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.step);
-        EXPECT_EQ(steps[i], row.step);
-        const fs::path image = images / std::to_string(i);
-        const std::vector<std::string> said = Recover(image);
-        EXPECT_EQ(ReadTree(image), row.outcome == kBefore ? game.before : game.after);
-        const auto names = [&](const std::vector<std::string>& files) {
-            std::string text;
-            for (std::size_t k = 0; k < files.size(); ++k)
-                text += (k == 0 ? "" : k + 1 == files.size() ? " and " : ", ") + At(image, files[k]);
-            return text;
-        };
-        std::vector<std::string> expected;
-        if (row.said == kUnfinishedRemoved)
-            expected = {"Removed " + At(image, "gp4tools.journal.new") +
-                        ", a journal left unfinished by a run interrupted before it changed any file."};
-        if (row.said == kNothingChangedYet)
-            expected = {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted before it changed " +
-                        names(abc) + "; they are as they were."};
-        if (row.said == kPutBack)
-            expected = {"An interrupted run had begun changing " + names(row.putBack) +
-                        " in place; put back as before that run."};
-        EXPECT_EQ(said, expected);
-        // The run after that finds nothing to do.
-        EXPECT_TRUE(Recover(image).empty());
+    for (const bool withCommitFile : {false, true}) {
+        SCOPED_TRACE(withCommitFile ? "with a commit file" : "without a commit file");
+        const KilledRun run(withCommitFile);
+        EXPECT_EQ(ReadTree(run.game.folder.path()), run.game.after);
+        std::size_t step = 0;
+        for (const Row& row : rows) {
+            if (row.runs == kWithCommitFileOnly && !withCommitFile) continue;
+            SCOPED_TRACE(row.step);
+            ASSERT_LT(step, run.steps.size());
+            EXPECT_EQ(run.steps[step], row.step);
+            const fs::path image = run.Image(step);
+            const std::vector<std::string> said = Recover(image);
+            EXPECT_EQ(ReadTree(image), row.outcome == kBefore ? run.game.before : run.game.after);
+            const auto names = [&](const std::vector<std::string>& files) {
+                std::string text;
+                for (std::size_t k = 0; k < files.size(); ++k)
+                    text += (k == 0 ? "" : k + 1 == files.size() ? " and " : ", ") + At(image, files[k]);
+                return text;
+            };
+            const std::string files = names(abc);
+            const std::map<Said, std::vector<std::string>> texts{
+                {kNothing, {}},
+                {kUnfinishedRemoved,
+                 {"Removed " + At(image, "gp4tools.journal.new") +
+                  ", a journal left unfinished by a run interrupted before it changed any file."}},
+                {kNothingChangedYet,
+                 {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted before it changed " +
+                  files + "; they are as they were."}},
+                {kPutBack,
+                 {"An interrupted run had begun changing " + names(row.putBack) +
+                  " in place; put back as before that run."}},
+                {kFinished,
+                 {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted once it had changed " +
+                  files + " and recorded it in " + At(image, "record.json") + "; they are as that run left them."}},
+            };
+            EXPECT_EQ(said, texts.at(row.said));
+            // The run after that finds nothing to do.
+            EXPECT_TRUE(Recover(image).empty());
+            ++step;
+        }
+        EXPECT_EQ(step, run.steps.size());
     }
 }
 
-// The same with a commit file that takes its new content in the same step:
-// up to its rename every crash point ends all as before, the file's new
-// content unstaged; from the rename on, all as after.
-TEST(RollbackJournal, WithACommitFileItsRenameIsTheCommitPoint) {
-    enum Said { kNothing, kUnfinishedRemoved, kNothingChangedYet, kPutBack, kFinished };
-    struct Row {
-        const char* step;
-        bool after;
-        Said said;
-        std::vector<std::string> putBack;
-    };
-    const std::vector<std::string> a{"a.exe"}, ab{"a.exe", "b.wad"}, abc{"a.exe", "b.wad", "c.sav"};
-    const Row rows[] = {
-        {"journal written", false, kUnfinishedRemoved, {}},
-        {"journal flushed", false, kUnfinishedRemoved, {}},
-        {"journal named", false, kNothingChangedYet, {}},
-        {"record.json staged", false, kNothingChangedYet, {}},
-        {"record.json flushed", false, kNothingChangedYet, {}},
-        {"a.exe: 10 bytes written at offset 100", false, kPutBack, a},
-        {"a.exe: 20 bytes written at offset 600", false, kPutBack, a},
-        {"a.exe flushed", false, kPutBack, a},
-        {"b.wad: 8 bytes written at offset 40", false, kPutBack, ab},
-        {"b.wad flushed", false, kPutBack, ab},
-        {"c.sav: 4 bytes written at offset 10", false, kPutBack, abc},
-        {"c.sav: 4 bytes written at offset 296", false, kPutBack, abc},
-        {"c.sav flushed", false, kPutBack, abc},
-        {"record.json named", true, kFinished, {}},
-        {"journal removed", true, kNothing, {}},
-    };
-    Game game;
-    const platform::CommitPoint commit = game.RecordedToo();
-    TempFolder images;
-    std::vector<std::string> steps;
-    {
-        Observing observing([&](std::string_view step) {
-            CopyFolder(game.folder.path(), images / std::to_string(steps.size()));
-            steps.emplace_back(step);
-        });
-        game.Apply(&commit);
-    }
-    ASSERT_EQ(steps.size(), std::size(rows));
-    EXPECT_EQ(ReadTree(game.folder.path()), game.after);
-    CopyFolder(images / "13", images / "lost");
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.step);
-        EXPECT_EQ(steps[i], row.step);
-        const fs::path image = images / std::to_string(i);
-        const std::vector<std::string> said = Recover(image);
-        EXPECT_EQ(ReadTree(image), row.after ? game.after : game.before);
-        const auto names = [&](const std::vector<std::string>& files) {
-            std::string text;
-            for (std::size_t k = 0; k < files.size(); ++k)
-                text += (k == 0 ? "" : k + 1 == files.size() ? " and " : ", ") + At(image, files[k]);
-            return text;
-        };
-        const std::string files = names(abc);
-        const std::map<Said, std::vector<std::string>> texts{
-            {kNothing, {}},
-            {kUnfinishedRemoved,
-             {"Removed " + At(image, "gp4tools.journal.new") +
-              ", a journal left unfinished by a run interrupted before it changed any file."}},
-            {kNothingChangedYet,
-             {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted before it changed " + files +
-              "; they are as they were."}},
-            {kPutBack,
-             {"An interrupted run had begun changing " + names(row.putBack) + " in place; put back as before that run."}},
-            {kFinished,
-             {"Removed " + At(image, "gp4tools.journal") + ", left by a run interrupted once it had changed " + files +
-              " and recorded it in " + At(image, "record.json") + "; they are as that run left them."}},
-        };
-        EXPECT_EQ(said, texts.at(row.said));
-        EXPECT_TRUE(Recover(image).empty());
-    }
-
-    // A committed run whose files lost bytes since (none of a flushed run
-    // should, but the journal holds them) gets them written again.
-    const fs::path image = images / "lost";
-    fixtures::WriteFile(image / "b.wad", game.before.at("b.wad"));
+// A committed run whose files lost bytes since (none of a flushed run
+// should, but the journal holds them) gets them written again.
+TEST(RollbackJournal, WithACommitFileBytesLostAfterTheCommitPointAreWrittenAgain) {
+    const KilledRun run(true);
+    const auto named = std::find(run.steps.begin(), run.steps.end(), "record.json named");
+    ASSERT_NE(named, run.steps.end());
+    const fs::path image = run.Image(named - run.steps.begin());
+    fixtures::WriteFile(image / "b.wad", run.game.before.at("b.wad"));
     EXPECT_EQ(Recover(image), std::vector<std::string>{"An interrupted run had changed " + At(image, "b.wad") +
                                                        " in place and recorded it in " + At(image, "record.json") +
                                                        "; finished as that run left them."});
-    EXPECT_EQ(ReadTree(image), game.after);
+    EXPECT_EQ(ReadTree(image), run.game.after);
 }
 
 // A failure before the commit file's rename leaves everything as it was;

@@ -49,7 +49,7 @@ game::InstalledList FourRuns() {
 game::UninstallPlan PlanOfBlue() {
     game::UninstallPlan plan;
     plan.runs = {FourRuns().runs[0]};
-    plan.files = {{"cars.wad", true, {2, 3}, {}}};
+    plan.files = {{"cars.wad", true, false, {2, 3}, {}}};
     return plan;
 }
 
