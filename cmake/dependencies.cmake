@@ -1,6 +1,6 @@
-# CLI11, nlohmann-json, xxHash and GoogleTest, found here once for the
-# whole tree (no find_package for them elsewhere). A native build takes
-# Debian's packages. A cross build takes the three header-only libraries
+# CLI11, nlohmann-json, RapidJSON, xxHash and GoogleTest, found here once
+# for the whole tree (no find_package for them elsewhere). A native build
+# takes Debian's packages. A cross build takes the four header-only libraries
 # from the host's headers, each folder or header staged alone so that the
 # host's include folder never reaches the cross compiler, and builds
 # GoogleTest from Debian's source package with the cross compiler. xxHash is
@@ -11,6 +11,9 @@ if(NOT CMAKE_CROSSCOMPILING)
   find_package(CLI11 CONFIG REQUIRED)
   find_package(nlohmann_json 3 REQUIRED)
   find_package(GTest REQUIRED)
+  find_path(GP4_RAPIDJSON_INCLUDE rapidjson/reader.h REQUIRED)
+  add_library(RapidJSON::RapidJSON INTERFACE IMPORTED)
+  target_include_directories(RapidJSON::RapidJSON SYSTEM INTERFACE ${GP4_RAPIDJSON_INCLUDE})
   find_path(GP4_XXHASH_INCLUDE xxhash.h REQUIRED)
   add_library(xxHash::xxhash INTERFACE IMPORTED)
   target_include_directories(xxHash::xxhash SYSTEM INTERFACE ${GP4_XXHASH_INCLUDE})
@@ -18,14 +21,14 @@ if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-set(GP4_HOST_HEADERS /usr/include CACHE PATH "Host folder that holds the CLI and nlohmann header folders")
+set(GP4_HOST_HEADERS /usr/include CACHE PATH "Host folder that holds the CLI, nlohmann and rapidjson header folders")
 set(GP4_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian's googletest package)")
 
 set(staged ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${staged})
-foreach(folder CLI nlohmann)
+foreach(folder CLI nlohmann rapidjson)
   if(NOT EXISTS ${GP4_HOST_HEADERS}/${folder})
-    message(FATAL_ERROR "${GP4_HOST_HEADERS}/${folder} is missing: install libcli11-dev and nlohmann-json3-dev")
+    message(FATAL_ERROR "${GP4_HOST_HEADERS}/${folder} is missing: install libcli11-dev, nlohmann-json3-dev and rapidjson-dev")
   endif()
   file(CREATE_LINK ${GP4_HOST_HEADERS}/${folder} ${staged}/${folder} SYMBOLIC)
 endforeach()
@@ -33,6 +36,8 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${staged})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${staged})
+add_library(RapidJSON::RapidJSON INTERFACE IMPORTED)
+target_include_directories(RapidJSON::RapidJSON SYSTEM INTERFACE ${staged})
 if(NOT EXISTS ${GP4_HOST_HEADERS}/xxhash.h)
   message(FATAL_ERROR "${GP4_HOST_HEADERS}/xxhash.h is missing: install libxxhash-dev")
 endif()

@@ -186,7 +186,10 @@ InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool look
     return list;
 }
 
-InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles) {
+namespace {
+
+InstalledList ReadInstalledFrom(const GameFolder& folder, RecordRead before, platform::MessageSink& messages,
+                                bool lookAtFiles) {
     // The files the record names and the game's own, to lock with it and
     // put right first.
     std::vector<GameFile> files = {RecordFileOf(folder)};
@@ -194,7 +197,6 @@ InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& mes
         if (std::none_of(files.begin(), files.end(), [&](const GameFile& f) { return f.path == file.path; }))
             files.push_back(file);
     };
-    RecordRead before = ReadRecordOf(folder);
     if (before.record)
         for (const FileRecord& file : before.record->files) add(folder.File(file.file));
     for (const fs::path& file : SnapshotFiles(folder.Path())) {
@@ -207,6 +209,16 @@ InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& mes
     if (read.Trusted() && LockStore(folder, locks, messages))
         TidyStore(folder, read.record ? &*read.record : nullptr, messages);
     return ListOf(folder, read, lookAtFiles);
+}
+
+}  // namespace
+
+InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles) {
+    return ReadInstalledFrom(folder, ReadRecordOf(folder), messages, lookAtFiles);
+}
+
+InstalledList ReadInstalled(const GameFolder& folder, RecordRead earlier, platform::MessageSink& messages) {
+    return ReadInstalledFrom(folder, std::move(earlier), messages, true);
 }
 
 }  // namespace game

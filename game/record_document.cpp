@@ -5,70 +5,61 @@
 #include <climits>
 #include <optional>
 
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 namespace game {
 
 namespace {
-
-using Library = nlohmann::json;
 
 // Far more than a record nests (runs, their changes, entries, stored
 // contents), and little enough that walking a value never runs out of stack.
 constexpr std::size_t kDeepest = 64;
 
-// Builds the values from the parser's events: finished values wait on a
-// stack until the list or object around them ends.
+// Builds the values from the parser's events: finished values, and the
+// members of objects still open, wait on stacks of their own for the whole
+// text, so that each list and object gets one allocation of its own size.
 class Builder {
 public:
-    bool null() { return Add(RecordValue()); }
-    bool boolean(bool value) { return Add(RecordValue::Boolean(value)); }
-    bool number_integer(Library::number_integer_t value) { return Add(RecordValue::Signed(value)); }
-    bool number_unsigned(Library::number_unsigned_t value) { return Add(RecordValue::Unsigned(value)); }
-    bool number_float(Library::number_float_t value, const Library::string_t&) {
-        return Add(RecordValue::Fraction(value));
+    using Ch = char;
+
+    bool Null() { return Add(RecordValue()); }
+    bool Bool(bool value) { return Add(RecordValue::Boolean(value)); }
+    bool Int(int value) { return Add(RecordValue::Signed(value)); }
+    bool Uint(unsigned value) { return Add(RecordValue::Unsigned(value)); }
+    bool Int64(std::int64_t value) { return Add(RecordValue::Signed(value)); }
+    bool Uint64(std::uint64_t value) { return Add(RecordValue::Unsigned(value)); }
+    bool Double(double value) { return Add(RecordValue::Fraction(value)); }
+    bool RawNumber(const Ch*, rapidjson::SizeType, bool) { return false; }
+    bool String(const Ch* text, rapidjson::SizeType length, bool) {
+        return Add(RecordValue::Text(std::string(text, length)));
     }
-    bool string(Library::string_t& value) { return Add(RecordValue::Text(value)); }
-    // Never made from JSON text.
-    bool binary(Library::binary_t&) { return false; }
-    bool start_object(std::size_t) { return Open(); }
-    bool key(Library::string_t& key) {
-        keys_.push_back(key);
+    bool StartObject() { return Open(); }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool) {
+        keys_.emplace_back(text, length);
         return true;
     }
-    bool end_object() {
-        const Opened opened = opened_.back();
-        opened_.pop_back();
-        std::vector<RecordValue::Member> members;
-        members.reserve(values_.size() - opened.values);
+    bool EndObject(rapidjson::SizeType) {
+        const Opened opened = Close();
+        members_.clear();
         for (std::size_t i = 0; opened.values + i < values_.size(); ++i)
-            members.emplace_back(std::move(keys_[opened.keys + i]), std::move(values_[opened.values + i]));
+            members_.emplace_back(std::move(keys_[opened.keys + i]), std::move(values_[opened.values + i]));
         keys_.resize(opened.keys);
         values_.resize(opened.values);
-        return Add(RecordValue::Object(std::move(members)));
+        return Add(RecordValue::Object(members_.data(), members_.data() + members_.size()));
     }
-    bool start_array(std::size_t) { return Open(); }
-    bool end_array() {
-        const Opened opened = opened_.back();
-        opened_.pop_back();
+    bool StartArray() { return Open(); }
+    bool EndArray(rapidjson::SizeType) {
+        const Opened opened = Close();
         std::vector<RecordValue> elements(std::make_move_iterator(values_.begin() + static_cast<long>(opened.values)),
                                           std::make_move_iterator(values_.end()));
         values_.resize(opened.values);
         return Add(RecordValue::List(std::move(elements)));
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        std::string what = error.what();
-        if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
-            what = what.substr(close + 2);
-        problem_ = "it is not JSON (" + what + ")";
-        return false;
-    }
 
-    ParsedRecord Result(bool parsed) {
-        ParsedRecord result;
-        if (parsed && values_.size() == 1) result.document = std::move(values_.front());
-        else result.problem = problem_.empty() ? "it is not JSON" : problem_;
-        return result;
-    }
+    bool TooDeep() const { return tooDeep_; }
+    RecordValue Document() { return std::move(values_.front()); }
 
 private:
     struct Opened {
@@ -81,206 +72,37 @@ private:
     }
     bool Open() {
         if (opened_.size() == kDeepest) {
-            problem_ = "its lists and objects lie more than " + std::to_string(kDeepest) +
-                       " deep in each other, far deeper than a record's";
+            tooDeep_ = true;
             return false;
         }
         opened_.push_back({values_.size(), keys_.size()});
         return true;
     }
+    Opened Close() {
+        const Opened opened = opened_.back();
+        opened_.pop_back();
+        return opened;
+    }
 
     std::vector<RecordValue> values_;
     std::vector<std::string> keys_;
-    std::vector<Opened> opened_;
-    std::string problem_;
-};
-
-
-// The text as these tools write it, read without the library: whitespace,
-// objects, lists, texts whose escapes are single characters, whole numbers
-// that fit 64 bits, true, false, null. Anything else, a fault included,
-// gives nothing, and the library reads the text instead: it alone says what
-// is wrong with a text, and it alone reads the rarer forms. What this
-// accepts is JSON, and reads to what the library reads it to.
-class PlainReader {
-public:
-    explicit PlainReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
-
-    std::optional<RecordValue> Document() {
-        RecordValue value;
-        SkipSpace();
-        if (!Value(value, 0)) return std::nullopt;
-        SkipSpace();
-        if (at_ != end_) return std::nullopt;
-        return value;
-    }
-
-private:
-    void SkipSpace() {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
-    }
-
-    bool Next(char c) {
-        SkipSpace();
-        if (at_ == end_ || *at_ != c) return false;
-        ++at_;
-        return true;
-    }
-
-    bool Value(RecordValue& value, std::size_t depth) {
-        if (at_ == end_) return false;
-        switch (*at_) {
-        case '{': return depth < kDeepest && Object(value, depth + 1);
-        case '[': return depth < kDeepest && List(value, depth + 1);
-        case '"': {
-            std::string text;
-            if (!Text(text)) return false;
-            value = RecordValue::Text(std::move(text));
-            return true;
-        }
-        case 't': return Word("true", RecordValue::Boolean(true), value);
-        case 'f': return Word("false", RecordValue::Boolean(false), value);
-        case 'n': return Word("null", RecordValue(), value);
-        default: return Number(value);
-        }
-    }
-
-    bool Object(RecordValue& value, std::size_t depth) {
-        ++at_;
-        // Members wait on one stack for the whole text, so that each object
-        // gets one allocation of its own size.
-        const std::size_t first = members_.size();
-        if (!Next('}')) {
-            do {
-                SkipSpace();
-                std::string key;
-                RecordValue member;
-                if (at_ == end_ || *at_ != '"' || !Text(key) || !Next(':')) return false;
-                SkipSpace();
-                if (!Value(member, depth)) return false;
-                members_.emplace_back(std::move(key), std::move(member));
-            } while (Next(','));
-            if (!Next('}')) return false;
-        }
-        value = RecordValue::Object(members_.data() + first, members_.data() + members_.size());
-        members_.resize(first);
-        return true;
-    }
-
-    bool List(RecordValue& value, std::size_t depth) {
-        ++at_;
-        const std::size_t first = elements_.size();
-        if (!Next(']')) {
-            do {
-                SkipSpace();
-                RecordValue element;
-                if (!Value(element, depth)) return false;
-                elements_.push_back(std::move(element));
-            } while (Next(','));
-            if (!Next(']')) return false;
-        }
-        value = RecordValue::List({std::make_move_iterator(elements_.begin() + static_cast<long>(first)),
-                                   std::make_move_iterator(elements_.end())});
-        elements_.resize(first);
-        return true;
-    }
-
-    bool Word(std::string_view word, RecordValue made, RecordValue& value) {
-        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word)
-            return false;
-        at_ += word.size();
-        value = std::move(made);
-        return true;
-    }
-
-    // A whole number without fraction or exponent that fits: a sign makes
-    // it signed, as the library makes it.
-    bool Number(RecordValue& value) {
-        const bool minus = *at_ == '-';
-        if (minus) ++at_;
-        if (at_ == end_ || *at_ < '0' || *at_ > '9') return false;
-        if (*at_ == '0' && at_ + 1 != end_ && at_[1] >= '0' && at_[1] <= '9') return false;
-        std::uint64_t number = 0;
-        for (; at_ != end_ && *at_ >= '0' && *at_ <= '9'; ++at_) {
-            const auto digit = static_cast<std::uint64_t>(*at_ - '0');
-            if (number > (UINT64_MAX - digit) / 10) return false;
-            number = number * 10 + digit;
-        }
-        if (at_ != end_ && (*at_ == '.' || *at_ == 'e' || *at_ == 'E')) return false;
-        if (!minus) {
-            value = RecordValue::Unsigned(number);
-        } else {
-            constexpr std::uint64_t kLeast = std::uint64_t{1} << 63;
-            if (number > kLeast) return false;
-            value = RecordValue::Signed(number == kLeast ? INT64_MIN : -static_cast<std::int64_t>(number));
-        }
-        return true;
-    }
-
-    // A text, from its opening quote. UTF-8 is taken as the library takes
-    // it: no overlong form, no surrogate, nothing past U+10FFFF.
-    bool Text(std::string& text) {
-        ++at_;
-        for (;;) {
-            const char* plain = at_;
-            while (at_ != end_ && *at_ != '"' && *at_ != '\\' && static_cast<unsigned char>(*at_) >= 0x20 &&
-                   static_cast<unsigned char>(*at_) < 0x80)
-                ++at_;
-            text.append(plain, at_);
-            if (at_ == end_) return false;
-            const auto c = static_cast<unsigned char>(*at_);
-            if (c == '"') {
-                ++at_;
-                return true;
-            }
-            if (c < 0x20) return false;
-            if (c == '\\') {
-                if (++at_ == end_) return false;
-                switch (*at_) {
-                case '"': text += '"'; break;
-                case '\\': text += '\\'; break;
-                case '/': text += '/'; break;
-                case 'b': text += '\b'; break;
-                case 'f': text += '\f'; break;
-                case 'n': text += '\n'; break;
-                case 'r': text += '\r'; break;
-                case 't': text += '\t'; break;
-                default: return false;
-                }
-                ++at_;
-                continue;
-            }
-            const std::size_t length = Utf8Length();
-            if (length == 0) return false;
-            text.append(at_, length);
-            at_ += length;
-        }
-    }
-
-    // The bytes of the well-formed UTF-8 character at `at_`; 0 for none.
-    std::size_t Utf8Length() const {
-        const auto byte = [this](std::size_t i) {
-            return at_ + i < end_ ? static_cast<unsigned char>(at_[i]) : 0u;
-        };
-        const auto in = [](unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; };
-        const unsigned first = byte(0);
-        if (in(first, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
-        if (in(first, 0xE0, 0xEF)) {
-            const unsigned low = first == 0xE0 ? 0xA0 : 0x80, high = first == 0xED ? 0x9F : 0xBF;
-            return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
-        }
-        if (in(first, 0xF0, 0xF4)) {
-            const unsigned low = first == 0xF0 ? 0x90 : 0x80, high = first == 0xF4 ? 0x8F : 0xBF;
-            return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
-        }
-        return 0;
-    }
-
-    const char* at_;
-    const char* end_;
     std::vector<RecordValue::Member> members_;
-    std::vector<RecordValue> elements_;
+    std::vector<Opened> opened_;
+    bool tooDeep_ = false;
 };
+
+// "parse error at line 3, column 5: Missing a comma or ']' after an array
+// element.": where the parser stopped in `text`, which starts at `start` (past
+// a byte order mark) in the file, counted from 1 as an editor counts.
+std::string ParseProblem(std::string_view text, std::size_t start, std::size_t offset,
+                         rapidjson::ParseErrorCode code) {
+    const std::string_view before = text.substr(0, std::min(offset, text.size()));
+    const std::size_t lastEnd = before.rfind('\n');
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t column = before.size() - (lastEnd == std::string_view::npos ? start : lastEnd + 1) + 1;
+    return "it is not JSON (parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
+           ": " + rapidjson::GetParseError_En(code) + ")";
+}
 
 }  // namespace
 
@@ -428,10 +250,22 @@ const RecordValue& RecordValue::at(std::string_view key) const {
 std::string RecordValue::dump() const { return ToJson(*this).dump(); }
 
 ParsedRecord ParseRecordDocument(std::string_view text) {
-    if (std::optional<RecordValue> plain = PlainReader(text).Document()) return {std::move(*plain), {}};
+    // A byte order mark, as an editor may leave in front.
+    constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+    const std::size_t skipped = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    rapidjson::MemoryStream stream(text.data() + skipped, text.size() - skipped);
     Builder builder;
-    const bool parsed = Library::sax_parse(text.data(), text.data() + text.size(), &builder);
-    return builder.Result(parsed);
+    rapidjson::Reader reader;
+    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    const rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
+    if (builder.TooDeep())
+        return {{}, "its lists and objects lie more than " + std::to_string(kDeepest) +
+                        " deep in each other, far deeper than a record's"};
+    if (parsed.IsError()) return {{}, ParseProblem(text, skipped, skipped + parsed.Offset(), parsed.Code())};
+    // The parser takes a zero byte for the end of the text.
+    if (stream.Tell() != text.size() - skipped)
+        return {{}, ParseProblem(text, skipped, skipped + stream.Tell(), rapidjson::kParseErrorDocumentRootNotSingular)};
+    return {builder.Document(), {}};
 }
 
 nlohmann::ordered_json ToJson(const RecordValue& value) {

@@ -2,12 +2,11 @@
 
 // The record's JSON as its reader walks it: plain values whose objects keep
 // their members sorted by key. A record of a thousand runs is read every
-// time a window or a command starts; the JSON library's own document costs
-// several times the parse itself in allocations, and its parser takes the
-// file's indentation one character at a time. So the text these tools write
-// is read by a small reader of its own, and anything it does not take (a
-// fault, an escape of \u form, a fraction) goes to the library's event
-// parser, which builds the same values and alone tells what is wrong.
+// time a window or a command starts. The JSON library that writes it builds
+// a document at several times the cost of the parse itself, and its parser
+// is slow on long texts; RapidJSON's event parser builds these values
+// straight from the text at a fraction of that, and the record's checks want
+// its objects' keys in order anyway.
 //
 // The values answer the few questions the reader asks of a JSON value, with
 // the library's names and meanings: a whole number without a sign is
@@ -81,6 +80,7 @@ public:
     const std::string& text() const;
     // A list's elements or an object's members; 0 for any other value.
     std::size_t size() const { return is_object() ? Members().size() : Elements().size(); }
+    bool empty() const { return size() == 0; }
     // A list's element.
     const RecordValue& operator[](std::size_t i) const { return Elements()[i]; }
     // A list's elements; none for any other value.
@@ -121,9 +121,10 @@ T RecordValue::get() const {
     }
 }
 
-// The document of `text`, or the JSON library's own account of why it is
-// none ("parse error at line 3, column 5: ..."). Nested deeper than any
-// record is none either, so that nothing walking it runs out of stack.
+// The document of `text`, or why it is none: "it is not JSON (parse error at
+// line 3, column 5: Invalid value.)", where the parser stopped. Nested deeper
+// than any record is none either, so that nothing walking it runs out of
+// stack.
 struct ParsedRecord {
     RecordValue document;
     std::string problem;  // empty when parsed

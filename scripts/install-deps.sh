@@ -9,6 +9,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libcli11-dev libjpeg62-turbo-dev nlohmann-json3-dev
+  # RapidJSON's event parser reads the record of installs, which every
+  # window and command reads at its start.
+  rapidjson-dev
   # xxHash's XXH3, header-only: the fingerprints of the record of installs.
   libxxhash-dev
   qt6-base-dev libgl-dev

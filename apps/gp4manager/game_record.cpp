@@ -1,8 +1,23 @@
 #include "apps/gp4manager/game_record.h"
 
+#include <system_error>
+
 namespace gp4manager {
 
+void RecordInGameFolder::ReadAhead(const game::GameFolder& folder) {
+    try {
+        ahead_ = std::async(std::launch::async, [folder] { return game::ReadRecordOf(folder); });
+        aheadFolder_ = folder.Path();
+    } catch (const std::system_error&) {
+        // No thread to be had: the record is read when it is asked for.
+    }
+}
+
 game::InstalledList RecordInGameFolder::Read(const game::GameFolder& folder, platform::MessageSink& messages) {
+    if (ahead_.valid()) {
+        std::future<game::RecordRead> ahead = std::move(ahead_);
+        if (folder.Path() == aheadFolder_) return game::ReadInstalled(folder, ahead.get(), messages);
+    }
     return game::ReadInstalled(folder, messages);
 }
 

@@ -61,6 +61,7 @@ ManagerWindow::ManagerWindow(ui::ControlFactory& factory, ui::Desktop& desktop, 
     : desktop_(desktop),
       record_(record),
       workingFolder_(std::move(workingFolder)),
+      startingText_(FolderToStartOn(std::move(gameFolder))),
       window_(factory.MakeWindow(kWindowDesign)),
       // Made in the order Tab goes through them.
       runList_(factory.MakeColumnListBox(window_, {"lst_runs", Rect{kMargin, kStateTop, kInnerWidth, 47}, ""},
@@ -81,23 +82,32 @@ ManagerWindow::ManagerWindow(ui::ControlFactory& factory, ui::Desktop& desktop, 
     gamePathBox_.onChange = ui::Guarded(desktop_, [this] { GamePathChanged(); });
     gamePathBox_.onBrowse = ui::Guarded(desktop_, [this] { BrowseClicked(); });
 
-    ui::RunGuarded(desktop_, [this, &gameFolder] { StartUp(std::move(gameFolder)); });
+    ui::RunGuarded(desktop_, [this] { StartUp(); });
 }
 
-void ManagerWindow::StartUp(std::optional<std::string> gameFolder) {
+std::string ManagerWindow::FolderToStartOn(std::optional<std::string> gameFolder) {
     std::string text;
-    if (gameFolder) {
-        // Shown whole, so that the box names the folder wherever the
-        // program started.
-        text = platform::IsRelativePathText(*gameFolder) && !gameFolder->empty()
-                   ? platform::Utf8FromPath(workingFolder_ / platform::PathFromUtf8(*gameFolder))
-                   : *gameFolder;
-    } else {
-        ui::DesktopMessages problems(desktop_);
-        text = platform::RegisteredGameFolder(problems).value_or("");
-    }
-    gamePathBox_.SetText(text);
-    if (shownText_ != text) ReadFolder();
+    ui::RunGuarded(desktop_, [&] {
+        if (gameFolder) {
+            // Shown whole, so that the box names the folder wherever the
+            // program started.
+            text = platform::IsRelativePathText(*gameFolder) && !gameFolder->empty()
+                       ? platform::Utf8FromPath(workingFolder_ / platform::PathFromUtf8(*gameFolder))
+                       : *gameFolder;
+        } else {
+            ui::DesktopMessages problems(desktop_);
+            text = platform::RegisteredGameFolder(problems).value_or("");
+        }
+        if (text.empty()) return;
+        const game::GameFolder folder = FolderOfText(text);
+        if (IsFolder(folder.Path())) record_.ReadAhead(folder);
+    });
+    return text;
+}
+
+void ManagerWindow::StartUp() {
+    gamePathBox_.SetText(startingText_);
+    if (shownText_ != startingText_) ReadFolder();
     // The keys start in the list, with no row marked; in the path box when
     // there is nothing to list.
     if (runList_.RowCount() > 0) window_.SetActiveControl(runList_);
@@ -121,9 +131,7 @@ void ManagerWindow::ReadFolder() {
     installed_ = {};
     archives_.clear();
     if (text.empty()) return ShowNoFolder(kChooseGameFolder);
-    // A folder typed as it is named from the program's folder.
-    game::GameFolder folder = game::GameFolder::FromText(
-        platform::IsRelativePathText(text) ? platform::Utf8FromPath(workingFolder_) + "\\" + text : text);
+    game::GameFolder folder = FolderOfText(text);
     if (!IsFolder(folder.Path())) return ShowNoFolder("There is no folder " + text + ". " + kChooseGameFolder);
     folder_ = std::move(folder);
     try {
@@ -139,6 +147,12 @@ void ManagerWindow::ReadFolder() {
         // said where the list would be, and nothing is offered.
         return ShowCannotTell(error.what());
     }
+}
+
+game::GameFolder ManagerWindow::FolderOfText(const std::string& text) const {
+    // A folder typed as it is named from the program's folder.
+    return game::GameFolder::FromText(
+        platform::IsRelativePathText(text) ? platform::Utf8FromPath(workingFolder_) + "\\" + text : text);
 }
 
 void ManagerWindow::ShowNoFolder(const std::string& text) { Lay(Showing::NoFolder, {text}, {}); }

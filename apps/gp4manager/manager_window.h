@@ -40,7 +40,10 @@ private:
         CannotTell,    // the record cannot be trusted or read: nothing that writes is offered
     };
 
-    void StartUp(std::optional<std::string> gameFolder);
+    // The path box's first text: the folder named, shown whole, or the
+    // registered one. Its record is read ahead while the controls are made.
+    std::string FolderToStartOn(std::optional<std::string> gameFolder);
+    void StartUp();
     void GamePathChanged();
     void BrowseClicked();
     void RowPicked(int row);
@@ -48,6 +51,9 @@ private:
 
     // Reads the folder of the path box again and shows what it holds.
     void ReadFolder();
+    // The folder a path box's text names, a relative one from the
+    // program's folder.
+    game::GameFolder FolderOfText(const std::string& text) const;
     void ShowNoFolder(const std::string& text);
     void ShowArchives(std::vector<game::ArchiveLook> looks);
     void ShowRuns();
@@ -58,6 +64,7 @@ private:
     ui::Desktop& desktop_;
     GameRecord& record_;
     const std::filesystem::path workingFolder_;
+    const std::string startingText_;
     ui::Window& window_;
     ui::ColumnListBox& runList_;
     ui::Button& uninstallButton_;

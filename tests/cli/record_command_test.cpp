@@ -179,7 +179,8 @@ TEST(RecordCommands, ARecordThatCannotBeReadIsToldAndInstalledFails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with(AtFolder("gp4mod: @/game/gp4tools.record.json: cannot be trusted as the record of "
-                                             "what is installed: it is not JSON (parse error at line 1, column 4",
+                                             "what is installed: it is not JSON (parse error at line 1, column 3: Missing a name "
+                                             "for object member.). Nothing can be uninstalled",
                                              game.folder.path())))
         << run.err;
     const auto json = nlohmann::json::parse(game.Run({"installed", "game", "--json"}).out);

@@ -98,35 +98,42 @@ TEST(RecordDocument, HoldsWhatTheJsonLibraryReads) {
     EXPECT_EQ(game::ParseRecordDocument(kObjects[5]).document.at("title").get<std::string>(), "last");
 }
 
-// The library's own account of what is wrong with `text`.
-std::string LibraryProblem(const std::string& text) {
-    try {
-        if (!nlohmann::json::parse(text).is_discarded()) return "the library reads it";
-    } catch (const nlohmann::json::parse_error& e) {
-        const std::string what = e.what();
-        return "it is not JSON (" + what.substr(what.find("] ") + 2) + ")";
-    }
-    return "the library reads it";
-}
+bool LibraryReads(const std::string& text) { return nlohmann::json::accept(text); }
 
-// A text that is no JSON is told as the library tells it, wherever the
-// fault lies; one nested too deep for a record is refused.
+// A text that is no JSON to the library that writes the record is none to
+// its reader either, wherever the fault lies, and the problem says where;
+// one nested too deep for a record is refused.
 TEST(RecordDocument, TextThatIsNoRecordSaysWhy) {
-    const char* const notJson[] = {
+    const std::string notJson[] = {
         "", "   ", "{\"runs\": [1, 2", "{\"a\": 1}\n{}", "{\"a\": 1,}", "[1,]", "[01]", "[-]", "[1.]", "[1e]",
         "[- 1]", "[tru]", "[nul]", "[truex]", "{\"a\" 1}", "{a: 1}", "['a']", "[\"tab\there\"]", "[\"\\x\"]",
-        "[\"\\u12\"]", "[\"\\ud800\"]", "[\"open]",
+        "[\"\\u12\"]", "[\"\\ud800\"]", "[\"open]", "[NaN]", "[Infinity]", "[1] // note", "/* note */ [1]",
         // UTF-8 the library refuses: overlong, surrogate, past U+10FFFF,
         // a lone continuation, a character cut short.
         "[\"\xc0\x80\"]", "[\"\xe0\x80\x80\"]", "[\"\xed\xa0\x80\"]", "[\"\xf4\x90\x80\x80\"]", "[\"\xf5\x80\x80\x80\"]",
         "[\"\x80\"]", "[\"\xe2\x82\"]", "[\"\xff\"]", "  \xef\xbb\xbf{}", "{}\xef\xbb\xbf",
+        // Zero bytes. The library takes one after the document for the end
+        // of the text; what follows it is no record all the same.
+        std::string("[\"a\0b\"]", 7), std::string("[1\0]", 4), std::string("{}\0{}", 5),
     };
-    for (const std::string text : notJson) {
+    for (const std::string& text : notJson) {
         SCOPED_TRACE(text);
-        const std::string expected = LibraryProblem(text);
-        ASSERT_NE(expected, "the library reads it");
-        EXPECT_EQ(game::ParseRecordDocument(text).problem, expected);
+        if (text.find('\0') == std::string::npos) {
+            ASSERT_FALSE(LibraryReads(text));
+        }
+        EXPECT_TRUE(game::ParseRecordDocument(text).problem.starts_with("it is not JSON (parse error at line "))
+            << game::ParseRecordDocument(text).problem;
     }
+    const struct {
+        std::string text, problem;
+    } placed[] = {
+        {"{\n  \"runs\": [1, 2", "line 2, column 16: Missing a comma or ']' after an array element."},
+        {"{\"a\": 1}\r\n{}", "line 2, column 1: The document root must not be followed by other values."},
+        {"\xef\xbb\xbf[tru]", "line 1, column 5: Invalid value."},
+        {std::string("{}\n\0{}", 6), "line 2, column 1: The document root must not be followed by other values."},
+    };
+    for (const auto& [text, problem] : placed)
+        EXPECT_EQ(game::ParseRecordDocument(text).problem, "it is not JSON (parse error at " + problem + ")");
     for (const char* opening : {"[", "{\"a\":"}) {
         std::string deepEnough, deep;
         for (int i = 0; i < 64; ++i) deepEnough += opening;
