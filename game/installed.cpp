@@ -186,10 +186,7 @@ InstalledList ListOf(const GameFolder& folder, const RecordRead& read, bool look
     return list;
 }
 
-namespace {
-
-InstalledList ReadInstalledFrom(const GameFolder& folder, RecordRead before, platform::MessageSink& messages,
-                                bool lookAtFiles) {
+InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles) {
     // The files the record names and the game's own, to lock with it and
     // put right first.
     std::vector<GameFile> files = {RecordFileOf(folder)};
@@ -197,6 +194,7 @@ InstalledList ReadInstalledFrom(const GameFolder& folder, RecordRead before, pla
         if (std::none_of(files.begin(), files.end(), [&](const GameFile& f) { return f.path == file.path; }))
             files.push_back(file);
     };
+    RecordRead before = ReadRecordOf(folder);
     if (before.record)
         for (const FileRecord& file : before.record->files) add(folder.File(file.file));
     for (const fs::path& file : SnapshotFiles(folder.Path())) {
@@ -209,16 +207,6 @@ InstalledList ReadInstalledFrom(const GameFolder& folder, RecordRead before, pla
     if (read.Trusted() && LockStore(folder, locks, messages))
         TidyStore(folder, read.record ? &*read.record : nullptr, messages);
     return ListOf(folder, read, lookAtFiles);
-}
-
-}  // namespace
-
-InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles) {
-    return ReadInstalledFrom(folder, ReadRecordOf(folder), messages, lookAtFiles);
-}
-
-InstalledList ReadInstalled(const GameFolder& folder, RecordRead earlier, platform::MessageSink& messages) {
-    return ReadInstalledFrom(folder, std::move(earlier), messages, true);
 }
 
 }  // namespace game

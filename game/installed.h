@@ -110,9 +110,5 @@ struct InstalledList {
 // through `messages`; changes nothing else. A damaged record gives
 // Unreadable, not an error.
 InstalledList ReadInstalled(const GameFolder& folder, platform::MessageSink& messages, bool lookAtFiles = true);
-struct RecordRead;
-// The same from `earlier`, the record as ReadRecordOf read it before the
-// lock was taken: read again only when the file no longer holds its bytes.
-InstalledList ReadInstalled(const GameFolder& folder, RecordRead earlier, platform::MessageSink& messages);
 
 }  // namespace game

@@ -6,14 +6,15 @@
 
 #include "game/game_folder.h"
 #include "game/installed.h"
-#include "game/record_run.h"
 #include "game/snapshot.h"
 #include "game/uninstall.h"
 #include "installer/progress_sink.h"
 #include "platform/message_sink.h"
 
+#include <exception>
 #include <filesystem>
 #include <future>
+#include <string>
 #include <vector>
 
 namespace gp4manager {
@@ -40,8 +41,11 @@ public:
 // uninstall use.
 class RecordInGameFolder : public GameRecord {
 public:
-    // Reads the record on a thread of its own; the first Read of the same
-    // folder takes it up, and reads it again if it changed meanwhile.
+    RecordInGameFolder();
+    ~RecordInGameFolder() override;
+
+    // Reads what is installed on a thread of its own, its messages kept;
+    // the first Read of the same folder takes it up and shows them.
     void ReadAhead(const game::GameFolder& folder) override;
     game::InstalledList Read(const game::GameFolder& folder, platform::MessageSink& messages) override;
     std::vector<game::ArchiveLook> LookAtArchives(const game::GameFolder& folder) override;
@@ -50,8 +54,23 @@ public:
                                   platform::MessageSink& messages) override;
 
 private:
+    // What a read ahead found, or the error it ended in, with the messages
+    // it said on the way, in their order.
+    struct ReadAheadOf : platform::MessageSink {
+        struct Said {
+            bool recovery;
+            std::string text;
+        };
+        void Show(const std::string& text) override { said.push_back({false, text}); }
+        void ShowRecovery(const std::string& text) override { said.push_back({true, text}); }
+
+        std::vector<Said> said;
+        game::InstalledList list;
+        std::exception_ptr error;
+    };
+
     std::filesystem::path aheadFolder_;
-    std::future<game::RecordRead> ahead_;
+    std::future<ReadAheadOf> ahead_;
 };
 
 }  // namespace gp4manager
