@@ -1,5 +1,7 @@
 #include "game/record_document.h"
 
+#include "platform/code_page.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -94,14 +96,13 @@ private:
 // "parse error at line 3, column 5: Missing a comma or ']' after an array
 // element.": where the parser stopped in `text`, which starts at `start` (past
 // a byte order mark) in the file, counted from 1 as an editor counts.
-std::string ParseProblem(std::string_view text, std::size_t start, std::size_t offset,
-                         rapidjson::ParseErrorCode code) {
+std::string ParseProblem(std::string_view text, std::size_t start, std::size_t offset, std::string_view what) {
     const std::string_view before = text.substr(0, std::min(offset, text.size()));
     const std::size_t lastEnd = before.rfind('\n');
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
     const std::size_t column = before.size() - (lastEnd == std::string_view::npos ? start : lastEnd + 1) + 1;
     return "it is not JSON (parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
-           ": " + rapidjson::GetParseError_En(code) + ")";
+           ": " + std::string(what) + ")";
 }
 
 }  // namespace
@@ -253,18 +254,25 @@ ParsedRecord ParseRecordDocument(std::string_view text) {
     // A byte order mark, as an editor may leave in front.
     constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
     const std::size_t skipped = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    // Whether it is UTF-8 is told before the parse, at a fraction of what the
+    // parser's own check costs.
+    if (const std::size_t wellFormed = skipped + platform::WellFormedUtf8Length(text.substr(skipped));
+        wellFormed != text.size())
+        return {{}, ParseProblem(text, skipped, wellFormed, "Invalid UTF-8 encoding.")};
     rapidjson::MemoryStream stream(text.data() + skipped, text.size() - skipped);
     Builder builder;
     rapidjson::Reader reader;
-    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag;
     const rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
     if (builder.TooDeep())
         return {{}, "its lists and objects lie more than " + std::to_string(kDeepest) +
                         " deep in each other, far deeper than a record's"};
-    if (parsed.IsError()) return {{}, ParseProblem(text, skipped, skipped + parsed.Offset(), parsed.Code())};
+    if (parsed.IsError())
+        return {{}, ParseProblem(text, skipped, skipped + parsed.Offset(), rapidjson::GetParseError_En(parsed.Code()))};
     // The parser takes a zero byte for the end of the text.
     if (stream.Tell() != text.size() - skipped)
-        return {{}, ParseProblem(text, skipped, skipped + stream.Tell(), rapidjson::kParseErrorDocumentRootNotSingular)};
+        return {{}, ParseProblem(text, skipped, skipped + stream.Tell(),
+                                 rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular))};
     return {builder.Document(), {}};
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -51,6 +53,28 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
     at += length;
     return code;
 }
+
+}  // namespace
+
+std::size_t WellFormedUtf8Length(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        // Eight bytes at a time while they are ASCII, as most of a text is.
+        std::uint64_t eight;
+        if (text.size() - at >= sizeof eight) {
+            std::memcpy(&eight, text.data() + at, sizeof eight);
+            if ((eight & 0x8080808080808080u) == 0) {
+                at += sizeof eight;
+                continue;
+            }
+        }
+        const std::size_t start = at;
+        if (!NextCodePoint(text, at)) return start;
+    }
+    return at;
+}
+
+namespace {
 
 std::string Hex(unsigned value, int digits) {
     char text[16];

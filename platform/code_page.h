@@ -16,6 +16,10 @@
 
 namespace platform {
 
+// How much of the start of `text` is well-formed UTF-8 (no overlong form, no
+// surrogate, nothing past U+10FFFF): text.size() when all of it is.
+std::size_t WellFormedUtf8Length(std::string_view text);
+
 // The code page of game texts as messages name it ("Windows-1252").
 std::string CodePageName();
 

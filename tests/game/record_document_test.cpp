@@ -130,6 +130,7 @@ TEST(RecordDocument, TextThatIsNoRecordSaysWhy) {
         {"{\n  \"runs\": [1, 2", "line 2, column 16: Missing a comma or ']' after an array element."},
         {"{\"a\": 1}\r\n{}", "line 2, column 1: The document root must not be followed by other values."},
         {"\xef\xbb\xbf[tru]", "line 1, column 5: Invalid value."},
+        {"{\"a\":\n \"\xc3\x28\"}", "line 2, column 3: Invalid UTF-8 encoding."},
         {std::string("{}\n\0{}", 6), "line 2, column 1: The document root must not be followed by other values."},
     };
     for (const auto& [text, problem] : placed)
