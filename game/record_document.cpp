@@ -7,8 +7,12 @@
 #include <climits>
 #include <optional>
 
+// The parser skips the record's indentation and scans its texts sixteen
+// bytes at a time where the processor can.
+#ifdef __SSE2__
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 namespace game {
@@ -259,10 +263,15 @@ ParsedRecord ParseRecordDocument(std::string_view text) {
     if (const std::size_t wellFormed = skipped + platform::WellFormedUtf8Length(text.substr(skipped));
         wellFormed != text.size())
         return {{}, ParseProblem(text, skipped, wellFormed, "Invalid UTF-8 encoding.")};
-    rapidjson::MemoryStream stream(text.data() + skipped, text.size() - skipped);
+    // Parsed in a copy of its own, where the parser writes each text as it
+    // reads it, with room past its end for the parser's sixteen-byte reads.
+    std::string parsedText;
+    parsedText.reserve(text.size() - skipped + 16);
+    parsedText.assign(text.substr(skipped));
+    rapidjson::InsituStringStream stream(parsedText.data());
     Builder builder;
     rapidjson::Reader reader;
-    constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag;
+    constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseInsituFlag;
     const rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
     if (builder.TooDeep())
         return {{}, "its lists and objects lie more than " + std::to_string(kDeepest) +
