@@ -12,16 +12,27 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A text as the library's compact dump writes it. Most texts need no
-// escape; the few that do are left to the library itself.
+// A text as the library's compact dump writes it: a quote and a backslash
+// escaped by a backslash, as in every entry's name; the rare control
+// characters left to the library itself.
 void AppendText(std::string& out, const std::string& text) {
-    if (std::any_of(text.begin(), text.end(),
-                    [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
-        out += Json(text).dump();
-        return;
-    }
+    const std::size_t start = out.size();
     out += '"';
-    out += text;
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (c < 0x20) {
+            out.resize(start);
+            out += Json(text).dump();
+            return;
+        }
+        out.append(text, plain, i - plain);
+        out += '\\';
+        out += static_cast<char>(c);
+        plain = i + 1;
+    }
+    out.append(text, plain);
     out += '"';
 }
 
