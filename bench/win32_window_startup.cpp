@@ -135,9 +135,10 @@ int main(int argc, char** argv) try {
             });
         if (program == "gp4manager") {
             gp4manager::RecordInGameFolder record;
+            const std::string game = platform::Utf8FromPath(folder / "game");
+            record.ReadAhead(gp4manager::FolderOfText(folder, gp4manager::NamedFolderText(folder, game)));
             return ShowWindow(launched, [&](Win32ControlFactory& factory, ui::Desktop& desktop) {
-                return std::make_unique<gp4manager::ManagerWindow>(factory, desktop, folder,
-                                                                    platform::Utf8FromPath(folder / "game"), record);
+                return std::make_unique<gp4manager::ManagerWindow>(factory, desktop, folder, game, record);
             });
         }
         throw std::invalid_argument(std::string("no window ") + argv[2]);

@@ -112,9 +112,10 @@ int ShowWindowIn(const std::string& program, const fs::path& folder, const std::
         });
     if (program == "gp4manager") {
         gp4manager::RecordInGameFolder record;
+        const std::string game = platform::Utf8FromPath(here / "game");
+        record.ReadAhead(gp4manager::FolderOfText(here, gp4manager::NamedFolderText(here, game)));
         return ShowWindow(argc, argv, at, [&](ui::qt::QtControlFactory& factory, ui::Desktop& desktop) {
-            return std::make_unique<gp4manager::ManagerWindow>(factory, desktop, here,
-                                                                platform::Utf8FromPath(here / "game"), record);
+            return std::make_unique<gp4manager::ManagerWindow>(factory, desktop, here, game, record);
         });
     }
     throw std::invalid_argument("no window " + program);

@@ -13,6 +13,8 @@ RecordInGameFolder::RecordInGameFolder() = default;
 RecordInGameFolder::~RecordInGameFolder() = default;
 
 void RecordInGameFolder::ReadAhead(const game::GameFolder& folder) {
+    std::error_code ec;
+    if ((ahead_.valid() && aheadFolder_ == folder.Path()) || !std::filesystem::is_directory(folder.Path(), ec)) return;
     try {
         ahead_ = std::async(std::launch::async, [folder] {
             ReadAheadOf read;

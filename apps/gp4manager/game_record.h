@@ -23,8 +23,9 @@ class GameRecord {
 public:
     virtual ~GameRecord() = default;
 
-    // Told of the folder the window starts on before its controls are
-    // made, which takes a while: a record read at once needs nothing.
+    // Told of the folder the window starts on as early as it is known: by
+    // the program before the toolkit starts when it is named, by the window
+    // before its controls are made. A record read at once needs nothing.
     virtual void ReadAhead(const game::GameFolder& /*folder*/) {}
     // What the record of `folder` says is installed (game::ReadInstalled).
     virtual game::InstalledList Read(const game::GameFolder& folder, platform::MessageSink& messages) = 0;
@@ -45,7 +46,8 @@ public:
     ~RecordInGameFolder() override;
 
     // Reads what is installed on a thread of its own, its messages kept;
-    // the first Read of the same folder takes it up and shows them.
+    // the first Read of the same folder takes it up and shows them. Once
+    // for a folder, and not for one that is not there.
     void ReadAhead(const game::GameFolder& folder) override;
     game::InstalledList Read(const game::GameFolder& folder, platform::MessageSink& messages) override;
     std::vector<game::ArchiveLook> LookAtArchives(const game::GameFolder& folder) override;

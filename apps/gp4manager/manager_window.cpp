@@ -56,6 +56,18 @@ bool IsFolder(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string NamedFolderText(const std::filesystem::path& workingFolder, const std::string& named) {
+    return platform::IsRelativePathText(named) && !named.empty()
+               ? platform::Utf8FromPath(workingFolder / platform::PathFromUtf8(named))
+               : named;
+}
+
+game::GameFolder FolderOfText(const std::filesystem::path& workingFolder, const std::string& text) {
+    // A folder typed as it is named from the program's folder.
+    return game::GameFolder::FromText(
+        platform::IsRelativePathText(text) ? platform::Utf8FromPath(workingFolder) + "\\" + text : text);
+}
+
 ManagerWindow::ManagerWindow(ui::ControlFactory& factory, ui::Desktop& desktop, std::filesystem::path workingFolder,
                              std::optional<std::string> gameFolder, GameRecord& record)
     : desktop_(desktop),
@@ -89,18 +101,12 @@ std::string ManagerWindow::FolderToStartOn(std::optional<std::string> gameFolder
     std::string text;
     ui::RunGuarded(desktop_, [&] {
         if (gameFolder) {
-            // Shown whole, so that the box names the folder wherever the
-            // program started.
-            text = platform::IsRelativePathText(*gameFolder) && !gameFolder->empty()
-                       ? platform::Utf8FromPath(workingFolder_ / platform::PathFromUtf8(*gameFolder))
-                       : *gameFolder;
+            text = NamedFolderText(workingFolder_, *gameFolder);
         } else {
             ui::DesktopMessages problems(desktop_);
             text = platform::RegisteredGameFolder(problems).value_or("");
         }
-        if (text.empty()) return;
-        const game::GameFolder folder = FolderOfText(text);
-        if (IsFolder(folder.Path())) record_.ReadAhead(folder);
+        if (!text.empty()) record_.ReadAhead(FolderOfText(workingFolder_, text));
     });
     return text;
 }
@@ -131,7 +137,7 @@ void ManagerWindow::ReadFolder() {
     installed_ = {};
     archives_.clear();
     if (text.empty()) return ShowNoFolder(kChooseGameFolder);
-    game::GameFolder folder = FolderOfText(text);
+    game::GameFolder folder = FolderOfText(workingFolder_, text);
     if (!IsFolder(folder.Path())) return ShowNoFolder("There is no folder " + text + ". " + kChooseGameFolder);
     folder_ = std::move(folder);
     try {
@@ -147,12 +153,6 @@ void ManagerWindow::ReadFolder() {
         // said where the list would be, and nothing is offered.
         return ShowCannotTell(error.what());
     }
-}
-
-game::GameFolder ManagerWindow::FolderOfText(const std::string& text) const {
-    // A folder typed as it is named from the program's folder.
-    return game::GameFolder::FromText(
-        platform::IsRelativePathText(text) ? platform::Utf8FromPath(workingFolder_) + "\\" + text : text);
 }
 
 void ManagerWindow::ShowNoFolder(const std::string& text) { Lay(Showing::NoFolder, {text}, {}); }

@@ -21,6 +21,15 @@
 
 namespace gp4manager {
 
+// The path box's text for a game folder named at start: whole, a relative
+// one from `workingFolder`, so that the box names the folder wherever the
+// program started.
+std::string NamedFolderText(const std::filesystem::path& workingFolder, const std::string& named);
+
+// The game folder a path box's text names, a relative one from
+// `workingFolder`.
+game::GameFolder FolderOfText(const std::filesystem::path& workingFolder, const std::string& text);
+
 class ManagerWindow {
 public:
     // Makes the window as designed and reads the record of the game folder
@@ -51,9 +60,6 @@ private:
 
     // Reads the folder of the path box again and shows what it holds.
     void ReadFolder();
-    // The folder a path box's text names, a relative one from the
-    // program's folder.
-    game::GameFolder FolderOfText(const std::string& text) const;
     void ShowNoFolder(const std::string& text);
     void ShowArchives(std::vector<game::ArchiveLook> looks);
     void ShowRuns();

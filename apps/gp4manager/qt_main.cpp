@@ -7,7 +7,9 @@
 #include "platform/code_page.h"
 #include "ui/qt/qt_program.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
@@ -21,5 +23,9 @@ int main(int argc, char** argv) {
     case gp4manager::CommandLine::Asks::Window: break;
     }
     gp4manager::RecordInGameFolder record;
+    // Read while the toolkit starts.
+    std::error_code noFolder;
+    if (const std::filesystem::path here = std::filesystem::current_path(noFolder); line.gameFolder && !noFolder)
+        record.ReadAhead(gp4manager::FolderOfText(here, gp4manager::NamedFolderText(here, *line.gameFolder)));
     return ui::qt::RunProgram<gp4manager::ManagerWindow>(argc, argv, "GP4 Mod Manager", line.gameFolder, record);
 }

@@ -8,6 +8,9 @@
 #include "ui/win32/win32_desktop.h"
 #include "ui/win32/win32_program.h"
 
+#include <filesystem>
+#include <system_error>
+
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
     const gp4manager::CommandLine line = gp4manager::ReadCommandLine({arguments.begin() + 1, arguments.end()});
@@ -22,5 +25,9 @@ int main(int argc, char** argv) {
     case gp4manager::CommandLine::Asks::Window: break;
     }
     gp4manager::RecordInGameFolder record;
+    // Read while the toolkit starts.
+    std::error_code noFolder;
+    if (const std::filesystem::path here = std::filesystem::current_path(noFolder); line.gameFolder && !noFolder)
+        record.ReadAhead(gp4manager::FolderOfText(here, gp4manager::NamedFolderText(here, *line.gameFolder)));
     return ui::win32::RunProgram<gp4manager::ManagerWindow>("GP4 Mod Manager", line.gameFolder, record);
 }
