@@ -46,19 +46,60 @@ std::vector<FoundEntry> FindEntries(std::string_view pattern, const std::filesys
     return found;
 }
 
+#ifdef _WIN32
+namespace {
+
+// A name the folder's list can answer for: ASCII, no short-name tilde, no
+// stream, wildcard or end that the system reads otherwise.
+bool ListCanAnswer(std::string_view name) {
+    if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || c == '~' || c == ':' || c == '*' || c == '?';
+    });
+}
+
+// Whether the system may take the ASCII name `name` for `entry`, a name
+// with letters beyond ASCII, whose case it folds as well.
+bool MayMatch(std::string_view name, const std::wstring& entry) {
+    if (entry.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (entry[i] < 0x80 && LowerAscii(static_cast<char>(entry[i])) != LowerAscii(name[i])) return false;
+    return true;
+}
+
+}  // namespace
+#endif
+
 FolderFiles::FolderFiles(std::string folder, std::filesystem::path base)
     : folder_(std::move(folder)), base_(std::move(base)) {
-#ifndef _WIN32
     std::filesystem::path native = ResolveWindowsPath(folder_, base_);
     if (native.empty()) native = ".";
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec)) {
+#ifdef _WIN32
+        // Wine looks a missing name up by reading the whole folder, so each
+        // miss costs as much as this one read.
+        std::wstring name = it->path().filename().native();
+        if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; }))
+            foldedNames_.insert(LowerAsciiText(std::string(name.begin(), name.end())));
+        else
+            wideNames_.push_back(std::move(name));
+#else
         foldedNames_.insert(LowerAsciiText(it->path().filename().native()));
+#endif
+    }
+#ifdef _WIN32
+    listed_ = !ec;
 #endif
 }
 
 bool FolderFiles::HoldsFile(std::string_view name) const {
-#ifndef _WIN32
+#ifdef _WIN32
+    if (listed_ && ListCanAnswer(name) && !foldedNames_.contains(LowerAsciiText(name)) &&
+        std::none_of(wideNames_.begin(), wideNames_.end(),
+                     [name](const std::wstring& entry) { return MayMatch(name, entry); }))
+        return false;
+#else
     // What ResolveWindowsPath could match: the name as UTF-8, or as the
     // Windows-1252 bytes a folder unpacked byte for byte holds.
     const std::optional<std::string> ansi = TryUtf8ToAnsi(name);

@@ -29,10 +29,12 @@ struct FoundEntry {
 std::vector<FoundEntry> FindEntries(std::string_view pattern, const std::filesystem::path& base = {});
 
 // One folder read once, for many questions about files in it: HoldsFile
-// answers as FileExists(ResolveWindowsPath(folder + name)) does, but where
-// names are matched without regard to case by reading the folder (Linux), a
-// name that no entry can match is answered from the names read, so a
-// thousand questions do not read the folder a thousand times.
+// answers as FileExists(ResolveWindowsPath(folder + name)) does, but a name
+// that no entry can match is answered from the names read, so a thousand
+// questions do not read the folder a thousand times: names are matched
+// without regard to case by reading the folder (Linux, and Wine on a missing
+// name). On Windows a name the system might match in other ways (a short
+// name, letters beyond ASCII) is looked up.
 class FolderFiles {
 public:
     // `folder` is a path text that ends in "\" or "/", or empty; a relative
@@ -46,8 +48,14 @@ private:
     std::string folder_;
     std::filesystem::path base_;
     // The names in the folder with their ASCII letters lower-cased, as the
-    // file system holds them.
+    // file system holds them; on Windows only the names all in ASCII.
     std::unordered_set<std::string> foldedNames_;
+#ifdef _WIN32
+    // The names with letters beyond ASCII, whose case Windows folds too.
+    std::vector<std::wstring> wideNames_;
+    // Whether the folder could be read: where not, each name is looked up.
+    bool listed_ = false;
+#endif
 };
 
 }  // namespace platform

@@ -45,6 +45,22 @@ std::vector<std::string> SplitLines(const std::wstring& text) {
     }
 }
 
+// More than any window's summary box shows at once, and what enters it
+// after each time the message loop had nothing waiting.
+constexpr std::size_t kFirstLines = 120;
+constexpr std::size_t kLinesAtOnce = 1000;
+constexpr UINT_PTR kAddLinesTimer = 1;
+
+// Lines [from, to) of `lines`, each but the last ended by CR LF.
+std::wstring JoinedLines(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+    std::wstring text;
+    for (std::size_t i = from; i < to; ++i) {
+        if (i > from) text += L"\r\n";
+        text += platform::WideFromUtf8(lines[i]);
+    }
+    return text;
+}
+
 // A memo that keeps no tabs: Tab goes on to the next control, as the dialog
 // keys have it, rather than into the text. Return still breaks a line.
 LRESULT CALLBACK PassTabOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -509,19 +525,76 @@ Win32Memo::Win32Memo(const DpiScale& scale, HWND parent, const ControlDesign& de
     // A summary of many settings files holds more than the default limit.
     SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
     SetWindowSubclass(hwnd_, PassTabOn, 1, 0);
+    SetWindowSubclass(hwnd_, AddLinesAfterPaint, 2, reinterpret_cast<DWORD_PTR>(this));
 }
 
-std::vector<std::string> Win32Memo::Lines() const { return SplitLines(TextOf(hwnd_)); }
+Win32Memo::~Win32Memo() {
+    // The box may outlast the object: it adds no lines from then on.
+    if (IsWindow(hwnd_)) {
+        KillTimer(hwnd_, kAddLinesTimer);
+        RemoveWindowSubclass(hwnd_, AddLinesAfterPaint, 2);
+    }
+}
+
+std::vector<std::string> Win32Memo::Lines() const {
+    if (linesInBox_ < lines_.size()) return lines_;
+    return SplitLines(TextOf(hwnd_));
+}
 
 void Win32Memo::SetLines(const std::vector<std::string>& lines) {
-    std::wstring text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += L"\r\n";
-        text += platform::WideFromUtf8(lines[i]);
-    }
-    SetWindowTextW(hwnd_, text.c_str());
+    KillTimer(hwnd_, kAddLinesTimer);
+    lines_ = lines;
+    linesInBox_ = std::min(lines.size(), kFirstLines);
+    SetWindowTextW(hwnd_, JoinedLines(lines_, 0, linesInBox_).c_str());
     SendMessageW(hwnd_, EM_SETSEL, 0, 0);
     SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
+    if (linesInBox_ == lines_.size()) {
+        lines_.clear();
+        linesInBox_ = 0;
+    }
+}
+
+LRESULT CALLBACK Win32Memo::AddLinesAfterPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR memo) {
+    auto& self = *reinterpret_cast<Win32Memo*>(memo);
+    if (message == WM_TIMER && wParam == kAddLinesTimer) {
+        self.AddWaitingLines();
+        return 0;
+    }
+    const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    // A timer's message comes only when no other waits.
+    if (message == WM_PAINT && self.linesInBox_ < self.lines_.size())
+        SetTimer(hwnd, kAddLinesTimer, USER_TIMER_MINIMUM, nullptr);
+    return result;
+}
+
+void Win32Memo::AddWaitingLines() {
+    if (linesInBox_ >= lines_.size()) {
+        KillTimer(hwnd_, kAddLinesTimer);
+        return;
+    }
+    const std::size_t to = std::min(lines_.size(), linesInBox_ + kLinesAtOnce);
+    const std::wstring text = L"\r\n" + JoinedLines(lines_, linesInBox_, to);
+    // At the end, past the view: the selection and the lines shown stay as
+    // they are, and the user cannot undo the lines away.
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    const LRESULT firstShown = SendMessageW(hwnd_, EM_GETFIRSTVISIBLELINE, 0, 0);
+    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    const int end = GetWindowTextLengthW(hwnd_);
+    SendMessageW(hwnd_, EM_SETSEL, end, end);
+    SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(hwnd_, EM_SETSEL, selStart, selEnd);
+    SendMessageW(hwnd_, EM_LINESCROLL, 0, firstShown - SendMessageW(hwnd_, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    // The text shown is the same; the scroll bar is not.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    linesInBox_ = to;
+    if (linesInBox_ == lines_.size()) {
+        KillTimer(hwnd_, kAddLinesTimer);
+        lines_.clear();
+        linesInBox_ = 0;
+    }
 }
 
 bool Win32Memo::Notified(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {

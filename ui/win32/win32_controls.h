@@ -159,9 +159,21 @@ public:
 class Win32Memo : public Win32Control<Memo> {
 public:
     Win32Memo(const DpiScale& scale, HWND parent, const ControlDesign& design, const MemoStyle& style, HFONT font);
+    ~Win32Memo() override;
     std::vector<std::string> Lines() const override;
     void SetLines(const std::vector<std::string>& lines) override;
     bool Notified(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    // Lines past the first screenful enter the box once it has been
+    // painted, a part each time the message loop has nothing waiting.
+    static LRESULT CALLBACK AddLinesAfterPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR memo);
+    void AddWaitingLines();
+
+    // Every line, while some wait.
+    std::vector<std::string> lines_;
+    std::size_t linesInBox_ = 0;
 };
 
 class Win32Picture : public Win32Control<Picture> {

@@ -89,14 +89,26 @@ TEST_F(Win32ControlsTest, AMeterShowsItsRangeAndValue) {
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 2);
 }
 
+// Lines past the first screenful enter the box once it has been painted;
+// the lines read back are all of them at any time.
 TEST_F(Win32ControlsTest, AMemoKeepsItsLinesAndShowsTheFirst) {
     ui::Memo& memo = factory.MakeMemo(*window, {"memo", {0, 0, 200, 100}, ""}, {});
-    std::vector<std::string> lines;
-    for (int i = 0; i < 2000; ++i) lines.push_back("line " + std::to_string(i) + " \u00E9");
-    lines.push_back("");
-    memo.SetLines(lines);
-    EXPECT_EQ(memo.Lines(), lines);
-    EXPECT_EQ(SendMessageW(test_support::HandleOf(factory, "memo"), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    const HWND box = test_support::HandleOf(factory, "memo");
+    for (const int count : {100, 3000}) {
+        SCOPED_TRACE(count);
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i) lines.push_back("line " + std::to_string(i) + " \u00E9");
+        lines.push_back("");
+        memo.SetLines(lines);
+        EXPECT_EQ(memo.Lines(), lines);
+        factory.ShowWindow();
+        EXPECT_TRUE(test_support::PumpUntil(
+            [box, count] { return SendMessageW(box, EM_GETLINECOUNT, 0, 0) == count + 1; }));
+        EXPECT_EQ(memo.Lines(), lines);
+        EXPECT_EQ(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(box, EM_GETSEL, 0, 0), 0);
+        EXPECT_FALSE(SendMessageW(box, EM_CANUNDO, 0, 0));
+    }
 }
 
 BOOL CALLBACK FindText(HWND window, LPARAM wanted) {
