@@ -40,6 +40,11 @@ ContentHasher::ContentHasher() : state_(std::make_unique<State>()) {
     XXH3_128bits_reset(state_->xxh);
 }
 
+ContentHasher::ContentHasher(const ContentHasher& other) : ContentHasher() {
+    XXH3_copyState(state_->xxh, other.state_->xxh);
+    size_ = other.size_;
+}
+
 ContentHasher::~ContentHasher() { XXH3_freeState(state_->xxh); }
 
 void ContentHasher::Add(const void* data, std::size_t size) {

@@ -40,7 +40,9 @@ class ContentHasher {
 public:
     ContentHasher();
     ~ContentHasher();
-    ContentHasher(const ContentHasher&) = delete;
+    // The same state: what is added to each from now on counts after what
+    // was added to `other`.
+    ContentHasher(const ContentHasher& other);
     ContentHasher& operator=(const ContentHasher&) = delete;
 
     void Add(const void* data, std::size_t size);

@@ -10,6 +10,7 @@
 #include "wad/name_field.h"
 
 #include <algorithm>
+#include <optional>
 #include <map>
 #include <optional>
 
@@ -149,18 +150,23 @@ std::vector<PlacedBytes> TouchedBy(const std::vector<PlacedBytes>& replay, const
 
 PrintsAround FingerprintsAround(const fs::path& path, const platform::InPlaceWrites& writes) {
     auto file = platform::BinaryFile::OpenRead(path);
-    ContentHasher before, after;
+    // Up to the first block a write lies in the file reads the same before
+    // and after, and is hashed once.
+    ContentHasher before;
+    std::optional<ContentHasher> after;
     std::vector<std::uint8_t> block(1 << 20);
     const std::uint64_t length = file.Length();
     for (std::uint64_t at = 0; at < length;) {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(length - at, block.size()));
         file.ReadExact(block.data(), piece);
+        std::optional<ContentHasher> upToBlock;
+        if (!after) upToBlock.emplace(before);
         before.Add(block.data(), piece);
-        writes.LayOver(path, at, std::span(block.data(), piece));
-        after.Add(block.data(), piece);
+        if (writes.LayOver(path, at, std::span(block.data(), piece)) && !after) after.emplace(*upToBlock);
+        if (after) after->Add(block.data(), piece);
         at += piece;
     }
-    return {before.Result(), after.Result()};
+    return {before.Result(), after ? after->Result() : before.Result()};
 }
 
 std::vector<RunRanges> SettingsRangesOf(const Record& record, std::string_view file, std::string_view entry) {

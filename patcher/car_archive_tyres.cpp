@@ -10,12 +10,30 @@
 
 namespace patcher {
 
+namespace {
+
+// Whether the name field without its NULs ends in ".ct", told without a
+// copy of every entry's name.
+bool EndsInCt(std::string_view field) {
+    constexpr std::string_view kEnding = ".ct";
+    std::size_t matched = 0;
+    for (auto c = field.rbegin(); c != field.rend() && matched < kEnding.size(); ++c) {
+        if (*c == '\0') continue;
+        if (*c != kEnding[kEnding.size() - 1 - matched]) return false;
+        ++matched;
+    }
+    return matched == kEnding.size();
+}
+
+}  // namespace
+
 std::optional<CollisionMesh> FindCollisionMesh(platform::BinaryFile& archive) {
     std::optional<CollisionMesh> mesh;
     const std::uint32_t count = wad::WalkDirectory(archive, [&](std::uint32_t, const wad::DirectoryRecord& record) {
         // Every NUL of the field goes, so bytes after the first NUL count too.
-        std::string name = StripNulls(std::string_view(record.name.data(), record.name.size()));
-        if (!name.ends_with(".ct")) return true;
+        const std::string_view field(record.name.data(), record.name.size());
+        if (!EndsInCt(field)) return true;
+        std::string name = StripNulls(field);
         mesh = CollisionMesh{std::move(name), std::string(wad::FieldText(record.name)), record.offset, record.size, 0};
         return false;
     });

@@ -346,17 +346,20 @@ void InPlaceWrites::Write(const fs::path& file, std::uint64_t offset, std::span<
     files_[i].pieces.push_back({offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
 }
 
-void InPlaceWrites::LayOver(const fs::path& file, std::uint64_t offset, std::span<std::uint8_t> block) const {
+bool InPlaceWrites::LayOver(const fs::path& file, std::uint64_t offset, std::span<std::uint8_t> block) const {
     const std::size_t i = IndexOf(file);
-    if (i == files_.size()) return;
+    if (i == files_.size()) return false;
     const std::uint64_t blockEnd = offset + block.size();
+    bool laid = false;
     for (const Piece& piece : files_[i].pieces) {
         const std::uint64_t from = std::max(offset, piece.offset);
         const std::uint64_t to = std::min(blockEnd, piece.offset + piece.bytes.size());
         if (from >= to) continue;
         std::copy_n(piece.bytes.begin() + static_cast<std::ptrdiff_t>(from - piece.offset), to - from,
                     block.begin() + static_cast<std::ptrdiff_t>(from - offset));
+        laid = true;
     }
+    return laid;
 }
 
 std::vector<ChangedFile> InPlaceWrites::Ranges() const {

@@ -51,8 +51,8 @@ public:
 
     // Lays the writes meant for `file` over `block`, which holds the file's
     // bytes from `offset` as they are now: the block then reads as it will
-    // once the writes are made.
-    void LayOver(const std::filesystem::path& file, std::uint64_t offset, std::span<std::uint8_t> block) const;
+    // once the writes are made. Whether any write lies in the block.
+    bool LayOver(const std::filesystem::path& file, std::uint64_t offset, std::span<std::uint8_t> block) const;
 
     bool empty() const { return files_.empty(); }
 

@@ -8,18 +8,22 @@
 #include "fixtures/settings_file.h"
 #include "game/install.h"
 #include "game/installed.h"
+#include "game/content_hash.h"
+#include "game/settings_ranges.h"
 #include "game/settings_run.h"
 #include "game/snapshot.h"
 #include "game/uninstall.h"
 #include "installer/package_file.h"
 #include "patcher/save_checksum.h"
 #include "patcher/team_settings.h"
+#include "platform/rollback_journal.h"
 #include "tests/support/patcher_fixture.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -393,4 +397,39 @@ TEST(SettingsRunsInTheRecord, ARangeIsOverriddenOnlyWhenALaterRunWritesAllOfIt) 
     // The fixture overlaps in part: some ranges of each kind.
     EXPECT_GT(overridden, 0u);
     EXPECT_GT(standing, 0u);
+}
+
+// A settings run's fingerprints of a file before and after its writes come
+// from one reading, which hashes the blocks before the first write once:
+// each is the fingerprint of the file as it is and as the writes leave it,
+// wherever the writes lie among the blocks.
+TEST(SettingsRunPrints, AreTheFilesBeforeAndAfterItsWrites) {
+    TempFolder folder;
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    const Bytes shipped = Pattern(3 * kBlock + 123, 7);
+    const struct {
+        const char* where;
+        std::vector<std::uint64_t> offsets;
+    } cases[] = {
+        {"none", {}},
+        {"in the first block", {10}},
+        {"across the end of the first block", {kBlock - 2}},
+        {"in the last block, short", {3 * kBlock + 120}},
+        {"in the third block and again in the first", {2 * kBlock + 5, 40}},
+    };
+    for (const auto& [where, offsets] : cases) {
+        SCOPED_TRACE(where);
+        const auto path = folder.Write("cars.wad", shipped);
+        platform::InPlaceWrites writes;
+        Bytes written = shipped;
+        const Bytes bytes = {0xAA, 0xBB, 0xCC};
+        for (std::uint64_t at : offsets) {
+            writes.Write(path, at, bytes);
+            std::copy(bytes.begin(), bytes.end(), written.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        const game::PrintsAround prints = game::FingerprintsAround(path, writes);
+        EXPECT_EQ(prints.before, game::FingerprintOf(path));
+        folder.Write("cars.wad", written);
+        EXPECT_EQ(prints.after, game::FingerprintOf(path));
+    }
 }
