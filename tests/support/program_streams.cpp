@@ -2,6 +2,8 @@
 
 #include "tests/support/temp_folder.h"
 
+#include <string_view>
+
 #ifdef _WIN32
 #include "platform/code_page.h"
 
@@ -16,6 +18,27 @@ std::string ReadStreamText(const std::filesystem::path& path) {
 #ifdef _WIN32
     for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
 #endif
+    return text;
+}
+
+std::string WithoutSanitizerNotes(std::string text) {
+    static const std::string kNote = "WARNING: ASan is ignoring requested __asan_handle_no_return";
+    static const std::string kAdvice[] = {"False positive error reports may follow\n",
+                                          "For details see https://github.com/google/sanitizers/issues/189\n"};
+    for (std::size_t line = 0; line < text.size();) {
+        std::size_t end = text.find('\n', line);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view shown(text.data() + line, end - line);
+        // "==PID==" first.
+        const std::size_t afterPid = shown.starts_with("==") ? shown.find("==", 2) : std::string_view::npos;
+        if (afterPid == std::string_view::npos || shown.substr(afterPid + 2, kNote.size()) != kNote) {
+            line = end;
+            continue;
+        }
+        for (const std::string& advice : kAdvice)
+            if (text.compare(end, advice.size(), advice) == 0) end += advice.size();
+        text.erase(line, end - line);
+    }
     return text;
 }
 

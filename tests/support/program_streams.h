@@ -18,6 +18,12 @@ namespace test_support {
 // for each line end read back as "\n".
 std::string ReadStreamText(const std::filesystem::path& path);
 
+// A program's standard error without what AddressSanitizer says of its own
+// accord when an interrupt ends the program from its signal handler
+// ("==123==WARNING: ASan is ignoring requested __asan_handle_no_return: ..."
+// and its two lines of advice), which no build but the sanitizers' writes.
+std::string WithoutSanitizerNotes(std::string text);
+
 #ifdef _WIN32
 // The program and its arguments as one command line that the C runtime
 // splits again into the same words.

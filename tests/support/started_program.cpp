@@ -121,7 +121,7 @@ ProgramEnding StartedProgram::Wait() {
     else
         ending.status = static_cast<int>(status);
     ending.out = ReadStreamText(streams_ / "out");
-    ending.err = ReadStreamText(streams_ / "err");
+    ending.err = WithoutSanitizerNotes(ReadStreamText(streams_ / "err"));
     ending_ = ending;
     return ending;
 }
@@ -181,7 +181,7 @@ bool StartedProgram::Running() {
         ending.status = WEXITSTATUS(status);
     }
     ending.out = ReadStreamText(streams_ / "out");
-    ending.err = ReadStreamText(streams_ / "err");
+    ending.err = WithoutSanitizerNotes(ReadStreamText(streams_ / "err"));
     ending_ = ending;
     return false;
 }
