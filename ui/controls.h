@@ -135,6 +135,11 @@ public:
     virtual int RowCount() const = 0;
     // Appends a row and returns its number.
     virtual int AddRow(const Row& cells) = 0;
+    // Appends rows, as AddRow of each in turn; a toolkit may take them in
+    // one step.
+    virtual void AddRows(const std::vector<Row>& rows) {
+        for (const Row& row : rows) AddRow(row);
+    }
     // Replaces the texts of a row. A row that is not in the list throws
     // std::out_of_range, here and below.
     void SetRow(int row, const Row& cells);

@@ -196,7 +196,7 @@ void ManagerWindow::Lay(Showing showing, const std::vector<std::string>& stateLi
     stateLabel_.SetBounds({kMargin, kStateTop, kInnerWidth, lines * kLineHeight});
 
     runList_.Clear();
-    for (const ui::ColumnListBox::Row& row : rows) runList_.AddRow(row);
+    runList_.AddRows(rows);
     runList_.SetItemIndex(-1);
     details_.SetLines({});
 

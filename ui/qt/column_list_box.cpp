@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QStringList>
 
 namespace ui::qt {
@@ -12,10 +13,22 @@ namespace {
 // sections too.
 constexpr int kCellsRole = Qt::UserRole;
 
+// Every row as high as the design's rows: a row would otherwise take its
+// font's height.
+class RowHeight : public QStyledItemDelegate {
+public:
+    RowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, height_}; }
+
+private:
+    int height_;
+};
+
 }  // namespace
 
 QtColumnListBox::QtColumnListBox(QWidget* parent, const ListBoxStyle& style)
-    : QtControl(parent), rowHeight_(style.rowHeight) {
+    : QtControl(parent) {
+    setItemDelegate(new RowHeight(style.rowHeight, this));
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -35,15 +48,23 @@ QtColumnListBox::QtColumnListBox(QWidget* parent, const ListBoxStyle& style)
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { Pick(item); });
 }
 
-int QtColumnListBox::AddRow(const Row& cells) {
+QTreeWidgetItem* QtColumnListBox::NewItem(const Row& cells) {
     // Filled before it joins the list, which then hears of it once.
     auto* item = new QTreeWidgetItem;
-    // Every column: the row is as high as its highest cell, and a cell
-    // without a size of its own would take its font's height.
-    for (int column = 0; column < columnCount(); ++column) item->setSizeHint(column, QSize(0, rowHeight_));
     Show(*item, cells);
-    addTopLevelItem(item);
+    return item;
+}
+
+int QtColumnListBox::AddRow(const Row& cells) {
+    addTopLevelItem(NewItem(cells));
     return RowCount() - 1;
+}
+
+void QtColumnListBox::AddRows(const std::vector<Row>& rows) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Row& row : rows) items.push_back(NewItem(row));
+    addTopLevelItems(items);
 }
 
 void QtColumnListBox::Clear() { clear(); }

@@ -16,6 +16,8 @@ public:
 
     int RowCount() const override { return topLevelItemCount(); }
     int AddRow(const Row& cells) override;
+    // In one step, so that the view takes in the rows once.
+    void AddRows(const std::vector<Row>& rows) override;
     void Clear() override;
     int ItemIndex() const override;
     // With no row selected, the first is still the one the keys move from.
@@ -31,10 +33,9 @@ protected:
     void RemoveRowAt(int row) override { delete takeTopLevelItem(row); }
 
 private:
+    QTreeWidgetItem* NewItem(const Row& cells);
     void Show(QTreeWidgetItem& item, const Row& cells);
     void Pick(QTreeWidgetItem* item);
-
-    int rowHeight_;
 };
 
 }  // namespace ui::qt
