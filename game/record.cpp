@@ -266,9 +266,7 @@ public:
         std::string name = Bytes(value, place, key);
         if (name.empty() || name.size() >= wad::kNameFieldSize || name.find('\0') != std::string::npos)
             Fail(place.Key(key), "an entry name of 1 to 127 bytes without NUL is expected");
-        wad::NameField lower = wad::MakeNameField(name);
-        wad::LowerCaseName(lower);
-        if (wad::FieldText(lower) != name) Fail(place.Key(key), "is not lower-cased as an install stores it");
+        if (wad::LowerCasedName(name) != name) Fail(place.Key(key), "is not lower-cased as an install stores it");
         return name;
     }
 

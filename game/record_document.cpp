@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <optional>
 
 // The parser skips the record's indentation and scans its texts sixteen
 // bytes at a time where the processor can.
@@ -111,42 +109,6 @@ std::string ParseProblem(std::string_view text, std::size_t start, std::size_t o
 
 }  // namespace
 
-RecordValue RecordValue::Boolean(bool value) {
-    RecordValue made;
-    made.value_ = value;
-    return made;
-}
-
-RecordValue RecordValue::Signed(std::int64_t value) {
-    RecordValue made;
-    made.value_ = value;
-    return made;
-}
-
-RecordValue RecordValue::Unsigned(std::uint64_t value) {
-    RecordValue made;
-    made.value_ = value;
-    return made;
-}
-
-RecordValue RecordValue::Fraction(double value) {
-    RecordValue made;
-    made.value_ = value;
-    return made;
-}
-
-RecordValue RecordValue::Text(std::string value) {
-    RecordValue made;
-    made.value_ = std::move(value);
-    return made;
-}
-
-RecordValue RecordValue::List(std::vector<RecordValue> elements) {
-    RecordValue made;
-    made.value_ = std::move(elements);
-    return made;
-}
-
 RecordValue RecordValue::Object(std::vector<Member> members) {
     return Object(members.data(), members.data() + members.size());
 }
@@ -175,9 +137,7 @@ RecordValue RecordValue::Object(Member* first, Member* last) {
         for (Member* member = first; member != last; ++member)
             if (member + 1 == last || member[1].first != member->first) members.push_back(std::move(*member));
     }
-    RecordValue made;
-    made.value_ = std::move(members);
-    return made;
+    return Holding(std::move(members));
 }
 
 template <>

@@ -50,12 +50,12 @@ public:
     };
 
     RecordValue() = default;
-    static RecordValue Boolean(bool value);
-    static RecordValue Signed(std::int64_t value);
-    static RecordValue Unsigned(std::uint64_t value);
-    static RecordValue Fraction(double value);
-    static RecordValue Text(std::string value);
-    static RecordValue List(std::vector<RecordValue> elements);
+    static RecordValue Boolean(bool value) { return Holding(value); }
+    static RecordValue Signed(std::int64_t value) { return Holding(value); }
+    static RecordValue Unsigned(std::uint64_t value) { return Holding(value); }
+    static RecordValue Fraction(double value) { return Holding(value); }
+    static RecordValue Text(std::string value) { return Holding(std::move(value)); }
+    static RecordValue List(std::vector<RecordValue> elements) { return Holding(std::move(elements)); }
     // Members in any order; a key given twice keeps its last value.
     static RecordValue Object(std::vector<Member> members);
     // The same from members that are moved out of [first, last).
@@ -99,6 +99,13 @@ public:
     std::string dump() const;
 
 private:
+    template <typename Value>
+    static RecordValue Holding(Value value) {
+        RecordValue made;
+        made.value_ = std::move(value);
+        return made;
+    }
+
     // In the order of Kind.
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, std::vector<RecordValue>,
                  std::vector<Member>>

@@ -10,7 +10,6 @@
 #include "wad/name_field.h"
 
 #include <algorithm>
-#include <optional>
 #include <map>
 #include <optional>
 
@@ -32,11 +31,18 @@ std::optional<EntryData> FindEntry(platform::BinaryFile& archive, std::string_vi
     std::optional<EntryData> found;
     wad::ReadCheckedDirectory(archive, [&](std::uint32_t, const wad::DirectoryRecord& record) {
         if (found) return;
-        wad::NameField lower = wad::MakeNameField(wad::FieldText(record.name));
-        wad::LowerCaseName(lower);
-        if (wad::FieldText(lower) == name) found = EntryData{record.offset, record.size};
+        if (wad::LowerCasedName(wad::FieldText(record.name)) == name) found = EntryData{record.offset, record.size};
     });
     return found;
+}
+
+// The same, for an archive that must hold the entry.
+EntryData RequireEntry(platform::BinaryFile& archive, std::string_view name) {
+    const std::optional<EntryData> found = FindEntry(archive, name);
+    if (!found)
+        throw platform::FileError(archive.path(), "holds no entry " + platform::AnsiToUtf8Escaped(name) +
+                                                      ", which the record's settings runs wrote into");
+    return *found;
 }
 
 bool IsSave(std::string_view file) {
@@ -97,11 +103,7 @@ public:
         }
         path_ = StartPath(folder, *record.File(file));
         file_ = platform::BinaryFile::OpenRead(path_);
-        const auto found = FindEntry(*file_, entry);
-        if (!found)
-            throw platform::FileError(path_, "holds no entry " + platform::AnsiToUtf8Escaped(entry) +
-                                                 ", which the record's settings runs wrote into");
-        data_ = *found;
+        data_ = RequireEntry(*file_, entry);
     }
 
     // The `length` bytes from `at` of the entry's data.
@@ -217,7 +219,7 @@ std::string PlainFileProblem(const GameFolder& folder, const Record& record, std
     return {};
 }
 
-void LaySettingsRanges(const GameFolder&, const Record& record, std::string_view file, platform::BinaryFile& archive) {
+void LaySettingsRanges(const Record& record, std::string_view file, platform::BinaryFile& archive) {
     for (const std::string& entry : EntriesWritten(record, file)) {
         const RecordedRun* replacer = nullptr;
         const std::vector<RunRanges> standing = StandingRanges(record, file, entry, &replacer);
@@ -247,11 +249,7 @@ Record TakeOutSettingsRuns(const GameFolder& folder, const Record& record, const
             writes.Write(path, piece.at, piece.bytes);
         if (IsSave(file)) {
             auto save = platform::BinaryFile::OpenRead(path);
-            const std::uint32_t checksum = patcher::ComputeSaveChecksum(save, &writes).Packed();
-            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(checksum), static_cast<std::uint8_t>(checksum >> 8),
-                                           static_cast<std::uint8_t>(checksum >> 16),
-                                           static_cast<std::uint8_t>(checksum >> 24)};
-            writes.Write(path, save.Length() - patcher::kSaveChecksumSize, bytes);
+            patcher::PlanSaveChecksum(save, writes);
         }
         for (int number : taken) runs = WithoutRun(runs, number);
         SetRanges(after, file, {}, runs);
@@ -260,29 +258,27 @@ Record TakeOutSettingsRuns(const GameFolder& folder, const Record& record, const
     for (const FileRecord& known : record.files)
         for (const std::string& entry : EntriesWritten(record, known.file)) {
             const RecordedRun* replacer = nullptr;
-            std::vector<RunRanges> standing = StandingRanges(record, known.file, entry, &replacer);
-            if (std::none_of(standing.begin(), standing.end(), [&](const RunRanges& r) { return taken.count(r.number) > 0; }))
+            const std::vector<RunRanges> recorded = StandingRanges(record, known.file, entry, &replacer);
+            if (std::none_of(recorded.begin(), recorded.end(), [&](const RunRanges& r) { return taken.count(r.number) > 0; }))
                 continue;
             // What lay beneath them is read where it is kept: what the
             // runs found may since have been replaced by a package taken out.
             EntryBase base(folder, record, known.file, entry, replacer);
+            std::vector<RunRanges> standing = recorded;
             for (RunRanges& run : standing)
                 for (WrittenRange& range : run.ranges) range.before = base.Bytes(range.at, range.before.size());
             const GameFile game = folder.File(known.file);
             auto archive = platform::BinaryFile::OpenRead(game.path);
-            const auto data = FindEntry(archive, entry);
-            if (!data)
-                throw platform::FileError(game.path, "holds no entry " + platform::AnsiToUtf8Escaped(entry) +
-                                                         ", which the record's settings runs wrote into");
+            const EntryData data = RequireEntry(archive, entry);
             for (const PlacedBytes& piece : TouchedBy(ReplayRanges(standing, taken), standing, taken)) {
-                if (piece.at + piece.bytes.size() > data->size)
+                if (piece.at + piece.bytes.size() > data.size)
                     throw platform::FileError(game.path, "holds fewer bytes of " + platform::AnsiToUtf8Escaped(entry) +
                                                              " than the record's settings runs wrote");
-                writes.Write(game.path, data->offset + piece.at, piece.bytes);
+                writes.Write(game.path, data.offset + piece.at, piece.bytes);
             }
             // What a taken run found passes on only to runs that wrote over
             // it in the same entry, since the last package that replaced it.
-            std::vector<RunRanges> found = StandingRanges(record, known.file, entry, &replacer);
+            std::vector<RunRanges> found = recorded;
             for (int number : taken) found = WithoutRun(found, number);
             SetRanges(after, known.file, entry, found);
         }

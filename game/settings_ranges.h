@@ -50,8 +50,7 @@ std::string PlainFileProblem(const GameFolder& folder, const Record& record, std
 // after the last package that replaced the entry they lie in. A range the
 // entry is too short for, or an entry the archive no longer holds, is not
 // laid: what would have taken it is gone.
-void LaySettingsRanges(const GameFolder& folder, const Record& record, std::string_view file,
-                       platform::BinaryFile& archive);
+void LaySettingsRanges(const Record& record, std::string_view file, platform::BinaryFile& archive);
 
 // The fingerprints of the file at `path` now and once `writes` are made,
 // from one reading of it.

@@ -77,9 +77,7 @@ RecordedRun RunOf(const GameFolder& folder, const platform::InPlaceWrites& write
         if (SameFile(changed.path, cars)) {
             const auto mesh = patcher::FindCollisionMesh(file);
             if (!mesh) throw platform::FileError(changed.path, "lost its collision mesh while the run was planned");
-            wad::NameField lower = wad::MakeNameField(mesh->entryName);
-            wad::LowerCaseName(lower);
-            change.entry = wad::FieldText(lower);
+            change.entry = wad::LowerCasedName(mesh->entryName);
             base = mesh->offset;
             end = base + mesh->size;
         } else if (SameFile(changed.path, save)) {

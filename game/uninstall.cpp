@@ -49,9 +49,7 @@ std::set<std::string> EntryNamesOf(const fs::path& path) {
     std::set<std::string> names;
     auto archive = platform::BinaryFile::OpenRead(path);
     wad::ReadCheckedDirectory(archive, [&](std::uint32_t, const wad::DirectoryRecord& record) {
-        wad::NameField name = wad::MakeNameField(wad::FieldText(record.name));
-        wad::LowerCaseName(name);
-        names.emplace(wad::FieldText(name));
+        names.emplace(wad::LowerCasedName(wad::FieldText(record.name)));
     });
     return names;
 }
@@ -353,7 +351,7 @@ UninstallPlan Uninstall(const GameFolder& folder, const std::vector<int>& number
             installer::WriteRebuiltArchive(base, pairs[file.file], out, progress);
             base.Close();
             // What the settings runs after the packages wrote into the entries.
-            LaySettingsRanges(folder, after, file.file, out);
+            LaySettingsRanges(after, file.file, out);
         });
         FileRecord& known = *after.File(file.file);
         known.now = FingerprintOf(platform::TemporaryPathFor(game.path));

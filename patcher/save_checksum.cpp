@@ -95,6 +95,14 @@ SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save, const platform
     return value;
 }
 
+void PlanSaveChecksum(platform::BinaryFile& save, platform::InPlaceWrites& writes) {
+    const SaveChecksumValue value = ComputeSaveChecksum(save, &writes);
+    std::array<std::uint8_t, kSaveChecksumSize> checksum{};
+    platform::StoreU16LE(&checksum[0], value.sum);
+    platform::StoreU16LE(&checksum[2], value.rotating);
+    writes.Write(save.path(), save.Length() - kSaveChecksumSize, checksum);
+}
+
 SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save) {
     const SaveChecksumValue value = ComputeSaveChecksum(save);
     save.Seek(save.Length() - kSaveChecksumSize);
@@ -131,12 +139,7 @@ void PatchSaveAndBrand(const std::string& gameFolder, const TeamSettings& settin
         for (std::size_t team = 0; team < kTeamCount; ++team)
             platform::StoreU32LE(&codes[4 * team], SaveCode(settings.TyreTypes[team]));
         writes.Write(savePath, kSaveCodeOffset, codes);
-        // The checksum of the save as the codes leave it.
-        const SaveChecksumValue value = ComputeSaveChecksum(save, &writes);
-        std::array<std::uint8_t, kSaveChecksumSize> checksum{};
-        platform::StoreU16LE(&checksum[0], value.sum);
-        platform::StoreU16LE(&checksum[2], value.rotating);
-        writes.Write(savePath, length - kSaveChecksumSize, checksum);
+        PlanSaveChecksum(save, writes);
     }
 
     const auto exePath = BrandExecutablePath(gameFolder);

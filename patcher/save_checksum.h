@@ -68,6 +68,11 @@ void RequireChecksumRoom(const platform::BinaryFile& save);
 // RequireChecksumRoom. Nothing is written.
 SaveChecksumValue ComputeSaveChecksum(platform::BinaryFile& save, const platform::InPlaceWrites* planned = nullptr);
 
+// Plans in `writes` the checksum of the open save as the writes already
+// planned for it leave it, in its last four bytes; refused as by
+// RequireChecksumRoom.
+void PlanSaveChecksum(platform::BinaryFile& save, platform::InPlaceWrites& writes);
+
 // Writes the checksum of the open file into its last four bytes and
 // returns it; refused as by RequireChecksumRoom.
 SaveChecksumValue WriteSaveChecksum(platform::BinaryFile& save);

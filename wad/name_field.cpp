@@ -26,4 +26,10 @@ void LowerCaseName(std::span<char> name) {
     }
 }
 
+std::string LowerCasedName(std::string_view text) {
+    NameField field = MakeNameField(text);
+    LowerCaseName(field);
+    return std::string(FieldText(field));
+}
+
 }  // namespace wad

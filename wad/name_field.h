@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace wad {
@@ -23,5 +24,9 @@ NameField MakeNameField(std::string_view text);
 // Lower-cases the letters A to Z of the name in place, up to its first NUL.
 // Every other byte stays as it is, whatever the locale.
 void LowerCaseName(std::span<char> name);
+
+// The text of a name as installs store it: in a field (at most 127 bytes, up
+// to a NUL), lower-cased.
+std::string LowerCasedName(std::string_view text);
 
 }  // namespace wad
