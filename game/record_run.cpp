@@ -283,7 +283,6 @@ ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& a
     return start;
 }
 
-
 std::string WhatToDo(const GameFolder& folder, std::string_view file, bool archive) {
     std::string game = platform::Utf8FromPath(folder.Path().lexically_normal());
     if (game.size() > 1 && (game.back() == '/' || game.back() == '\\')) game.pop_back();

@@ -114,8 +114,7 @@ struct ArchiveStart {
 };
 
 // What the record knows of `archive`, whose fingerprint is `before`, before
-// a run changes it. An archive
-// new to the record gets its starting point: its kept original NAME.orig,
+// a run changes it. An archive new to the record gets its starting point: its kept original NAME.orig,
 // checked, or one the run is to make; one found not as the record left it
 // is marked changed outside the record. Each says so in `notes`. With
 // `newBackup` the run leaves NAME.bak holding the archive as it is now.
