@@ -235,7 +235,7 @@ ArchiveStart StartOf(const GameFolder& folder, Record& record, const GameFile& a
             known->changedAfter = LastRunChanging(record, start.name);
             const RecordedRun* since = record.Run(*known->changedAfter);
             notes.push_back(shown + " changed outside the record since " + (since ? RunLabel(*since) : std::string("?")) +
-                            " was installed; the install builds on it as it is, and an uninstall that needs it asks "
+                            " was installed; this run builds on it as it is, and an uninstall that needs it asks "
                             "first what to do (gp4mod installed says)");
         }
         if (!newBackup) return start;

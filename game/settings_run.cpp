@@ -103,9 +103,11 @@ RecordedRun RunOf(const GameFolder& folder, const platform::InPlaceWrites& write
 
 // The record with the run added: cars.wad, when the run writes it, known
 // to the record with its starting point (kept as cars.wad.orig, made now
-// when there is none) and its fingerprint once the run is made.
+// when there is none) and its fingerprint once the run is made; what the
+// record finds of it (changed outside the record) is said, as an install
+// says it.
 Record Recorded(const GameFolder& folder, Record record, RecordedRun run, const platform::InPlaceWrites& writes,
-                platform::FolderLocks& locks) {
+                platform::FolderLocks& locks, platform::MessageSink& messages) {
     for (const RecordedChange& change : run.changes) {
         const GameFile game = folder.File(change.file);
         if (change.entry.empty()) {
@@ -117,6 +119,7 @@ Record Recorded(const GameFolder& folder, Record record, RecordedRun run, const 
         std::vector<std::string> notes;
         const PrintsAround prints = FingerprintsAround(game.path, writes);
         const ArchiveStart start = StartOf(folder, record, game, prints.before, false, notes);
+        for (const std::string& note : notes) messages.ShowRecovery(note);
         if (start.original != ArchiveStart::Original::There) {
             // The starting point is made before the run writes in place,
             // and never shares the archive's bytes.
@@ -157,7 +160,7 @@ void PatchGameFiles(const std::string& pathBoxText, const patcher::TeamSettings&
         return;
     }
     const Record record =
-        Recorded(folder, read.record.value_or(Record{}), RunOf(folder, writes, title), writes, locks);
+        Recorded(folder, read.record.value_or(Record{}), RunOf(folder, writes, title), writes, locks, messages);
     const platform::CommitPoint commit{RecordPathIn(folder), RecordText(record)};
     platform::WriteAllOrNothing(lock, writes, &commit);
 }

@@ -287,6 +287,26 @@ TEST(SettingsRunsInTheRecord, OnlyTheRecordedRangesOfThePlainFilesCount) {
 // Putting back the kept originals takes out what settings runs wrote in the
 // files it puts back; what they wrote in a file that keeps no original
 // stays in the record, so that it can still be taken out.
+// cars.wad changed outside the record after an install: a settings run
+// builds on it as an install would, marks it so in the record and says so.
+TEST(SettingsRunsInTheRecord, ARunOverAnArchiveChangedOutsideTheRecordSaysSo) {
+    Game game;
+    game.Do({"bodies.wii"});
+    Bytes wad = ReadAll(game.Fake().wad);
+    wad.back() ^= 0xFF;
+    game.Fake().folder.Write("cars.wad", wad);
+    game.messages.shown.clear();
+    game.Do({"classic.car"});
+    const std::string said = "cars.wad changed outside the record since #1 'Bodies' was installed";
+    EXPECT_TRUE(std::any_of(game.messages.shown.begin(), game.messages.shown.end(),
+                            [&](const std::string& text) { return text.find(said) != std::string::npos; }))
+        << testing::PrintToString(game.messages.shown);
+    const game::InstalledList list = game.Installed();
+    ASSERT_EQ(list.runs.size(), 2u);
+    ASSERT_EQ(list.drift.size(), 1u);
+    EXPECT_EQ(list.drift[0].file, "cars.wad");
+}
+
 TEST(SettingsRunsInTheRecord, PuttingBackTheOriginalsKeepsTheWayBackForFilesWithoutOne) {
     for (const bool snapshot : {true, false}) {
         SCOPED_TRACE(snapshot ? "a snapshot of every game file" : "only cars.wad's kept original");
